@@ -1,0 +1,27 @@
+# Sourced by run.sh and test.sh: installs the Debian packages the build needs, or names them.
+# Packages: compiler, CMake, Qt 6 Widgets, GoogleTest/GoogleMock.
+PS2DECK_PACKAGES=(g++ cmake make qt6-base-dev libgl-dev libgtest-dev libgmock-dev)
+
+ps2deck_missing_packages() {
+    local missing=() p
+    for p in "$@"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    done
+    echo "${missing[@]}"
+}
+
+# Installs every named package that is missing; as non-root, names them and fails.
+ps2deck_install_packages() {
+    local missing
+    missing=$(ps2deck_missing_packages "$@")
+    [ -z "$missing" ] && return 0
+    if [ "$(id -u)" -ne 0 ]; then
+        echo "PS2 Deck needs these Debian packages: $missing" >&2
+        echo "Install them as root:  sudo apt-get update && sudo apt-get install -y $missing" >&2
+        return 1
+    fi
+    echo "Installing: $missing"
+    apt-get update
+    # shellcheck disable=SC2086
+    DEBIAN_FRONTEND=noninteractive apt-get install -y $missing
+}

@@ -1,0 +1,3 @@
+#include "interpret/apply/Interpreter.h"
+
+bool ApplyDiscInfo(frmMain&, const QString&) { return false; }

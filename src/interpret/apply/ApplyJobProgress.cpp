@@ -1,0 +1,3 @@
+#include "interpret/apply/Interpreter.h"
+
+bool ApplyJobProgress(frmMain&, const QString&) { return false; }

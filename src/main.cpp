@@ -1,0 +1,12 @@
+#include "shell/Main.h"
+#include "shell/frmMain.h"
+
+#include <QApplication>
+#include <memory>
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("PS2 Deck"));
+    std::unique_ptr<frmMain> window(Main());
+    return QApplication::exec();
+}

@@ -1,0 +1,122 @@
+#include "shell/Dialogs.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QStringList>
+
+namespace {
+class QtDialogs final : public Dialogs {
+public:
+    MsgAnswer Message(QWidget* parent, MsgIcon icon, MsgButtons buttons, const QString& text,
+                      const QString& title) override {
+        QMessageBox box(parent);
+        box.setWindowTitle(title);
+        box.setText(text);
+        switch (icon) {
+        case MsgIcon::Critical:
+            box.setIcon(QMessageBox::Critical);
+            break;
+        case MsgIcon::Warning:
+            box.setIcon(QMessageBox::Warning);
+            break;
+        case MsgIcon::Information:
+            box.setIcon(QMessageBox::Information);
+            break;
+        }
+        if (buttons == MsgButtons::YesNo) {
+            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+            box.setDefaultButton(QMessageBox::Yes);
+        } else {
+            box.setStandardButtons(QMessageBox::Ok);
+        }
+        const int pressed = box.exec();
+        if (buttons == MsgButtons::YesNo) {
+            return pressed == QMessageBox::Yes ? MsgAnswer::Yes : MsgAnswer::No;
+        }
+        return MsgAnswer::Ok;
+    }
+
+    std::optional<QString> OpenFile(QWidget* parent, const FileDialogRequest& request) override {
+        QFileDialog dialog(parent, request.title, request.initialDirectory,
+                           QtFilterFromPipeFilter(request.filter));
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        return run(dialog, request);
+    }
+
+    std::optional<QString> SaveFile(QWidget* parent, const FileDialogRequest& request) override {
+        QFileDialog dialog(parent, request.title, request.initialDirectory,
+                           QtFilterFromPipeFilter(request.filter));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        return run(dialog, request);
+    }
+
+    std::optional<QString> PickFolder(QWidget* parent, const QString& title) override {
+        const QString folder = QFileDialog::getExistingDirectory(parent, title);
+        if (folder.isEmpty()) {
+            return std::nullopt;
+        }
+        return folder;
+    }
+
+    std::optional<QString> InputText(QWidget* parent, const QString& prompt, const QString& title,
+                                     const QString& initialText) override {
+        bool ok = false;
+        const QString text =
+            QInputDialog::getText(parent, title, prompt, QLineEdit::Normal, initialText, &ok);
+        if (!ok) {
+            return std::nullopt;
+        }
+        return text;
+    }
+
+private:
+    static std::optional<QString> run(QFileDialog& dialog, const FileDialogRequest& request) {
+        QString suffix = request.defaultExtension;
+        suffix.remove(QLatin1String("*."));
+        suffix.remove(QLatin1Char('.'));
+        dialog.setDefaultSuffix(suffix);
+        if (!request.proposedName.isEmpty()) {
+            dialog.selectFile(request.proposedName);
+        }
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+            return std::nullopt;
+        }
+        return dialog.selectedFiles().constFirst();
+    }
+};
+
+Dialogs*& replacementDialogs() {
+    static Dialogs* replacement = nullptr;
+    return replacement;
+}
+} // namespace
+
+Dialogs& dialogs() {
+    static QtDialogs qtDialogs;
+    return replacementDialogs() ? *replacementDialogs() : qtDialogs;
+}
+
+void SetDialogs(Dialogs* replacement) { replacementDialogs() = replacement; }
+
+QString ProgramTitle() { return QStringLiteral("PS2 Deck"); }
+
+MsgAnswer ShowMessage(QWidget* parent, MsgIcon icon, const QString& text, MsgButtons buttons) {
+    return dialogs().Message(parent, icon, buttons, text, ProgramTitle());
+}
+
+QString QtFilterFromPipeFilter(const QString& pipeFilter) {
+    const QStringList parts = pipeFilter.split(QLatin1Char('|'), Qt::SkipEmptyParts);
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString patterns = parts.at(i + 1);
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        // The description usually repeats the pattern; Qt reads the pattern from the brackets.
+        filters << parts.at(i).section(QLatin1Char('('), 0, 0).trimmed() + QStringLiteral(" (") +
+                       patterns + QLatin1Char(')');
+    }
+    return filters.join(QStringLiteral(";;"));
+}

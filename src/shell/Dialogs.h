@@ -1,0 +1,50 @@
+#pragma once
+#include <QString>
+#include <optional>
+
+class QWidget;
+
+enum class MsgIcon { Critical, Warning, Information };
+enum class MsgButtons { Ok, YesNo };
+enum class MsgAnswer { Ok, Yes, No };
+
+// One file dialog as the program describes it; the filter is in the "Text|*.ext|Text|*.ext|"
+// form the program's texts use, turned into Qt's form only by the real dialogs.
+struct FileDialogRequest {
+    QString title;
+    QString filter;
+    QString defaultExtension;
+    QString initialDirectory;
+    QString proposedName;
+};
+
+// Every modal box the program shows goes through here, so tests can script the answers.
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+    // A message box; returns the button pressed (Ok for an OK box).
+    virtual MsgAnswer Message(QWidget* parent, MsgIcon icon, MsgButtons buttons,
+                              const QString& text, const QString& title) = 0;
+    // An open-file dialog; nullopt when cancelled.
+    virtual std::optional<QString> OpenFile(QWidget* parent, const FileDialogRequest& request) = 0;
+    // A save-file dialog; nullopt when cancelled.
+    virtual std::optional<QString> SaveFile(QWidget* parent, const FileDialogRequest& request) = 0;
+    // A folder picker; nullopt when cancelled.
+    virtual std::optional<QString> PickFolder(QWidget* parent, const QString& title) = 0;
+    // A one-line input prompt; nullopt when cancelled.
+    virtual std::optional<QString> InputText(QWidget* parent, const QString& prompt,
+                                             const QString& title, const QString& initialText) = 0;
+};
+
+// The dialogs in use: Qt's own unless a test has put its fake in place.
+Dialogs& dialogs();
+// Replaces the dialogs (nullptr restores Qt's).
+void SetDialogs(Dialogs* replacement);
+
+// The program's title, used for every message box that names no other.
+QString ProgramTitle();
+// A message box titled with the program's title.
+MsgAnswer ShowMessage(QWidget* parent, MsgIcon icon, const QString& text,
+                      MsgButtons buttons = MsgButtons::Ok);
+// Turns "ISO Files (*.iso)|*.iso|All Files (*.*)|*.*|" into Qt's ";;"-separated filter.
+QString QtFilterFromPipeFilter(const QString& pipeFilter);

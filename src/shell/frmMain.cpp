@@ -1,0 +1,491 @@
+#include "shell/frmMain.h"
+
+#include "interpret/apply/Interpreter.h"
+#include "jobs/JobList.h"
+#include "jobs/JobRunner.h"
+#include "jobs/frmStatus.h"
+#include "panels/BrowsePanel.h"
+#include "panels/ConnectionPanel.h"
+#include "panels/InstallPanel.h"
+#include "panels/MakeIsoPanel.h"
+#include "settings/frmSettings.h"
+#include "shell/GuiSettings.h"
+#include "shell/Twips.h"
+#include "tool/Paths.h"
+#include "tool/ToolInvocation.h"
+#include "tool/cStdIO.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTimer>
+#include <QTreeWidget>
+
+namespace {
+// Windows counts the caption and borders in a window's height and width; the client area is
+// what Qt sizes, so these are taken off the stored outer sizes.
+constexpr int kNonClientWidth = 90;
+constexpr int kNonClientHeight = 480;
+
+template <typename W> W* named(W* widget, const char* name) {
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
+QPushButton* button(QWidget* parent, const char* name, const QString& caption, int l, int t,
+                    int w, int h) {
+    auto* b = named(new QPushButton(caption, parent), name);
+    b->setAutoDefault(false);
+    PlaceTwips(b, l, t, w, h);
+    return b;
+}
+
+QRadioButton* option(QWidget* parent, const char* name, const QString& caption, int l, int t,
+                     int w, int h) {
+    auto* o = named(new QRadioButton(caption, parent), name);
+    PlaceTwips(o, l, t, w, h);
+    return o;
+}
+
+QLabel* label(QWidget* parent, const char* name, const QString& caption, int l, int t, int w,
+              int h, bool bold = false) {
+    auto* lbl = named(new QLabel(caption, parent), name);
+    if (bold) {
+        QFont font = lbl->font();
+        font.setBold(true);
+        lbl->setFont(font);
+    }
+    PlaceTwips(lbl, l, t, w, h);
+    return lbl;
+}
+
+QLineEdit* textBox(QWidget* parent, const char* name, int l, int t, int w, int h,
+                   bool readOnly = false, bool centred = false) {
+    auto* txt = named(new QLineEdit(parent), name);
+    txt->setReadOnly(readOnly);
+    if (centred) {
+        txt->setAlignment(Qt::AlignCenter);
+    }
+    PlaceTwips(txt, l, t, w, h);
+    return txt;
+}
+
+QComboBox* dropDown(QWidget* parent, const char* name, int l, int t, int w, int h) {
+    auto* cmb = named(new QComboBox(parent), name);
+    cmb->setEditable(false);
+    PlaceTwips(cmb, l, t, w, h);
+    return cmb;
+}
+
+QGroupBox* frame(QWidget* parent, const char* name, const QString& caption, int l, int t, int w,
+                 int h) {
+    auto* fm = named(new QGroupBox(caption, parent), name);
+    PlaceTwips(fm, l, t, w, h);
+    return fm;
+}
+
+QFrame* line(QWidget* parent, const char* name, QFrame::Shape shape, int l, int t, int w, int h) {
+    auto* ln = named(new QFrame(parent), name);
+    ln->setFrameShape(shape);
+    ln->setFrameShadow(QFrame::Sunken);
+    PlaceTwips(ln, l, t, w, h);
+    return ln;
+}
+
+QTreeWidget* reportList(QWidget* parent, const char* name, const QStringList& headers, int l,
+                        int t, int w, int h) {
+    auto* lst = named(new QTreeWidget(parent), name);
+    lst->setHeaderLabels(headers);
+    lst->setRootIsDecorated(false);
+    lst->setItemsExpandable(false);
+    lst->setUniformRowHeights(true);
+    lst->setSelectionMode(QAbstractItemView::SingleSelection);
+    lst->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lst->header()->setStretchLastSection(false);
+    PlaceTwips(lst, l, t, w, h);
+    return lst;
+}
+} // namespace
+
+frmMain::frmMain() : QWidget(nullptr) {
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(QStringLiteral("PS2 Deck " PS2DECK_VERSION));
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    QFont tahoma(QStringLiteral("Tahoma"));
+    tahoma.setPointSizeF(8.25);
+    setFont(tahoma);
+    SetHeightTwips(kHeightCompact);
+
+    buildDeviceFrame();
+    buildNavigationFrame();
+    buildInstallFrame();
+    buildBrowseFrame();
+    buildOutputFrame();
+    buildJobFrame();
+    buildMenus();
+
+    // The load step: the one runner for the window's life, then the type list.
+    StdIO = new cStdIO(this);
+    StdIO->SetWorkingDirectory(AppDir());
+    Tool = new ToolInvocation(*this);
+    Interpret = new Interpreter(*this);
+    cmbType->addItem(QStringLiteral("CD-ROM"));
+    cmbType->addItem(QStringLiteral("DVD-ROM"));
+    cmbType->setCurrentIndex(1);
+
+    Jobs = new JobList(*this);
+    Connection = new ConnectionPanel(*this);
+    Install = new InstallPanel(*this);
+    Browse = new BrowsePanel(*this);
+    MakeIso = new MakeIsoPanel(*this);
+    Runner = new JobRunner(*this);
+    connectViews();
+}
+
+frmMain::~frmMain() {
+    delete settingsWindow;
+    delete Runner;
+    delete MakeIso;
+    delete Browse;
+    delete Install;
+    delete Connection;
+    delete Jobs;
+    delete Interpret;
+    delete Tool;
+}
+
+void frmMain::buildDeviceFrame() {
+    fmMain = frame(this, "fmMain", QStringLiteral("Playstation 2 Device"), 120, 0, 4815, 2100);
+    fmDevice = frame(fmMain, "fmDevice", QString(), 120, 195, 4575, 915);
+    optLAN = option(fmDevice, "optLAN", QStringLiteral("LAN - Networked PS2"), 120, 120, 2055,
+                    255);
+    optLocal = option(fmDevice, "optLocal", QStringLiteral("Locally connected PS2 HDD"), 2280, 120,
+                      2175, 255);
+    optLAN->setChecked(true);
+    Label6 = label(fmDevice, "Label6", QStringLiteral("  IP:"), 120, 540, 420, 255);
+    txtIP = textBox(fmDevice, "txtIP", 540, 495, 1575, 285, false, true);
+    cmbHD = dropDown(fmDevice, "cmbHD", 120, 495, 1995, 315);
+    cmbHD->hide();
+    cmdAttach = button(fmDevice, "cmdAttach", QStringLiteral("Refresh PS2"), 2280, 510, 1215, 255);
+    cmdShutdownPS2 =
+        button(fmDevice, "cmdShutdownPS2", QStringLiteral("Shutdown PS2"), 3540, 510, 915, 255);
+
+    fmSpace = frame(fmMain, "fmSpace", QStringLiteral("HDD Space Information"), 120, 1155, 4575,
+                    855);
+    prgDiskSpace = named(new QProgressBar(fmSpace), "prgDiskSpace");
+    prgDiskSpace->setRange(0, 100);
+    prgDiskSpace->setValue(0);
+    prgDiskSpace->setTextVisible(false);
+    PlaceTwips(prgDiskSpace, 120, 240, 4335, 195);
+    lblDiskSpace = label(fmSpace, "lblDiskSpace", QString(), 120, 480, 4335, 255);
+    lblDiskSpace->setAlignment(Qt::AlignCenter);
+    lblDiskSpace->setFrameShape(QFrame::Box);
+}
+
+void frmMain::buildNavigationFrame() {
+    fmNavigation = frame(this, "fmNavigation", QStringLiteral("Navigation"), 120, 2160, 4815, 1095);
+    optInstall = option(fmNavigation, "optInstall", QStringLiteral("Install"), 120, 240, 2055, 255);
+    optBrowse = option(fmNavigation, "optBrowse", QStringLiteral("Browse, Backup, Delete"), 120,
+                       495, 2055, 255);
+    optJobQueue =
+        option(fmNavigation, "optJobQueue", QStringLiteral("Job Queue"), 120, 750, 2055, 255);
+    optInstall->setChecked(true);
+    lineNavigation = line(fmNavigation, "lineNavigation", QFrame::VLine, 2250, 240, 30, 765);
+    // "&&" shows the ampersand itself instead of making a mnemonic.
+    cmdSettings = button(fmNavigation, "cmdSettings", QStringLiteral("Settings && Tools"), 2400,
+                         225, 2295, 255);
+    cmdMinimize =
+        button(fmNavigation, "cmdMinimize", QStringLiteral("Minimize"), 2400, 510, 1110, 255);
+    cmdExit = button(fmNavigation, "cmdExit", QStringLiteral("Exit"), 3585, 510, 1110, 255);
+    chkOutput = named(new QCheckBox(QStringLiteral("View HDL_Dump Activity"), fmNavigation),
+                      "chkOutput");
+    PlaceTwips(chkOutput, 2400, 795, 2295, 255);
+}
+
+void frmMain::buildInstallFrame() {
+    fmInstall = frame(this, "fmInstall", QStringLiteral("Install"), 5040, 0, 4815, 3255);
+    lblSource = label(fmInstall, "lblSource", QStringLiteral("Source"), 120, 240, 1815, 255, true);
+    optISO = option(fmInstall, "optISO", QStringLiteral("ISO File"), 240, 525, 1095, 255);
+    optISO->setChecked(true);
+    txtISO = textBox(fmInstall, "txtISO", 1560, 495, 1935, 285, true);
+    cmdISO = button(fmInstall, "cmdISO", QStringLiteral("Browse"), 3600, 510, 975, 255);
+    optOptical =
+        option(fmInstall, "optOptical", QStringLiteral("Optical Drive"), 240, 870, 1335, 255);
+    cmbOptical = dropDown(fmInstall, "cmbOptical", 1560, 840, 1935, 315);
+    cmbOptical->setEnabled(false);
+    cmdMakeISO = button(fmInstall, "cmdMakeISO", QStringLiteral("Make ISO"), 3600, 865, 975, 255);
+    cmdMakeISO->setEnabled(false);
+    lineInstall1 = line(fmInstall, "lineInstall1", QFrame::HLine, 240, 1310, 4320, 15);
+    lineInstall2 = line(fmInstall, "lineInstall2", QFrame::HLine, 240, 1320, 4320, 15);
+    lblGameInformation = label(fmInstall, "lblGameInformation",
+                               QStringLiteral("Game Information"), 165, 1450, 2295, 255, true);
+    lblGameName = label(fmInstall, "lblGameName", QStringLiteral("Game Name:"), 240, 1785, 1035,
+                        255);
+    txtGameName = textBox(fmInstall, "txtGameName", 1320, 1755, 3015, 285);
+    lblGameStartup = label(fmInstall, "lblGameStartup", QStringLiteral("Startup File:"), 240, 2115,
+                           1035, 255);
+    txtGameStartup = textBox(fmInstall, "txtGameStartup", 1320, 2085, 1575, 285);
+    lblGameSize = label(fmInstall, "lblGameSize", QStringLiteral("Size:"), 3000, 2115, 435, 255);
+    txtGameSize = textBox(fmInstall, "txtGameSize", 3480, 2085, 855, 285, true, true);
+    lblType = label(fmInstall, "lblType", QStringLiteral("Type:"), 240, 2445, 1035, 255);
+    cmbType = dropDown(fmInstall, "cmbType", 1320, 2415, 1575, 315);
+    cmdCompat = button(fmInstall, "cmdCompat", QStringLiteral("Set Compatibility Flags"), 180,
+                       2880, 2175, 255);
+    cmdCompat->setEnabled(false);
+    cmdAddGame = button(fmInstall, "cmdAddGame", QStringLiteral("Add Install to Job Queue"), 2460,
+                        2880, 2175, 255);
+    cmdAddGame->setEnabled(false);
+}
+
+void frmMain::buildBrowseFrame() {
+    fmBrowse = frame(this, "fmBrowse", QStringLiteral("Browse, Backup, and Delete"), 5040, 0, 4815,
+                     3255);
+    lstHD = reportList(fmBrowse, "lstHD",
+                       {QStringLiteral("Game Title"), QStringLiteral("Startup"),
+                        QStringLiteral("Size"), QStringLiteral("Type"), QStringLiteral("Flags")},
+                       120, 240, 4575, 2475);
+    cmdBackupHDD =
+        button(fmBrowse, "cmdBackupHDD", QStringLiteral("Copy to HDD"), 120, 2835, 1095, 300);
+    cmdBackupPS2 =
+        button(fmBrowse, "cmdBackupPS2", QStringLiteral("Copy to PS2"), 1280, 2835, 1095, 300);
+    cmdBackupPC =
+        button(fmBrowse, "cmdBackupPC", QStringLiteral("Copy to PC"), 2440, 2835, 1095, 300);
+    cmdDelete = button(fmBrowse, "cmdDelete", QStringLiteral("Delete"), 3600, 2835, 1095, 300);
+    for (QPushButton* b : {cmdBackupHDD, cmdBackupPS2, cmdBackupPC, cmdDelete}) {
+        b->setEnabled(false);
+    }
+    fmBrowse->hide();
+}
+
+void frmMain::buildOutputFrame() {
+    fmOutput = frame(this, "fmOutput", QStringLiteral("HDL_Dump Activity"), 120, 3360, 9735, 2535);
+    lblCommand = label(fmOutput, "lblCommand", QStringLiteral("Command:"), 120, 285, 855, 255);
+    txtCommand = textBox(fmOutput, "txtCommand", 1020, 240, 8595, 285, true);
+    txtOutput = named(new QPlainTextEdit(fmOutput), "txtOutput");
+    txtOutput->setReadOnly(true);
+    txtOutput->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    txtOutput->setLineWrapMode(QPlainTextEdit::NoWrap);
+    txtOutput->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    QPalette palette = txtOutput->palette();
+    palette.setColor(QPalette::Base, Qt::black);
+    palette.setColor(QPalette::Text, palette.color(QPalette::Window));
+    txtOutput->setPalette(palette);
+    QFont courier(QStringLiteral("Courier"));
+    courier.setStyleHint(QFont::TypeWriter);
+    courier.setPointSizeF(9.75);
+    txtOutput->setFont(courier);
+    PlaceTwips(txtOutput, 120, 600, 9495, 1815);
+}
+
+void frmMain::buildJobFrame() {
+    fmJob = frame(this, "fmJob", QStringLiteral("Job Queue"), 120, 0, 9735, 3255);
+    lstJob = reportList(fmJob, "lstJob",
+                        {QStringLiteral("Result"), QStringLiteral("Task"), QStringLiteral("Source"),
+                         QStringLiteral("Destination"), QStringLiteral("Name"),
+                         QStringLiteral("Startup"), QStringLiteral("Type"),
+                         QStringLiteral("Flags")},
+                        120, 240, 9495, 2475);
+    cmdStart = button(fmJob, "cmdStart", QStringLiteral("Start Job List"), 120, 2835, 1815, 300);
+    cmdRemove = button(fmJob, "cmdRemove", QStringLiteral("Remove Task"), 2040, 2835, 1815, 300);
+    cmdClear = button(fmJob, "cmdClear", QStringLiteral("Clear Tasks"), 3960, 2835, 1815, 300);
+    cmdControls = button(fmJob, "cmdControls", QStringLiteral("Go Back to Main Window"), 7440, 2835,
+                         2175, 300);
+    for (QPushButton* b : {cmdStart, cmdRemove, cmdClear}) {
+        b->setEnabled(false);
+    }
+    fmJob->hide();
+}
+
+void frmMain::buildMenus() {
+    static const char* const flagCaptions[kFlagCount] = {
+        "1: Slow HDD Access",   "2: No DVD9 Support",    "3: Kill HD Loader",
+        "4: Date/time fix 2",   "5: Date/time fix 3",    "6: No Network Support",
+        "7: Disable CzC Patch", "8: Soul Calibur 2 / Suikoden V"};
+    mnuCompat = named(new QMenu(this), "mnuCompat");
+    for (int i = 0; i < kFlagCount; ++i) {
+        QAction* entry = mnuCompat->addAction(QLatin1String(flagCaptions[i]));
+        entry->setObjectName(QStringLiteral("mnuFlags%1").arg(i));
+        entry->setCheckable(true);
+        mnuFlags[static_cast<std::size_t>(i)] = entry;
+    }
+    mnuBar = mnuCompat->addSeparator();
+    mnuBar->setObjectName(QStringLiteral("mnuBar"));
+    mnuDone = mnuCompat->addAction(QStringLiteral("Done"));
+    mnuDone->setObjectName(QStringLiteral("mnuDone"));
+
+    mnuBackup = named(new QMenu(this), "mnuBackup");
+    for (int i = 0; i < kHddMenuCount; ++i) {
+        QAction* entry = mnuBackup->addAction(QString());
+        entry->setObjectName(QStringLiteral("mnuHDD%1").arg(i));
+        entry->setVisible(i == 0);
+        mnuHDD[static_cast<std::size_t>(i)] = entry;
+    }
+
+    tmrCompat = named(new QTimer(this), "tmrCompat");
+}
+
+void frmMain::connectViews() {
+    connect(optInstall, &QRadioButton::toggled, this, [this](bool on) {
+        if (on) {
+            optInstall_Click();
+        }
+    });
+    connect(optBrowse, &QRadioButton::toggled, this, [this](bool on) {
+        if (on) {
+            optBrowse_Click();
+        }
+    });
+    connect(optJobQueue, &QRadioButton::toggled, this, [this](bool on) {
+        if (on) {
+            optJobQueue_Click();
+        }
+    });
+    connect(cmdControls, &QPushButton::clicked, this, &frmMain::cmdControls_Click);
+    connect(chkOutput, &QCheckBox::toggled, this, &frmMain::chkOutput_Click);
+    connect(cmdSettings, &QPushButton::clicked, this, &frmMain::cmdSettings_Click);
+    connect(cmdMinimize, &QPushButton::clicked, this, &frmMain::cmdMinimize_Click);
+    connect(cmdExit, &QPushButton::clicked, this, [this] { close(); });
+    connect(txtOutput, &QPlainTextEdit::textChanged, this, &frmMain::txtOutput_Change);
+}
+
+int frmMain::HeightTwips() const { return PixelsToTwips(height()) + kNonClientHeight; }
+
+void frmMain::SetHeightTwips(int twips) {
+    setFixedSize(TwipsToPixels(kWidth - kNonClientWidth), TwipsToPixels(twips - kNonClientHeight));
+}
+
+int frmMain::LeftTwips() const { return PixelsToTwips(pos().x()); }
+
+int frmMain::TopTwips() const { return PixelsToTwips(pos().y()); }
+
+void frmMain::MoveToTwips(int left, int top) {
+    QPoint place(TwipsToPixels(left), TwipsToPixels(top));
+    const QRect wanted(place, frameGeometry().size());
+    bool onSomeScreen = false;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        if (screen->availableGeometry().intersects(wanted)) {
+            onSomeScreen = true;
+            break;
+        }
+    }
+    if (!onSomeScreen) {
+        if (const QScreen* primary = QGuiApplication::primaryScreen()) {
+            place = primary->availableGeometry().topLeft();
+        }
+    }
+    move(place);
+}
+
+frmSettings* frmMain::Settings() {
+    if (!settingsWindow) {
+        LoadSettingsWindow();
+    }
+    return settingsWindow;
+}
+
+void frmMain::LoadSettingsWindow() {
+    if (!settingsWindow) {
+        settingsWindow = new frmSettings(*this);
+        settingsWindow->Load();
+    }
+}
+
+void frmMain::SettingsWindowUnloaded() {
+    if (settingsWindow) {
+        settingsWindow->deleteLater();
+        settingsWindow = nullptr;
+    }
+}
+
+void frmMain::optInstall_Click() {
+    fmInstall->show();
+    fmBrowse->hide();
+    fmJob->hide();
+}
+
+void frmMain::optBrowse_Click() {
+    fmInstall->hide();
+    fmBrowse->show();
+    fmJob->hide();
+}
+
+void frmMain::optJobQueue_Click() {
+    fmJob->show();
+    fmJob->raise();
+}
+
+void frmMain::cmdControls_Click() {
+    if (!fmInstall->isHidden()) {
+        optInstall->setChecked(true);
+    }
+    if (!fmBrowse->isHidden()) {
+        optBrowse->setChecked(true);
+    }
+}
+
+void frmMain::chkOutput_Click() {
+    SetHeightTwips(chkOutput->isChecked() ? kHeightWithOutput : kHeightCompact);
+    WriteSetting(QStringLiteral("ViewOutput"),
+                 chkOutput->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void frmMain::cmdSettings_Click() {
+    frmSettings* settings = Settings();
+    const QRect mine = frameGeometry();
+    const QSize theirs = settings->frameGeometry().size();
+    settings->move(mine.left() + mine.width() / 2 - theirs.width() / 2,
+                   mine.top() + mine.height() / 2 - theirs.height() / 2);
+    settings->show();
+    settings->raise();
+}
+
+void frmMain::cmdMinimize_Click() { setWindowState(windowState() | Qt::WindowMinimized); }
+
+void frmMain::txtOutput_Change() {
+    // The pane shows the end of the latest output, never a caret.
+    QTextCursor cursor = txtOutput->textCursor();
+    cursor.movePosition(QTextCursor::End);
+    txtOutput->setTextCursor(cursor);
+    txtOutput->verticalScrollBar()->setValue(txtOutput->verticalScrollBar()->maximum());
+}
+
+void frmMain::closeEvent(QCloseEvent* event) {
+    ExitSequence();
+    event->accept();
+}
+
+void frmMain::ExitSequence() {
+    if (exitDone) {
+        return;
+    }
+    exitDone = true;
+    Connection->PowerOffAtExit();
+    WriteSetting(QStringLiteral("xpos"), QString::number(LeftTwips()));
+    WriteSetting(QStringLiteral("ypos"), QString::number(TopTwips()));
+    // Every other window of the program closes with the main window.
+    if (settingsWindow) {
+        settingsWindow->hide();
+    }
+    if (statusWindow) {
+        statusWindow->hide();
+    }
+    if (mnuCompat->isVisible()) {
+        mnuCompat->close();
+    }
+    hide();
+}

@@ -1,0 +1,193 @@
+#pragma once
+#include <QWidget>
+#include <array>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QTimer;
+class QTreeWidget;
+
+class cStdIO;
+class ToolInvocation;
+class Interpreter;
+class ConnectionPanel;
+class InstallPanel;
+class BrowsePanel;
+class MakeIsoPanel;
+class JobList;
+class JobRunner;
+class frmSettings;
+class frmStatus;
+
+// The main window: the device, navigation, install, browse, job queue and activity frames.
+// Its controls are public members named as their object names, so the panels, the interpreter
+// and the tests reach them by the one name each has everywhere.
+class frmMain : public QWidget {
+    Q_OBJECT
+public:
+    // Builds every frame and control in its start-up state (the window's load step).
+    frmMain();
+    ~frmMain() override;
+
+    // Window heights of the two activity-pane states, in twips.
+    static constexpr int kHeightCompact = 3750;
+    static constexpr int kHeightWithOutput = 6375;
+    static constexpr int kWidth = 9975;
+
+    // The outer window height in twips (3750 or 6375).
+    int HeightTwips() const;
+    // Sets the outer window height in twips; width and position stay.
+    void SetHeightTwips(int twips);
+    // The window's left and top edges in twips.
+    int LeftTwips() const;
+    int TopTwips() const;
+    // Moves the window to a place in twips, brought back onto the primary screen when it would
+    // lie off every screen.
+    void MoveToTwips(int left, int top);
+
+    // The settings window, loaded (hidden) when absent, as "Settings & Tools" needs it.
+    frmSettings* Settings();
+    // The settings window if it is loaded now, else nullptr.
+    frmSettings* LoadedSettings() const { return settingsWindow; }
+    // Loads the settings window hidden (its load step runs now).
+    void LoadSettingsWindow();
+    // Called by the settings window when "Save and Exit" unloads it.
+    void SettingsWindowUnloaded();
+
+    // The status window while a job run lasts, else nullptr.
+    frmStatus* Status() const { return statusWindow; }
+    void SetStatus(frmStatus* window) { statusWindow = window; }
+
+    // The exit sequence; runs once however the window is closed.
+    void ExitSequence();
+
+    // Parts of the program that the window owns for its whole life.
+    cStdIO* StdIO = nullptr;
+    ToolInvocation* Tool = nullptr;
+    Interpreter* Interpret = nullptr;
+    ConnectionPanel* Connection = nullptr;
+    InstallPanel* Install = nullptr;
+    BrowsePanel* Browse = nullptr;
+    MakeIsoPanel* MakeIso = nullptr;
+    JobList* Jobs = nullptr;
+    JobRunner* Runner = nullptr;
+
+    // "Playstation 2 Device"
+    QGroupBox* fmMain = nullptr;
+    QGroupBox* fmDevice = nullptr; // the uncaptioned inner frame
+    QRadioButton* optLocal = nullptr;
+    QRadioButton* optLAN = nullptr;
+    QPushButton* cmdAttach = nullptr;
+    QPushButton* cmdShutdownPS2 = nullptr;
+    QLabel* Label6 = nullptr;
+    QLineEdit* txtIP = nullptr;
+    QComboBox* cmbHD = nullptr;
+    QGroupBox* fmSpace = nullptr; // "HDD Space Information"
+    QProgressBar* prgDiskSpace = nullptr;
+    QLabel* lblDiskSpace = nullptr;
+
+    // "Navigation"
+    QGroupBox* fmNavigation = nullptr;
+    QRadioButton* optInstall = nullptr;
+    QRadioButton* optBrowse = nullptr;
+    QRadioButton* optJobQueue = nullptr;
+    QFrame* lineNavigation = nullptr;
+    QPushButton* cmdSettings = nullptr;
+    QPushButton* cmdMinimize = nullptr;
+    QPushButton* cmdExit = nullptr;
+    QCheckBox* chkOutput = nullptr;
+
+    // "Install"
+    QGroupBox* fmInstall = nullptr;
+    QLabel* lblSource = nullptr;
+    QRadioButton* optISO = nullptr;
+    QLineEdit* txtISO = nullptr;
+    QPushButton* cmdISO = nullptr;
+    QRadioButton* optOptical = nullptr;
+    QComboBox* cmbOptical = nullptr;
+    QPushButton* cmdMakeISO = nullptr;
+    QFrame* lineInstall1 = nullptr;
+    QFrame* lineInstall2 = nullptr;
+    QLabel* lblGameInformation = nullptr;
+    QLabel* lblGameName = nullptr;
+    QLineEdit* txtGameName = nullptr;
+    QLabel* lblGameStartup = nullptr;
+    QLineEdit* txtGameStartup = nullptr;
+    QLabel* lblGameSize = nullptr;
+    QLineEdit* txtGameSize = nullptr;
+    QLabel* lblType = nullptr;
+    QComboBox* cmbType = nullptr;
+    QPushButton* cmdCompat = nullptr;
+    QPushButton* cmdAddGame = nullptr;
+
+    // "Browse, Backup, and Delete"
+    QGroupBox* fmBrowse = nullptr;
+    QTreeWidget* lstHD = nullptr;
+    QPushButton* cmdBackupHDD = nullptr;
+    QPushButton* cmdBackupPS2 = nullptr;
+    QPushButton* cmdBackupPC = nullptr;
+    QPushButton* cmdDelete = nullptr;
+
+    // "HDL_Dump Activity"
+    QGroupBox* fmOutput = nullptr;
+    QLabel* lblCommand = nullptr;
+    QLineEdit* txtCommand = nullptr;
+    QPlainTextEdit* txtOutput = nullptr;
+
+    // "Job Queue"
+    QGroupBox* fmJob = nullptr;
+    QTreeWidget* lstJob = nullptr;
+    QPushButton* cmdStart = nullptr;
+    QPushButton* cmdRemove = nullptr;
+    QPushButton* cmdClear = nullptr;
+    QPushButton* cmdControls = nullptr;
+
+    // Not visible in the window: the flags pop-up, the "Copy to HDD" pop-up and the timer.
+    QMenu* mnuCompat = nullptr;
+    std::array<QAction*, 8> mnuFlags{};
+    QAction* mnuBar = nullptr;
+    QAction* mnuDone = nullptr;
+    QMenu* mnuBackup = nullptr;
+    std::array<QAction*, 5> mnuHDD{};
+    QTimer* tmrCompat = nullptr;
+
+    // Names of the controls and the entry counts, shared by the builders and LockControls.
+    static constexpr int kFlagCount = 8;
+    static constexpr int kHddMenuCount = 5;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildDeviceFrame();
+    void buildNavigationFrame();
+    void buildInstallFrame();
+    void buildBrowseFrame();
+    void buildOutputFrame();
+    void buildJobFrame();
+    void buildMenus();
+    void connectViews();
+
+    void optInstall_Click();
+    void optBrowse_Click();
+    void optJobQueue_Click();
+    void cmdControls_Click();
+    void chkOutput_Click();
+    void cmdSettings_Click();
+    void cmdMinimize_Click();
+    void txtOutput_Change();
+
+    frmSettings* settingsWindow = nullptr;
+    frmStatus* statusWindow = nullptr;
+    bool exitDone = false;
+};

@@ -1,0 +1,8 @@
+#include "tool/modMain.h"
+
+ModMain& modMain() {
+    static ModMain flags;
+    return flags;
+}
+
+void resetModMain() { modMain() = ModMain{}; }

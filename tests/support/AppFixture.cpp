@@ -1,0 +1,117 @@
+#include "support/AppFixture.h"
+
+#include "shell/Main.h"
+#include "shell/frmMain.h"
+#include "tool/Paths.h"
+#include "tool/modMain.h"
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QTest>
+#include <QTimer>
+
+void AppFixture::SetUp() {
+    resetModMain();
+    dir = std::make_unique<QTemporaryDir>();
+    ASSERT_TRUE(dir->isValid());
+    SetAppDirForTests(dir->path());
+    qputenv("HOME", dir->path().toUtf8());
+    qputenv("HDL_DUMP_SIM_STATE", Path(QStringLiteral("hdl_dump_sim.state")).toUtf8());
+    qputenv("HDL_DUMP_SIM_ARGV_LOG", Path(QStringLiteral("argv.log")).toUtf8());
+    ASSERT_TRUE(QFile::link(QStringLiteral(PS2DECK_SIM_PATH), Path(QStringLiteral("hdl_dump"))));
+    dialogs = std::make_unique<FakeDialogs>();
+    echo = std::make_unique<FakeEcho>();
+}
+
+void AppFixture::TearDown() {
+    window.reset();
+    echo.reset();
+    dialogs.reset();
+    SetAppDirForTests(QString());
+    resetModMain();
+}
+
+QString AppFixture::Path(const QString& name) const { return dir->filePath(name); }
+
+void AppFixture::WriteFile(const QString& name, const QByteArray& bytes) const {
+    const QString path = Path(name);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+QByteArray AppFixture::ReadFile(const QString& name) const {
+    QFile file(Path(name));
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    return file.readAll();
+}
+
+void AppFixture::WriteConfig(const QStringList& keyValues) const {
+    QByteArray text("[hdl_dump]\r\n");
+    for (const QString& line : keyValues) {
+        text += line.toUtf8() + "\r\n";
+    }
+    WriteFile(QStringLiteral("config.cfg"), text);
+}
+
+void AppFixture::WriteSimState(const QByteArray& state) const {
+    WriteFile(QStringLiteral("hdl_dump_sim.state"), state);
+}
+
+void AppFixture::RemoveTool() const { QFile::remove(Path(QStringLiteral("hdl_dump"))); }
+
+QList<QStringList> AppFixture::ToolRuns() const {
+    QList<QStringList> runs;
+    for (const QByteArray& line : ReadFile(QStringLiteral("argv.log")).split('\n')) {
+        if (line.trimmed().isEmpty()) {
+            continue;
+        }
+        QStringList argv;
+        for (const QJsonValue& v : QJsonDocument::fromJson(line).array()) {
+            argv << v.toString();
+        }
+        runs << argv;
+    }
+    return runs;
+}
+
+frmMain* AppFixture::StartMain() {
+    window.reset(Main());
+    return window.get();
+}
+
+frmMain* AppFixture::BuildMain() {
+    window = std::make_unique<frmMain>();
+    return window.get();
+}
+
+void Click(QWidget* root, const char* name) {
+    auto* control = Find<QAbstractButton>(root, name);
+    ASSERT_NE(control, nullptr);
+    ASSERT_TRUE(control->isVisible()) << name << " is not visible";
+    ASSERT_TRUE(control->isEnabled()) << name << " is not enabled";
+    QTest::mouseClick(control, Qt::LeftButton, Qt::NoModifier, control->rect().center());
+}
+
+bool WaitFor(const std::function<bool()>& condition, int deadlineMs) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > deadlineMs) {
+            return false;
+        }
+        QEventLoop loop;
+        QTimer::singleShot(10, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return true;
+}

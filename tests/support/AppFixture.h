@@ -1,0 +1,54 @@
+#pragma once
+#include "support/FakeDialogs.h"
+#include "support/FakeEcho.h"
+
+#include <QJsonArray>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+class frmMain;
+class QWidget;
+
+// A fresh program folder per test: AppDir in a temporary directory holding the stand-in tool
+// (as "hdl_dump"), its state file and argv log, HOME pointing inside it, scripted dialogs, a
+// fake echo facility and clean module flags.
+class AppFixture : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Full path of a file in the program folder.
+    QString Path(const QString& name) const;
+    // Writes a file in the program folder (folders created as needed).
+    void WriteFile(const QString& name, const QByteArray& bytes) const;
+    QByteArray ReadFile(const QString& name) const;
+    // Writes config.cfg with these "key=value" lines under [hdl_dump], CR LF.
+    void WriteConfig(const QStringList& keyValues) const;
+    // Writes the stand-in tool's state file.
+    void WriteSimState(const QByteArray& state) const;
+    // Removes the stand-in tool from the program folder.
+    void RemoveTool() const;
+    // Every argv the stand-in tool received so far (without the program path), oldest first.
+    QList<QStringList> ToolRuns() const;
+    // Runs the start-up sequence and returns the shown main window (owned by the fixture).
+    frmMain* StartMain();
+    // Builds the main window without the start-up sequence (owned by the fixture).
+    frmMain* BuildMain();
+
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<FakeDialogs> dialogs;
+    std::unique_ptr<FakeEcho> echo;
+    std::unique_ptr<frmMain> window;
+};
+
+// Finds a control by object name below root; fails the test when it is missing.
+template <typename T> T* Find(QWidget* root, const char* name);
+// Clicks a button, option or check box by name after checking it is visible and enabled.
+void Click(QWidget* root, const char* name);
+// Processes events until the condition holds or the deadline (ms) passes; true when it held.
+bool WaitFor(const std::function<bool()>& condition, int deadlineMs = 10000);
+
+#include "support/AppFixture.inl"

@@ -1,0 +1,64 @@
+#include "support/FakeDialogs.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+template <typename Queue>
+std::optional<QString> take(Queue& queue, const char* what, const QString& detail) {
+    if (queue.empty()) {
+        ADD_FAILURE() << "unexpected " << what << " (no answer queued): " << detail.toStdString();
+        return std::nullopt;
+    }
+    auto answer = queue.front();
+    queue.pop_front();
+    return answer;
+}
+} // namespace
+
+FakeDialogs::FakeDialogs() { SetDialogs(this); }
+
+FakeDialogs::~FakeDialogs() { SetDialogs(nullptr); }
+
+std::vector<QString> FakeDialogs::Texts() const {
+    std::vector<QString> texts;
+    for (const auto& m : messages) {
+        texts.push_back(m.text);
+    }
+    return texts;
+}
+
+MsgAnswer FakeDialogs::Message(QWidget*, MsgIcon icon, MsgButtons buttons, const QString& text,
+                               const QString& title) {
+    messages.push_back({icon, buttons, text, title});
+    if (!answers.empty()) {
+        const MsgAnswer answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+    if (buttons == MsgButtons::YesNo) {
+        ADD_FAILURE() << "unexpected Yes/No box (no answer queued): " << text.toStdString();
+        return MsgAnswer::No;
+    }
+    return MsgAnswer::Ok;
+}
+
+std::optional<QString> FakeDialogs::OpenFile(QWidget*, const FileDialogRequest& request) {
+    openRequests.push_back(request);
+    return take(openAnswers, "open-file dialog", request.filter);
+}
+
+std::optional<QString> FakeDialogs::SaveFile(QWidget*, const FileDialogRequest& request) {
+    saveRequests.push_back(request);
+    return take(saveAnswers, "save-file dialog", request.proposedName);
+}
+
+std::optional<QString> FakeDialogs::PickFolder(QWidget*, const QString& title) {
+    folderTitles.push_back(title);
+    return take(folderAnswers, "folder dialog", title);
+}
+
+std::optional<QString> FakeDialogs::InputText(QWidget*, const QString& prompt,
+                                              const QString& title, const QString& initialText) {
+    inputs.push_back({prompt, title, initialText});
+    return take(inputAnswers, "input prompt", prompt);
+}

@@ -1,0 +1,58 @@
+#pragma once
+#include "shell/Dialogs.h"
+
+#include <QString>
+#include <deque>
+#include <optional>
+#include <vector>
+
+// Scripted dialogs: records every box and request, answers from queues. A Yes/No box, a file or
+// folder dialog or a prompt that no answer was queued for fails the test instead of blocking.
+// OK boxes need no answer. Installs itself on construction and uninstalls on destruction.
+class FakeDialogs final : public Dialogs {
+public:
+    struct Message {
+        MsgIcon icon;
+        MsgButtons buttons;
+        QString text;
+        QString title;
+    };
+    struct Input {
+        QString prompt;
+        QString title;
+        QString initialText;
+    };
+
+    FakeDialogs();
+    ~FakeDialogs() override;
+
+    void QueueAnswer(MsgAnswer answer) { answers.push_back(answer); }
+    void QueueOpenFile(std::optional<QString> path) { openAnswers.push_back(std::move(path)); }
+    void QueueSaveFile(std::optional<QString> path) { saveAnswers.push_back(std::move(path)); }
+    void QueueFolder(std::optional<QString> path) { folderAnswers.push_back(std::move(path)); }
+    void QueueInput(std::optional<QString> text) { inputAnswers.push_back(std::move(text)); }
+
+    // The texts of the recorded message boxes, in order.
+    std::vector<QString> Texts() const;
+
+    std::vector<Message> messages;
+    std::vector<FileDialogRequest> openRequests;
+    std::vector<FileDialogRequest> saveRequests;
+    std::vector<QString> folderTitles;
+    std::vector<Input> inputs;
+
+    MsgAnswer Message(QWidget* parent, MsgIcon icon, MsgButtons buttons, const QString& text,
+                      const QString& title) override;
+    std::optional<QString> OpenFile(QWidget* parent, const FileDialogRequest& request) override;
+    std::optional<QString> SaveFile(QWidget* parent, const FileDialogRequest& request) override;
+    std::optional<QString> PickFolder(QWidget* parent, const QString& title) override;
+    std::optional<QString> InputText(QWidget* parent, const QString& prompt, const QString& title,
+                                     const QString& initialText) override;
+
+private:
+    std::deque<MsgAnswer> answers;
+    std::deque<std::optional<QString>> openAnswers;
+    std::deque<std::optional<QString>> saveAnswers;
+    std::deque<std::optional<QString>> folderAnswers;
+    std::deque<std::optional<QString>> inputAnswers;
+};

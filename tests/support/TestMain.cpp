@@ -1,0 +1,30 @@
+// gtest main for every test executable: a QApplication on the offscreen platform, and a
+// message handler that turns Qt's "destroyed while process is still running" into a failure.
+#include <QApplication>
+#include <QByteArray>
+#include <cstdio>
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+namespace {
+QtMessageHandler previousHandler = nullptr;
+
+void failOnLeakedProcess(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (message.contains(QLatin1String("Destroyed while process"))) {
+        ADD_FAILURE() << "Qt: " << message.toStdString();
+    }
+    if (previousHandler) {
+        previousHandler(type, context, message);
+    }
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    testing::InitGoogleTest(&argc, argv);
+    QApplication app(argc, argv);
+    previousHandler = qInstallMessageHandler(failOnLeakedProcess);
+    return RUN_ALL_TESTS();
+}
