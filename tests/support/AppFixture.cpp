@@ -6,6 +6,8 @@
 #include "tool/modMain.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
+#include <QRadioButton>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -99,7 +101,12 @@ void Click(QWidget* root, const char* name) {
     ASSERT_NE(control, nullptr);
     ASSERT_TRUE(control->isVisible()) << name << " is not visible";
     ASSERT_TRUE(control->isEnabled()) << name << " is not enabled";
-    QTest::mouseClick(control, Qt::LeftButton, Qt::NoModifier, control->rect().center());
+    // Option buttons and check boxes react only on their indicator and caption, which sit at
+    // the left of what may be a much wider control.
+    const bool indicator = qobject_cast<QRadioButton*>(control) || qobject_cast<QCheckBox*>(control);
+    const QPoint at = indicator ? QPoint(qMin(6, control->width() / 2), control->height() / 2)
+                                : control->rect().center();
+    QTest::mouseClick(control, Qt::LeftButton, Qt::NoModifier, at);
 }
 
 bool WaitFor(const std::function<bool()>& condition, int deadlineMs) {

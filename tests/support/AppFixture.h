@@ -1,6 +1,7 @@
 #pragma once
 #include "support/FakeDialogs.h"
 #include "support/FakeEcho.h"
+#include "support/QtPrinters.h"
 
 #include <QJsonArray>
 #include <QString>

@@ -3,15 +3,18 @@
 #include <gtest/gtest.h>
 
 namespace {
-template <typename Queue>
-std::optional<QString> take(Queue& queue, const char* what, const QString& detail) {
+std::optional<QString> take(std::deque<FakeDialogs::Answer>& queue, const char* what,
+                            const QString& detail) {
     if (queue.empty()) {
         ADD_FAILURE() << "unexpected " << what << " (no answer queued): " << detail.toStdString();
         return std::nullopt;
     }
-    auto answer = queue.front();
+    const FakeDialogs::Answer answer = queue.front();
     queue.pop_front();
-    return answer;
+    if (!answer.accepted) {
+        return std::nullopt;
+    }
+    return answer.text;
 }
 } // namespace
 

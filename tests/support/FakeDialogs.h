@@ -27,10 +27,11 @@ public:
     ~FakeDialogs() override;
 
     void QueueAnswer(MsgAnswer answer) { answers.push_back(answer); }
-    void QueueOpenFile(std::optional<QString> path) { openAnswers.push_back(std::move(path)); }
-    void QueueSaveFile(std::optional<QString> path) { saveAnswers.push_back(std::move(path)); }
-    void QueueFolder(std::optional<QString> path) { folderAnswers.push_back(std::move(path)); }
-    void QueueInput(std::optional<QString> text) { inputAnswers.push_back(std::move(text)); }
+    // Each takes the answer text, or nullopt for a cancelled dialog.
+    void QueueOpenFile(const std::optional<QString>& path) { openAnswers.push_back(pack(path)); }
+    void QueueSaveFile(const std::optional<QString>& path) { saveAnswers.push_back(pack(path)); }
+    void QueueFolder(const std::optional<QString>& path) { folderAnswers.push_back(pack(path)); }
+    void QueueInput(const std::optional<QString>& text) { inputAnswers.push_back(pack(text)); }
 
     // The texts of the recorded message boxes, in order.
     std::vector<QString> Texts() const;
@@ -49,10 +50,20 @@ public:
     std::optional<QString> InputText(QWidget* parent, const QString& prompt, const QString& title,
                                      const QString& initialText) override;
 
+    // A queued answer: whether the dialog was accepted, and its text.
+    struct Answer {
+        bool accepted = false;
+        QString text;
+    };
+
 private:
+    static Answer pack(const std::optional<QString>& value) {
+        return value ? Answer{true, *value} : Answer{};
+    }
+
     std::deque<MsgAnswer> answers;
-    std::deque<std::optional<QString>> openAnswers;
-    std::deque<std::optional<QString>> saveAnswers;
-    std::deque<std::optional<QString>> folderAnswers;
-    std::deque<std::optional<QString>> inputAnswers;
+    std::deque<Answer> openAnswers;
+    std::deque<Answer> saveAnswers;
+    std::deque<Answer> folderAnswers;
+    std::deque<Answer> inputAnswers;
 };

@@ -1,3 +1,35 @@
+#include "interpret/DiscInfoParser.h"
 #include "interpret/apply/Interpreter.h"
+#include "shell/Dialogs.h"
+#include "shell/frmMain.h"
+#include "tool/modMain.h"
 
-bool ApplyDiscInfo(frmMain&, const QString&) { return false; }
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+bool ApplyDiscInfo(frmMain& f, const QString& chunk) {
+    const interpret::DiscInfoResult result = interpret::ParseDiscInfo(chunk);
+    // An image file is read with no drive chosen; its errors are not about a missing disc.
+    if (f.cmbOptical->currentIndex() != -1 && result.notReady) {
+        f.cmbOptical->setCurrentIndex(-1);
+        ShowMessage(&f, MsgIcon::Warning,
+                    QStringLiteral("There is either no disc in the drive or a PS2 game was not "
+                                   "found on the disc."));
+        return true;
+    }
+    if (!result.isResult) {
+        return false;
+    }
+    f.txtGameStartup->setText(result.startup);
+    f.txtGameName->setText(result.name);
+    // A result without "KB" names no size: the field is left empty rather than guessed.
+    f.txtGameSize->setText(result.size);
+    f.cmdCompat->setEnabled(true);
+    if (f.optOptical->isChecked()) {
+        f.cmdMakeISO->setEnabled(true);
+    }
+    modMain().AwaitingDiscInfo = false;
+    return true;
+}

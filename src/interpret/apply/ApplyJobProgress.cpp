@@ -1,3 +1,37 @@
 #include "interpret/apply/Interpreter.h"
 
-bool ApplyJobProgress(frmMain&, const QString&) { return false; }
+#include "interpret/JobProgressParser.h"
+#include "jobs/JobList.h"
+#include "jobs/frmStatus.h"
+#include "shell/frmMain.h"
+#include "tool/modMain.h"
+
+#include <QLabel>
+#include <QProgressBar>
+
+bool ApplyJobProgress(frmMain& f, const QString& chunk) {
+    ModMain& m = modMain();
+    const interpret::JobProgress progress = interpret::ParseJobProgress(chunk);
+    if (!progress.outcome.isEmpty()) {
+        f.Jobs->SetResult(m.CurrentJob, progress.outcome);
+        m.JobDone = true;
+        return true;
+    }
+    // The window can be gone (a chunk after the run closed it); the row still takes the result.
+    if (frmStatus* status = f.Status()) {
+        if (progress.remaining) {
+            status->lblRemaining->setText(*progress.remaining);
+        }
+        if (progress.speed) {
+            status->lblSpeed->setText(*progress.speed);
+        }
+        status->prgCurrent->setValue(progress.percent);
+        status->prgOverall->setValue(
+            interpret::OverallProgress(progress.percent, f.Jobs->Count(), m.CurrentJob));
+    }
+    if (progress.complete) {
+        f.Jobs->SetResult(m.CurrentJob, QStringLiteral("Complete"));
+        m.JobDone = true;
+    }
+    return false;
+}

@@ -37,6 +37,11 @@ void ApplyToc(frmMain& f, const QString& wholeOutput) {
     case interpret::TocResult::Kind::Listing:
         break;
     }
+    if (result.games.isEmpty() && !result.hasSpace) {
+        // Not a table of contents at all (garbage, an unknown error): keep what is shown.
+        m.AwaitingToc = false;
+        return;
+    }
     f.prgDiskSpace->setValue(0);
     f.lblDiskSpace->setText(QString());
     f.lstHD->clear();

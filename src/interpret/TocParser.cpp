@@ -1,0 +1,101 @@
+#include "interpret/TocParser.h"
+
+#include "interpret/TextRules.h"
+
+#include <QStringList>
+#include <algorithm>
+#include <limits>
+
+namespace interpret {
+
+namespace {
+
+// 1-based columns of a game line; tools that print a DMA column move startup and title right.
+struct GameColumns {
+    qsizetype startup;
+    qsizetype title;
+};
+constexpr GameColumns kWithoutDma{31, 44};
+constexpr GameColumns kWithDma{35, 48};
+constexpr qsizetype kStartupWidth = 12;
+
+bool IsGameLine(const QString& line) {
+    return line.contains(QLatin1String("DVD ")) || line.contains(QLatin1String("CD "));
+}
+
+bool IsSpaceLine(const QString& line) {
+    return line.contains(QLatin1String("used")) && line.contains(QLatin1String("total")) &&
+           line.contains(QLatin1String("available"));
+}
+
+TocGame ReadGame(const QString& line, GameColumns columns) {
+    TocGame game;
+    game.type = TrimBlanks(Field(line, 1, 3));
+    const double kilobytes = std::max(0.0, NumericValue(Field(line, 5, 7)));
+    game.size = Format0_00(kilobytes / 1048576.0) + QLatin1String("GB");
+    game.flags = TrimBlanks(Field(line, 15, 15));
+    game.startup = TrimBlanks(Field(line, columns.startup, kStartupWidth));
+    game.title = TrimBlanks(FieldToEnd(line, columns.title));
+    return game;
+}
+
+// Megabytes from 1-based position start1 up to the first "MB" at or after it (or the line's end).
+qint64 MegabytesFrom(const QString& line, qsizetype start1) {
+    const qsizetype mb = line.indexOf(QLatin1String("MB"), std::max<qsizetype>(start1 - 1, 0));
+    const QString digits = mb < 0 ? FieldToEnd(line, start1) : Field(line, start1, mb + 1 - start1);
+    return std::max<qint64>(0, RoundHalfEven(NumericValue(digits)));
+}
+
+void ReadSpace(const QString& line, TocResult& result) {
+    result.hasSpace = true;
+    result.totalMb = MegabytesFrom(line, 7);
+    const qsizetype used = line.indexOf(QLatin1String("used "));
+    result.usedMb = used < 0 ? 0 : MegabytesFrom(line, used + 1 + 5);
+
+    // A progress bar holds an int: larger disks are shown on a coarser scale.
+    const qint64 intMax = std::numeric_limits<int>::max();
+    const qint64 divisor = result.totalMb / intMax + 1;
+    result.barMaximum = static_cast<int>(result.totalMb / divisor);
+    result.barValue = static_cast<int>(std::min(result.usedMb, result.totalMb) / divisor);
+
+    const qint64 available = std::max<qint64>(0, result.totalMb - result.usedMb);
+    result.spaceLabel =
+        Format0_00(static_cast<double>(result.totalMb) / 1024.0) + QLatin1String("GB Total - ") +
+        Format0_00(static_cast<double>(result.usedMb) / 1024.0) + QLatin1String("GB Used - ") +
+        Format0_00(static_cast<double>(available) / 1024.0) + QLatin1String("GB Available");
+}
+
+} // namespace
+
+// Lines read (LF or CR LF ended); the first line is the header and never a game:
+//   type     size flags           dma startup      name
+//   DVD 4194304KB             1+2 *u4 SLUS_203.12  Final Fantasy X
+//   total 476928MB, used 13824MB, available 463104MB
+// Older tools print neither "dma" in the header nor the DMA column:
+//   DVD 4194304KB             1+2 SLUS_203.12  Final Fantasy X
+TocResult ParseToc(const QString& text) {
+    TocResult result;
+    if (ContainsConnectionFailed(text)) {
+        result.kind = TocResult::Kind::ConnectionFailed;
+        return result;
+    }
+    if (text.contains(QLatin1String("not a PlayStation 2 HDD."))) {
+        result.kind = TocResult::Kind::NotPs2Hdd;
+        return result;
+    }
+    const QStringList lines = SplitLinesLf(text);
+    const GameColumns columns =
+        lines.first().contains(QLatin1String("dma")) ? kWithDma : kWithoutDma;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QString& line = lines.at(i);
+        if (IsGameLine(line)) {
+            result.games.append(ReadGame(line, columns));
+        }
+        if (IsSpaceLine(line)) {
+            ReadSpace(line, result);
+        }
+    }
+    return result;
+}
+
+} // namespace interpret

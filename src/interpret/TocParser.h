@@ -1,0 +1,38 @@
+// Reads the table of contents that "hdl_dump hdl_toc" prints.
+#pragma once
+
+#include <QString>
+#include <QVector>
+#include <QtGlobal>
+
+namespace interpret {
+
+// One row of the game list, every cell already trimmed.
+struct TocGame {
+    QString title;
+    QString startup;
+    QString size; // e.g. "2.00GB"
+    QString type; // "CD" or "DVD" as printed
+    QString flags;
+};
+
+struct TocResult {
+    enum class Kind {
+        Listing,          // games and space below are valid
+        ConnectionFailed, // the console could not be reached
+        NotPs2Hdd,        // the local disk is not formatted for the PS2
+    };
+    Kind kind = Kind::Listing;
+    QVector<TocGame> games;
+    bool hasSpace = false; // a space line was found; the figures below are its own
+    qint64 totalMb = 0;    // never negative
+    qint64 usedMb = 0;     // never negative; may exceed totalMb when the tool says so
+    int barMaximum = 0;    // totalMb scaled down to fit a progress bar
+    int barValue = 0;      // usedMb on the same scale, clamped to barMaximum
+    QString spaceLabel;    // "0.50GB Total - 0.25GB Used - 0.25GB Available"
+};
+
+// The listing, or which failure the tool reported, read from the whole output of "hdl_toc".
+TocResult ParseToc(const QString& text);
+
+} // namespace interpret

@@ -1,0 +1,51 @@
+#include "jobs/JobCommands.h"
+
+#include "jobs/QuoteIfSpaced.h"
+
+#include <QStringList>
+
+namespace {
+// Only blanks go: a tab at the end belongs to the last word.
+QString withoutTrailingBlanks(QString text) {
+    qsizetype end = text.size();
+    while (end > 0 && text.at(end - 1) == QLatin1Char(' ')) {
+        --end;
+    }
+    text.truncate(end);
+    return text;
+}
+} // namespace
+
+QString BuildInstallCommand(const JobRow& row) {
+    const QString command = row.type == QLatin1String("DVD-ROM") ? QStringLiteral("inject_dvd")
+                                                                 : QStringLiteral("inject_cd");
+    // The tool reads the flags by position, so a missing startup must still fill its place.
+    const QString startup =
+        row.startup.isEmpty() && !row.flags.isEmpty() ? QStringLiteral("\"\"") : row.startup;
+    const QStringList words{command,
+                            QuoteIfSpaced(row.destination),
+                            QuoteIfSpaced(row.name),
+                            QuoteIfSpaced(row.source),
+                            startup,
+                            row.flags};
+    return withoutTrailingBlanks(words.join(QLatin1Char(' ')));
+}
+
+QString BuildDumpCommand(const JobRow& row) {
+    return withoutTrailingBlanks(QStringLiteral("dump ") % QuoteIfSpaced(row.source) %
+                                 QLatin1Char(' ') % QuoteIfSpaced(row.destination));
+}
+
+QString BuildCopyCommand(const JobRow& row, const QString& selectedTask) {
+    QString target;
+    if (selectedTask == QLatin1String("Copy to HDD")) {
+        // The device name already ends with ":".
+        target = row.destination % row.name;
+    } else if (selectedTask == QLatin1String("Copy to PS2")) {
+        target = row.destination % QLatin1Char(':') % row.name;
+    } else {
+        target = row.destination;
+    }
+    return QStringLiteral("extract ") % QuoteIfSpaced(row.source) % QLatin1Char(' ') %
+           QuoteIfSpaced(row.name) % QLatin1Char(' ') % QuoteIfSpaced(target);
+}

@@ -1,0 +1,197 @@
+#include "interpret/JobProgressParser.h"
+
+#include "ParserTestSupport.h"
+
+using namespace interpret;
+
+namespace {
+
+using std::nullopt;
+
+struct OutcomeCase {
+    std::string name;
+    QString chunk;
+    QString outcome;
+};
+
+class ParseJobOutcomeTest : public testing::TestWithParam<OutcomeCase> {};
+
+TEST_P(ParseJobOutcomeTest, EndsTheJobWithoutFigures) {
+    const JobProgress progress = ParseJobProgress(GetParam().chunk);
+    EXPECT_EQ(progress.outcome, GetParam().outcome);
+    EXPECT_FALSE(progress.complete);
+    EXPECT_FALSE(progress.remaining.has_value());
+    EXPECT_FALSE(progress.speed.has_value());
+}
+
+// The whole output of an ended tool gives the same outcome as the chunk holding it.
+TEST_P(ParseJobOutcomeTest, DecidesTheEndOutcome) {
+    EXPECT_EQ(JobEndOutcome(GetParam().chunk, false), GetParam().outcome);
+    EXPECT_EQ(JobEndOutcome(GetParam().chunk, true), GetParam().outcome);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ParseJobOutcomeTest,
+    testing::Values(
+        OutcomeCase{"Interrupted", " 12%, 1 min, 0 sec remaining, 9.00 MB/sec\rInterrupted.\n",
+                    "Aborted"},
+        OutcomeCase{"InterruptedBeatsComplete", "100%\rInterrupted.\n", "Aborted"},
+        OutcomeCase{"Unsupported", "game.iso: Input or output is unsupported.\r\n",
+                    "Error (Input or output is unsupported)"},
+        OutcomeCase{"WindowsFileExists", "hdd1:: The file exists.\r\n", "Error (File exists)"},
+        OutcomeCase{"LinuxFileExists", "hdd1:: File exists\n", "Error (File exists)"},
+        OutcomeCase{"WindowsDiskFull", "out.iso: There is not enough space on the disk.\r\n",
+                    "Error (Insufficient disk space)"},
+        OutcomeCase{"LinuxDiskFull", "out.iso: No space left on device\n",
+                    "Error (Insufficient disk space)"},
+        OutcomeCase{"PartitionFull", "hdd1: not enough free space.\n",
+                    "Error (Insufficient disk space)"},
+        OutcomeCase{"BothDiskSpaceTexts",
+                    "There is not enough space on the disk.\r\nnot enough free space.\r\n",
+                    "Error (Insufficient disk space)"},
+        OutcomeCase{"WindowsParameter", "The parameter is incorrect.\r\n",
+                    "Error (The parameter is incorrect)"},
+        OutcomeCase{"LinuxParameter", "hdd1: Invalid argument\n",
+                    "Error (The parameter is incorrect)"},
+        OutcomeCase{"ErrorAfterComplete", "100%\rhdd1: No space left on device\n",
+                    "Error (Insufficient disk space)"}),
+    CaseName());
+
+struct ProgressCase {
+    std::string name;
+    QString chunk;
+    int percent;
+    std::optional<QString> remaining;
+    std::optional<QString> speed;
+    bool complete;
+};
+
+class ParseJobFiguresTest : public testing::TestWithParam<ProgressCase> {};
+
+TEST_P(ParseJobFiguresTest, ReadsTheFigures) {
+    const ProgressCase& c = GetParam();
+    const JobProgress progress = ParseJobProgress(c.chunk);
+    EXPECT_TRUE(progress.outcome.isEmpty());
+    EXPECT_EQ(progress.percent, c.percent);
+    EXPECT_EQ(progress.remaining, c.remaining);
+    EXPECT_EQ(progress.speed, c.speed);
+    EXPECT_EQ(progress.complete, c.complete);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ParseJobFiguresTest,
+    testing::Values(
+        ProgressCase{"Start", "  0%\r", 0, nullopt, nullopt, false},
+        ProgressCase{"Record", " 42%, 3 min, 12 sec remaining, 23.46 MB/sec         \r", 42,
+                     QString("3 min, 12 sec remaining"), QString("Speed: 23.46 MB/sec         \r"),
+                     false},
+        ProgressCase{"LeadingBlanks", "   45%", 45, nullopt, nullopt, false},
+        ProgressCase{"NoPercentIsZero", "Installing game...\n", 0, nullopt, nullopt, false},
+        ProgressCase{"Complete", "100%\r", 100, nullopt, nullopt, true},
+        ProgressCase{"SeveralRecords",
+                     " 10%, 5 min, 0 sec remaining, 1.00 MB/sec\r 11%, 4 min, 50 sec remaining, "
+                     "2.00 MB/sec\r",
+                     10, QString("5 min, 0 sec remaining"), QString("Speed: 2.00 MB/sec\r"), false},
+        ProgressCase{"CompleteAfterLowerFigures",
+                     " 98%, 0 min, 2 sec remaining, 30.00 MB/sec\r 99%, 0 min, 1 sec remaining, "
+                     "30.00 MB/sec\r100%\r",
+                     98, QString("0 min, 2 sec remaining"), QString("Speed: 30.00 MB/sec\r100%\r"),
+                     true},
+        ProgressCase{"RecordCutBeforeSpeed", " 42%, 3 min, 12 sec remaining", 42, nullopt, nullopt,
+                     false},
+        ProgressCase{"SpeedOnlyBeforeRemaining", "23.46 MB/sec\r 43%, 3 min remaining", 23, nullopt,
+                     QString("Speed: 3 min remaining"), false},
+        ProgressCase{"CommasGiveNegativeLength", " 5% remaining, 1.00 MB/sec", 5, nullopt,
+                     QString("Speed: 1.00 MB/sec"), false},
+        ProgressCase{"SpeedWithoutComma", "9.99 MB/sec", 0, nullopt, QString("Speed: .99 MB/sec"),
+                     false},
+        ProgressCase{"AboveHundredShowsHundred", "250%", 100, nullopt, nullopt, false},
+        ProgressCase{"BelowZeroShowsZero", "-5%", 0, nullopt, nullopt, false},
+        ProgressCase{"HugeShowsHundred", "99999999999999999999999%", 100, nullopt, nullopt, false},
+        ProgressCase{"FractionRoundsHalfToEven", " 42.5%", 42, nullopt, nullopt, false}),
+    CaseName());
+
+struct OverallCase {
+    std::string name;
+    int percent;
+    int jobCount;
+    int currentJob;
+    int overall;
+};
+
+class OverallProgressTest : public testing::TestWithParam<OverallCase> {};
+
+TEST_P(OverallProgressTest, Computes) {
+    const OverallCase& c = GetParam();
+    EXPECT_EQ(OverallProgress(c.percent, c.jobCount, c.currentJob), c.overall);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, OverallProgressTest,
+                         testing::Values(OverallCase{"OneJobStart", 0, 1, 1, 0},
+                                         OverallCase{"OneJobEnd", 100, 1, 1, 100},
+                                         OverallCase{"FirstOfTwoHalfway", 50, 2, 1, 25},
+                                         OverallCase{"SecondOfTwoStart", 0, 2, 2, 50},
+                                         OverallCase{"LastOfThreeEnd", 100, 3, 3, 100},
+                                         OverallCase{"ManyJobsStillRise", 0, 200, 101, 50},
+                                         OverallCase{"PercentAboveRange", 150, 2, 2, 100},
+                                         OverallCase{"PercentBelowRange", -10, 2, 1, 0},
+                                         OverallCase{"NoJobs", 50, 0, 1, 50},
+                                         OverallCase{"CurrentBeyondCount", 50, 2, 5, 75},
+                                         OverallCase{"CurrentBeforeFirst", 50, 2, 0, 25}),
+                         CaseName());
+
+TEST(OverallProgressRunTest, NeverFallsAndEndsFull) {
+    for (int jobs = 1; jobs <= 150; ++jobs) {
+        int previous = 0;
+        for (int job = 1; job <= jobs; ++job) {
+            for (int percent = 0; percent <= 100; percent += 5) {
+                const int overall = OverallProgress(percent, jobs, job);
+                ASSERT_GE(overall, previous) << jobs << " jobs, job " << job << ", " << percent;
+                ASSERT_LE(overall, 100);
+                previous = overall;
+            }
+        }
+        EXPECT_EQ(previous, 100) << jobs;
+    }
+}
+
+struct EndCase {
+    std::string name;
+    QString output;
+    bool stopRequested;
+    QString outcome;
+};
+
+class JobEndOutcomeTest : public testing::TestWithParam<EndCase> {};
+
+TEST_P(JobEndOutcomeTest, Decides) {
+    const EndCase& c = GetParam();
+    EXPECT_EQ(JobEndOutcome(c.output, c.stopRequested), c.outcome);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, JobEndOutcomeTest,
+    testing::Values(
+        EndCase{"Complete", "  0%\r 50%, 1 min, 0 sec remaining, 9.00 MB/sec\r100%\r\n", false,
+                "Complete"},
+        EndCase{"CompleteEvenWhenStopped", "100%\r", true, "Complete"},
+        EndCase{"StoppedMidway", "  0%\r 42%, 3 min, 12 sec remaining, 23.46 MB/sec\r", true,
+                "Aborted"},
+        EndCase{"StoppedWithoutOutput", "", true, "Aborted"},
+        EndCase{"LastLineOfAFailure",
+                "  0%\r 5%, 3 min, 0 sec remaining, 9.00 MB/sec\rhdd1: write failed: Broken "
+                "pipe\n 6%\r",
+                false, "Error (hdd1: write failed: Broken pipe)"},
+        EndCase{"LastOfSeveralLines", "first problem\r\nsecond problem\r\n\r\n", false,
+                "Error (second problem)"},
+        EndCase{"LineTrimmed", "   oops   \n", false, "Error (oops)"},
+        EndCase{"LineCutToHundred", QString(300, QLatin1Char('x')) + "\n", false,
+                "Error (" + QString(100, QLatin1Char('x')) + ")"},
+        EndCase{"PercentInsideALineIsALine", "copied 5% of it\n", false, "Error (copied 5% of it)"},
+        EndCase{"OnlyProgress", "  0%\r 10%, 1 min, 0 sec remaining, 9.00 MB/sec\r", false,
+                "Error (No result from hdl_dump)"},
+        EndCase{"Nothing", "", false, "Error (No result from hdl_dump)"},
+        EndCase{"OnlyBlankLines", "\r\n  \n\r", false, "Error (No result from hdl_dump)"}),
+    CaseName());
+
+} // namespace

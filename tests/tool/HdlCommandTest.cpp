@@ -1,0 +1,102 @@
+// HDL_Command's passes and results against the stand-in tool and a busy runner.
+#include "jobs/QuoteIfSpaced.h"
+#include "shell/frmMain.h"
+#include "support/AppFixture.h"
+#include "tool/ToolInvocation.h"
+#include "tool/cStdIO.h"
+
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTimer>
+
+namespace {
+
+const QString kToolMissing = QStringLiteral(
+    "An unknown error has occurred. Please try restarting the program and make sure that no "
+    "other hdl_dump process is still running.");
+
+class HdlCommandTest : public AppFixture {};
+
+TEST_F(HdlCommandTest, CommandWithOutputRunsOnceAndReturnsOne) {
+    WriteSimState("disk hdd1:\n");
+    frmMain* w = BuildMain();
+    EXPECT_EQ(w->Tool->HDL_Command(QStringLiteral("query")), 1);
+    EXPECT_EQ(ToolRuns(), (QList<QStringList>{{QStringLiteral("query")}}));
+    EXPECT_EQ(w->txtCommand->text(), QStringLiteral("query"));
+    EXPECT_TRUE(w->txtOutput->toPlainText().contains(QStringLiteral("hdd1:")));
+    EXPECT_TRUE(dialogs->messages.empty());
+}
+
+// A delete that succeeds prints nothing; running it again would delete a second game.
+TEST_F(HdlCommandTest, SilentCommandRunsExactlyOnceWithoutAMessage) {
+    WriteSimState("disk hdd1:\ngame hdd1: Ico size_kb=1024\ngame hdd1: Ico size_kb=1024\n");
+    frmMain* w = BuildMain();
+    EXPECT_EQ(w->Tool->HDL_Command(QStringLiteral("delete hdd1: Ico")), -1);
+    EXPECT_EQ(ToolRuns().size(), 1);
+    EXPECT_TRUE(dialogs->messages.empty());
+    EXPECT_EQ(ReadFile(QStringLiteral("hdl_dump_sim.state")).count("game hdd1: Ico"), 1);
+}
+
+TEST_F(HdlCommandTest, MissingToolIsTriedFourTimesThenWarnedOnce) {
+    RemoveTool();
+    frmMain* w = BuildMain();
+    EXPECT_EQ(w->Tool->HDL_Command(QStringLiteral("query")), -1);
+    ASSERT_EQ(dialogs->messages.size(), 1u);
+    EXPECT_EQ(dialogs->messages[0].icon, MsgIcon::Warning);
+    EXPECT_EQ(dialogs->messages[0].text, kToolMissing);
+}
+
+TEST_F(HdlCommandTest, BusyRunnerGivesFourPassesOneWarningAndMinusOne) {
+    frmMain* w = BuildMain();
+    qint16 nested = 0;
+    qint64 waited = 0;
+    QTimer::singleShot(50, w, [&] {
+        QElapsedTimer clock;
+        clock.start();
+        nested = w->Tool->HDL_Command(QStringLiteral("query"));
+        waited = clock.elapsed();
+    });
+    // A silent child keeps the runner busy for longer than the four passes take.
+    w->StdIO->ExecuteCommand(QuoteIfSpaced(QStringLiteral(PS2DECK_CHILD_PATH)) +
+                             QStringLiteral(" sleep 7500"));
+    EXPECT_EQ(nested, -1);
+    EXPECT_GE(waited, 5900);
+    EXPECT_EQ(dialogs->Texts(), std::vector<QString>{kToolMissing});
+    EXPECT_TRUE(ToolRuns().isEmpty());
+}
+
+TEST_F(HdlCommandTest, OutputFieldShowsOnlyTheLastChunkOfALongOutput) {
+    QByteArray state = "disk hdd1: size_mb=999999\n";
+    for (int i = 0; i < 200; ++i) {
+        state += "game hdd1: \"Game number " + QByteArray::number(i) +
+                 "\" startup=SLUS_200.00 size_kb=1024 type=CD\n";
+    }
+    WriteSimState(state);
+    frmMain* w = BuildMain();
+    EXPECT_EQ(w->Tool->HDL_Command(QStringLiteral("hdl_toc hdd1:")), 1);
+    const QString shown = w->txtOutput->toPlainText();
+    EXPECT_LT(shown.size(), w->Tool->LastOutput().size());
+    EXPECT_LE(shown.size(), 4096);
+    EXPECT_TRUE(w->Tool->LastOutput().endsWith(shown));
+}
+
+TEST_F(HdlCommandTest, ExecuteRefusesWhileTheRunnerIsBusy) {
+    frmMain* w = BuildMain();
+    QTimer::singleShot(50, w, [&] { w->Tool->HDL_Execute(QStringLiteral("initialize hdd1:")); });
+    w->StdIO->ExecuteCommand(QuoteIfSpaced(QStringLiteral(PS2DECK_CHILD_PATH)) +
+                             QStringLiteral(" sleep 300"));
+    ASSERT_EQ(dialogs->messages.size(), 1u);
+    EXPECT_EQ(dialogs->messages[0].icon, MsgIcon::Critical);
+    EXPECT_EQ(dialogs->messages[0].text, QStringLiteral("Unexpected error."));
+    EXPECT_TRUE(ToolRuns().isEmpty());
+}
+
+TEST_F(HdlCommandTest, WaitWithEventsWaitsAtLeastItsTime) {
+    QElapsedTimer clock;
+    clock.start();
+    WaitWithEvents(0.3);
+    EXPECT_GE(clock.elapsed(), 290);
+}
+
+} // namespace
