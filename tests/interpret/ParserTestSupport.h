@@ -11,7 +11,6 @@
 #include <ostream>
 #include <string>
 
-// gtest finds these by argument-dependent lookup, so they live beside QString.
 
 class CLocaleTest : public testing::Test {
 protected:

@@ -2,6 +2,7 @@
 // message handler that turns Qt's "destroyed while process is still running" into a failure.
 #include <QApplication>
 #include <QByteArray>
+#include <QLocale>
 #include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -25,6 +26,8 @@ int main(int argc, char** argv) {
     }
     testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
+    // Figures are shown with the locale's separator; tests expect the same text on every machine.
+    QLocale::setDefault(QLocale::c());
     previousHandler = qInstallMessageHandler(failOnLeakedProcess);
     return RUN_ALL_TESTS();
 }
