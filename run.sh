@@ -7,7 +7,7 @@ cd "$(dirname "$0")"
 source scripts/deps.sh
 
 ps2deck_install_packages "${PS2DECK_PACKAGES[@]}"
-cmake -S . -B build -DPS2DECK_TESTS=OFF
+cmake -S . -B build
 cmake --build build -j"$(nproc)" --target ps2deck hdl_dump
 
 demo=build/demo

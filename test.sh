@@ -7,7 +7,7 @@ cd "$(dirname "$0")"
 source scripts/deps.sh
 
 build=build
-options=(-DPS2DECK_WERROR=ON)
+options=(-DPS2DECK_WERROR=ON -DPS2DECK_TESTS=ON)
 if [ "${1:-}" = "--sanitize" ]; then
     build=build-sanitize
     options+=(-DPS2DECK_SANITIZE=ON)

@@ -1,0 +1,143 @@
+// Starts PS2 Deck offscreen in a prepared demo folder and writes a PNG of each window and view.
+// Usage: ps2deck_screenshots DEMO_FOLDER OUTPUT_FOLDER
+// Message boxes are answered OK/No and the console is taken as reachable, so nothing blocks.
+#include "jobs/HostPower.h"
+#include "jobs/JobList.h"
+#include "net/EchoFacility.h"
+#include "settings/frmSettings.h"
+#include "shell/Dialogs.h"
+#include "shell/Main.h"
+#include "shell/frmMain.h"
+#include "tool/Paths.h"
+#include "tool/ToolInvocation.h"
+#include "jobs/frmStatus.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QTimer>
+#include <QTreeWidget>
+#include <cstdio>
+#include <memory>
+
+namespace {
+class QuietDialogs final : public Dialogs {
+public:
+    MsgAnswer Message(QWidget*, MsgIcon, MsgButtons buttons, const QString& text,
+                      const QString&) override {
+        std::fprintf(stderr, "message: %s\n", qPrintable(text));
+        return buttons == MsgButtons::YesNo ? MsgAnswer::No : MsgAnswer::Ok;
+    }
+    std::optional<QString> OpenFile(QWidget*, const FileDialogRequest&) override {
+        return std::nullopt;
+    }
+    std::optional<QString> SaveFile(QWidget*, const FileDialogRequest&) override {
+        return std::nullopt;
+    }
+    std::optional<QString> PickFolder(QWidget*, const QString&) override { return std::nullopt; }
+    std::optional<QString> InputText(QWidget*, const QString&, const QString&,
+                                     const QString&) override {
+        return std::nullopt;
+    }
+};
+
+class LoopbackEcho final : public EchoFacility {
+public:
+    bool StartSockets() override { return true; }
+    void StopSockets() override {}
+    qint32 EchoRequest(const QString&, EchoReply& reply) override {
+        reply.status = 0;
+        reply.roundTripMs = 1;
+        return 0;
+    }
+};
+
+class NoPower final : public HostPower {
+public:
+    void ShutdownHost() override {}
+    void StandbyHost() override {}
+};
+
+QString outputFolder;
+
+void save(QWidget* window, const QString& name) {
+    window->repaint();
+    QApplication::processEvents();
+    const QString path = outputFolder + QLatin1Char('/') + name + QStringLiteral(".png");
+    if (!window->grab().save(path)) {
+        std::fprintf(stderr, "could not write %s\n", qPrintable(path));
+        std::exit(1);
+    }
+    std::printf("%s\n", qPrintable(path));
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: ps2deck_screenshots DEMO_FOLDER OUTPUT_FOLDER\n");
+        return 100;
+    }
+    SetAppDirForTests(QString::fromLocal8Bit(argv[1]));
+    outputFolder = QString::fromLocal8Bit(argv[2]);
+    QDir().mkpath(outputFolder);
+    QuietDialogs quietDialogs;
+    LoopbackEcho echo;
+    NoPower power;
+    SetDialogs(&quietDialogs);
+    SetEchoFacilityForTests(&echo);
+    SetHostPowerForTests(&power);
+
+    std::unique_ptr<frmMain> w(Main());
+    w->cmdAttach->click();
+    save(w.get(), QStringLiteral("install-view"));
+    w->optBrowse->click();
+    if (w->lstHD->topLevelItemCount() > 2) {
+        w->lstHD->setCurrentItem(w->lstHD->topLevelItem(2));
+    }
+    save(w.get(), QStringLiteral("browse-view"));
+
+    // Three copies to the PC, the last into a folder that is not there, so one row shows an error.
+    const QString iso = AppDir() + QStringLiteral("iso/");
+    w->Jobs->AddJob(QStringLiteral("Copy to PC"), QStringLiteral("127.0.0.1"),
+                    iso + QStringLiteral("Ico copy.iso"), QStringLiteral("Ico"), {}, {}, {});
+    w->Jobs->AddJob(QStringLiteral("Install"), QStringLiteral("127.0.0.1"), QStringLiteral("Okami"),
+                    QStringLiteral("Okami"), QStringLiteral("SLUS_211.15"),
+                    QStringLiteral("DVD-ROM"), {});
+    w->Jobs->AddJob(QStringLiteral("Copy to PC"), QStringLiteral("127.0.0.1"),
+                    AppDir() + QStringLiteral("missing/Rez.iso"), QStringLiteral("Rez"), {}, {},
+                    {});
+    w->Jobs->EnableJobButtons();
+    QFile::remove(iso + QStringLiteral("Ico copy.iso"));
+
+    // The status window is grabbed while the first job is under way.
+    QTimer::singleShot(1500, w.get(), [&] {
+        if (frmStatus* status = w->Status()) {
+            save(status, QStringLiteral("status-window"));
+        }
+    });
+    w->optJobQueue->click();
+    w->cmdStart->click();
+    QFile::remove(iso + QStringLiteral("Ico copy.iso"));
+    w->showNormal();
+    w->optJobQueue->click();
+    save(w.get(), QStringLiteral("job-queue"));
+    w->cmdControls->click();
+
+    frmSettings* settings = w->Settings();
+    settings->show();
+    const QList<QTabBar*> tabs = settings->findChildren<QTabBar*>();
+    const QStringList names{QStringLiteral("settings-hdl_dump"), QStringLiteral("settings-gui"),
+                            QStringLiteral("settings-tools")};
+    for (int i = 0; i < names.size(); ++i) {
+        if (!tabs.isEmpty()) {
+            tabs.first()->setCurrentIndex(i);
+        }
+        save(settings, names.at(i));
+    }
+    settings->hide();
+    return 0;
+}
