@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test offscreen.
-#   ./test.sh             normal build in build/
-#   ./test.sh --sanitize  ASan + UBSan build in build-sanitize/
+#   ./test.sh             build in build/, run every test, then fuzz the parsers briefly
+#                         (when clang is there; PS2DECK_FUZZ_SECONDS sets the time, 0 skips)
+#   ./test.sh --sanitize  ASan + UBSan build in build-sanitize/, run every test there
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/deps.sh
 
 build=build
+sanitize=no
 options=(-DPS2DECK_WERROR=ON -DPS2DECK_TESTS=ON)
 if [ "${1:-}" = "--sanitize" ]; then
     build=build-sanitize
+    sanitize=yes
     options+=(-DPS2DECK_SANITIZE=ON)
 fi
 
@@ -17,7 +20,15 @@ ps2deck_install_packages "${PS2DECK_PACKAGES[@]}"
 cmake -S . -B "$build" "${options[@]}"
 cmake --build "$build" -j"$(nproc)"
 export QT_QPA_PLATFORM=offscreen
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
-export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/support/lsan.supp}
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/support/lsan.supp:print_suppressions=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
+
+if [ "$sanitize" = no ] && [ -x fuzz/run.sh ] && [ "${PS2DECK_FUZZ_SECONDS:-20}" != 0 ]; then
+    if ps2deck_install_packages "${PS2DECK_FUZZ_PACKAGES[@]}"; then
+        fuzz/run.sh "${PS2DECK_FUZZ_SECONDS:-20}"
+    else
+        echo "Skipping the fuzz run: clang's fuzzer is not installed."
+    fi
+fi

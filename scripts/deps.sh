@@ -25,3 +25,6 @@ ps2deck_install_packages() {
     # shellcheck disable=SC2086
     DEBIAN_FRONTEND=noninteractive apt-get install -y $missing
 }
+
+# Packages of the fuzz run (clang's libFuzzer and sanitizer runtimes).
+PS2DECK_FUZZ_PACKAGES=(clang libclang-rt-14-dev)

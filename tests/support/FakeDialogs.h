@@ -11,7 +11,7 @@
 // OK boxes need no answer. Installs itself on construction and uninstalls on destruction.
 class FakeDialogs final : public Dialogs {
 public:
-    struct Message {
+    struct MessageRecord {
         MsgIcon icon;
         MsgButtons buttons;
         QString text;
@@ -36,7 +36,7 @@ public:
     // The texts of the recorded message boxes, in order.
     std::vector<QString> Texts() const;
 
-    std::vector<Message> messages;
+    std::vector<MessageRecord> messages;
     std::vector<FileDialogRequest> openRequests;
     std::vector<FileDialogRequest> saveRequests;
     std::vector<QString> folderTitles;
