@@ -1,0 +1,121 @@
+// Runs the built stand-in tool in a private temporary folder with its own state file.
+#pragma once
+
+#include <QByteArray>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace simtest {
+
+using Env = std::vector<std::pair<QString, QString>>;
+
+struct SimResult {
+    std::string out;
+    std::string err;
+    int exitCode = -1;
+    bool crashed = false;
+};
+
+inline std::string str(const QByteArray& bytes) {
+    return bytes.toStdString();
+}
+
+// A temporary folder holding one world; every run starts in that folder.
+class SimWorld {
+public:
+    SimWorld() { EXPECT_TRUE(dir_.isValid()); }
+
+    QString path(const QString& name) const { return dir_.filePath(name); }
+    QString statePath() const { return path(QStringLiteral("world.state")); }
+
+    void writeFile(const QString& name, const QByteArray& bytes) const {
+        QFile file(path(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    }
+    void writeState(const QByteArray& text) const {
+        writeFile(QStringLiteral("world.state"), text);
+    }
+
+    QByteArray readFile(const QString& name) const {
+        QFile file(path(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    QByteArray readState() const { return readFile(QStringLiteral("world.state")); }
+
+    // The environment of a run: no inherited knobs, this world's state file, then the extras.
+    QProcessEnvironment environment(const Env& extra = {}) const {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const QString& key : env.keys()) {
+            if (key.startsWith(QLatin1String("HDL_DUMP_SIM_"))) {
+                env.remove(key);
+            }
+        }
+        env.insert(QStringLiteral("HDL_DUMP_SIM_STATE"), statePath());
+        for (const auto& [key, value] : extra) {
+            env.insert(key, value);
+        }
+        return env;
+    }
+
+    // Sets up a process for this world without starting it.
+    void prepare(QProcess& process, const QStringList& args, const Env& extra = {}) const {
+        process.setProgram(QStringLiteral(PS2DECK_SIM_PATH));
+        process.setArguments(args);
+        process.setWorkingDirectory(dir_.path());
+        process.setProcessEnvironment(environment(extra));
+    }
+
+    SimResult run(const QStringList& args, const Env& extra = {}) const {
+        QProcess process;
+        prepare(process, args, extra);
+        process.start();
+        SimResult result;
+        if (!process.waitForStarted(10000) || !process.waitForFinished(60000)) {
+            ADD_FAILURE() << "hdl_dump did not run: " << args.join(' ').toStdString();
+            process.kill();
+            process.waitForFinished();
+            return result;
+        }
+        result.out = str(process.readAllStandardOutput());
+        result.err = str(process.readAllStandardError());
+        result.crashed = process.exitStatus() == QProcess::CrashExit;
+        result.exitCode = result.crashed ? -1 : process.exitCode();
+        return result;
+    }
+
+private:
+    QTemporaryDir dir_;
+};
+
+// Waits, reading events of the process, until its stdout so far holds the text.
+inline bool waitForOutput(QProcess& process, QByteArray& seen, const QByteArray& text) {
+    QDeadlineTimer deadline(30000);
+    while (!seen.contains(text)) {
+        if (deadline.hasExpired() || process.state() == QProcess::NotRunning) {
+            return false;
+        }
+        process.waitForReadyRead(100);
+        seen += process.readAllStandardOutput();
+    }
+    return true;
+}
+
+// Ends a process that a failed test left running, so none outlives its QProcess.
+inline void reap(QProcess& process) {
+    if (process.state() != QProcess::NotRunning) {
+        process.kill();
+        process.waitForFinished(10000);
+    }
+}
+
+} // namespace simtest
