@@ -20,6 +20,31 @@ std::optional<QString> take(std::deque<FakeDialogs::Answer>& queue, const char* 
 
 FakeDialogs::FakeDialogs() { SetDialogs(this); }
 
+FakeDialogs::Answer FakeDialogs::pack(const std::optional<QString>& value) {
+    Answer answer;
+    if (value.has_value()) {
+        answer.accepted = true;
+        answer.text = value.value();
+    }
+    return answer;
+}
+
+void FakeDialogs::QueueOpenFile(const std::optional<QString>& path) {
+    openAnswers.push_back(pack(path));
+}
+
+void FakeDialogs::QueueSaveFile(const std::optional<QString>& path) {
+    saveAnswers.push_back(pack(path));
+}
+
+void FakeDialogs::QueueFolder(const std::optional<QString>& path) {
+    folderAnswers.push_back(pack(path));
+}
+
+void FakeDialogs::QueueInput(const std::optional<QString>& text) {
+    inputAnswers.push_back(pack(text));
+}
+
 FakeDialogs::~FakeDialogs() { SetDialogs(nullptr); }
 
 std::vector<QString> FakeDialogs::Texts() const {

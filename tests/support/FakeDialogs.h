@@ -28,10 +28,11 @@ public:
 
     void QueueAnswer(MsgAnswer answer) { answers.push_back(answer); }
     // Each takes the answer text, or nullopt for a cancelled dialog.
-    void QueueOpenFile(const std::optional<QString>& path) { openAnswers.push_back(pack(path)); }
-    void QueueSaveFile(const std::optional<QString>& path) { saveAnswers.push_back(pack(path)); }
-    void QueueFolder(const std::optional<QString>& path) { folderAnswers.push_back(pack(path)); }
-    void QueueInput(const std::optional<QString>& text) { inputAnswers.push_back(pack(text)); }
+    // (Defined out of line: inlined, g++ warns about the QString of an empty optional.)
+    void QueueOpenFile(const std::optional<QString>& path);
+    void QueueSaveFile(const std::optional<QString>& path);
+    void QueueFolder(const std::optional<QString>& path);
+    void QueueInput(const std::optional<QString>& text);
 
     // The texts of the recorded message boxes, in order.
     std::vector<QString> Texts() const;
@@ -57,9 +58,7 @@ public:
     };
 
 private:
-    static Answer pack(const std::optional<QString>& value) {
-        return value ? Answer{true, *value} : Answer{};
-    }
+    static Answer pack(const std::optional<QString>& value);
 
     std::deque<MsgAnswer> answers;
     std::deque<Answer> openAnswers;

@@ -1,0 +1,81 @@
+#include "settings/FormatTool.h"
+
+#include "panels/ConnectionPanel.h"
+#include "settings/frmSettings.h"
+#include "shell/Dialogs.h"
+#include "shell/frmMain.h"
+#include "tool/ToolInvocation.h"
+#include "tool/modMain.h"
+
+#include <QComboBox>
+#include <QPointer>
+#include <QPushButton>
+
+namespace {
+// The listing is read when "query" has ended, which HDL_Command waits for; this only bounds a
+// wait that would otherwise never end if no branch took the listing.
+constexpr int kListingWaitMs = 30000;
+
+// Lists the disks into the settings window's list. The window can be unloaded by a handler
+// that runs during the waits, so it is reached only through the guard afterwards.
+void refresh(frmMain& f, const QPointer<frmSettings>& settings) {
+    if (!ConnectionPanel::CheckToolPresent(f)) {
+        return;
+    }
+    settings->cmbHD->clear();
+    ModMain& m = modMain();
+    m.AwaitingFormatQuery = true;
+    // Without output no branch ever sees the listing, so the flag would stay set for good.
+    if (f.Tool->HDL_Command(QStringLiteral("query")) < 0) {
+        m.AwaitingFormatQuery = false;
+    }
+    WaitUntil([] { return !modMain().AwaitingFormatQuery; }, kListingWaitMs);
+    // A flag left set would make the next command's output read as a disk listing.
+    m.AwaitingFormatQuery = false;
+    if (settings) {
+        settings->cmdFormat->setEnabled(settings->cmbHD->count() > 0);
+    }
+}
+} // namespace
+
+FormatTool::FormatTool(frmMain& main, frmSettings& settings)
+    : QObject(&settings), f(main), s(settings) {}
+
+QString FormatTool::ConfirmationText(const QString& entry) {
+    return QStringLiteral("ARE YOU SURE YOU WANT TO FORMAT THIS HARD DRIVE?\r\n\r\n") + entry +
+           QStringLiteral("\r\n\r\nALL EXISTING DATA ON THIS DRIVE WILL BE LOST");
+}
+
+QString FormatTool::ConfirmationTitle() {
+    return QStringLiteral("ARE YOU 100% SURE?");
+}
+
+void FormatTool::cmdRefresh_Click() {
+    refresh(f, QPointer<frmSettings>(&s));
+}
+
+void FormatTool::cmdFormat_Click() {
+    frmMain& main = f;
+    const QPointer<frmSettings> settings(&s);
+    if (!ConnectionPanel::CheckToolPresent(main)) {
+        return;
+    }
+    const int remembered = settings->cmbHD->currentIndex();
+    const QString entry = settings->cmbHD->currentText();
+    if (dialogs().Message(settings, MsgIcon::Critical, MsgButtons::YesNo, ConfirmationText(entry),
+                          ConfirmationTitle()) != MsgAnswer::Yes) {
+        return;
+    }
+    // The tool takes the device as the entry's first five characters (hdd1:), not up to ":".
+    main.Tool->HDL_Execute(QStringLiteral("initialize ") + entry.left(5));
+    if (!settings) {
+        return;
+    }
+    refresh(main, settings);
+    if (!settings) {
+        return;
+    }
+    // A list that came back shorter keeps the selection as near as it can.
+    const int count = settings->cmbHD->count();
+    settings->cmbHD->setCurrentIndex(remembered < count ? remembered : count - 1);
+}

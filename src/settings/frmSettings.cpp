@@ -1,0 +1,423 @@
+#include "settings/frmSettings.h"
+
+#include "jobs/frmStatus.h"
+#include "settings/FormatTool.h"
+#include "settings/HdlDumpConf.h"
+#include "settings/Topmost.h"
+#include "shell/Dialogs.h"
+#include "shell/GuiSettings.h"
+#include "shell/IniFile.h"
+#include "shell/Twips.h"
+#include "shell/frmMain.h"
+#include "tool/Paths.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+
+namespace {
+// A tool window's small caption and its borders are part of the stored outer size; Qt sizes
+// the client area.
+constexpr int kNonClientWidth = 90;
+constexpr int kNonClientHeight = 360;
+
+const QString kKeyHdlConfig = QStringLiteral("hdl_config");
+const QString kKeyDefaultIso = QStringLiteral("DefaultISO");
+
+// The "HDL_Dump" tab: each control and the value of hdl_dump.conf it shows. The initial states
+// of the controls are the defaults of HdlDumpConfValues.
+struct ConfBoxBinding {
+    QCheckBox* frmSettings::*control;
+    bool HdlDumpConfValues::*value;
+};
+constexpr ConfBoxBinding kConfBoxes[] = {
+    {&frmSettings::chkAutoThrottle, &HdlDumpConfValues::autoThrottle},
+    {&frmSettings::chkEnableASPI, &HdlDumpConfValues::enableAspi},
+    {&frmSettings::chkLimit28bit, &HdlDumpConfValues::limit28bit},
+    {&frmSettings::chkToxicOS, &HdlDumpConfValues::toxicOs},
+    {&frmSettings::chkUseCompression, &HdlDumpConfValues::useCompression},
+};
+struct ConfTextBinding {
+    QLineEdit* frmSettings::*control;
+    QString HdlDumpConfValues::*value;
+};
+constexpr ConfTextBinding kConfTexts[] = {
+    {&frmSettings::txtDiscDatabase, &HdlDumpConfValues::discDatabase},
+    {&frmSettings::txtTargetkbps, &HdlDumpConfValues::targetKbps},
+};
+
+// The "GUI" tab's check boxes and their keys in config.cfg, each written "1" or "0" at every
+// change and unchecked in a fresh window. The order is the load order: chkStandby comes after
+// chkShutdownPC so that a file with both set loads as standby only, and chkStayOnTop comes last.
+struct GuiBoxBinding {
+    QCheckBox* frmSettings::*control;
+    const char* key;
+};
+constexpr GuiBoxBinding kGuiBoxes[] = {
+    {&frmSettings::chkClosePS2, "ClosePS2"},   {&frmSettings::chkShutdownPC, "TurnOffPC"},
+    {&frmSettings::chkStandby, "StandbyPC"},   {&frmSettings::chkShutdownPS2, "TurnOffPS2"},
+    {&frmSettings::chkStayOnTop, "StayOnTop"},
+};
+
+template <typename W> W* named(W* widget, const char* name) {
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
+QCheckBox* checkBox(QWidget* parent, const char* name, const QString& caption, int l, int t,
+                    int h = 255) {
+    auto* box = named(new QCheckBox(caption, parent), name);
+    // As wide as its caption, so a click beside the text never lands on an empty strip.
+    PlaceTwips(box, l, t, 0, h);
+    box->resize(box->sizeHint().width(), box->height());
+    return box;
+}
+
+QPushButton* button(QWidget* parent, const char* name, const QString& caption, int l, int t, int w,
+                    int h) {
+    auto* b = named(new QPushButton(caption, parent), name);
+    b->setAutoDefault(false);
+    PlaceTwips(b, l, t, w, h);
+    return b;
+}
+
+QLabel* label(QWidget* parent, const char* name, const QString& caption, int l, int t, int w, int h,
+              bool bold = false) {
+    auto* lbl = named(new QLabel(caption, parent), name);
+    if (bold) {
+        QFont font = lbl->font();
+        font.setBold(true);
+        lbl->setFont(font);
+    }
+    PlaceTwips(lbl, l, t, w, h);
+    return lbl;
+}
+
+QLineEdit* textBox(QWidget* parent, const char* name, int l, int t, int w, int h,
+                   bool readOnly = false) {
+    auto* txt = named(new QLineEdit(parent), name);
+    txt->setReadOnly(readOnly);
+    PlaceTwips(txt, l, t, w, h);
+    return txt;
+}
+
+QFrame* tabFrame(QWidget* parent, const char* name) {
+    auto* fm = named(new QFrame(parent), name);
+    fm->setFrameShape(QFrame::NoFrame);
+    return fm;
+}
+
+QFrame* separator(QWidget* parent, const char* name, int l, int t, int w) {
+    auto* ln = named(new QFrame(parent), name);
+    ln->setFrameShape(QFrame::HLine);
+    ln->setFrameShadow(QFrame::Sunken);
+    PlaceTwips(ln, l, t, w, 30);
+    return ln;
+}
+
+QString boxValue(const QCheckBox* box) {
+    return box->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+QString notFoundText(const QString& path) {
+    const QString gap = QStringLiteral("\r\n\r\n");
+    return QStringLiteral("Your hdl_dump settings could not be loaded because your hdl_dump "
+                          "configuration file could not be found.") +
+           gap + QStringLiteral("The default path for this file is displayed below. ") + gap +
+           path + gap +
+           QStringLiteral("To fix this problem, go to Settings, click the GUI tab and locate the "
+                          "hdl_dump config file.") +
+           gap;
+}
+} // namespace
+
+frmSettings::frmSettings(frmMain& main) : QWidget(nullptr), f(main) {
+    setObjectName(QStringLiteral("frmSettings"));
+    setWindowTitle(QStringLiteral(" Settings & Tools"));
+    // A tool window without close box or system menu: "Save and Exit" is the way out.
+    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+    QFont tahoma(QStringLiteral("Tahoma"));
+    tahoma.setPointSizeF(8.25);
+    setFont(tahoma);
+
+    TabStrip2 = named(new QTabBar(this), "TabStrip2");
+    TabStrip2->setDrawBase(false);
+    TabStrip2->setExpanding(false);
+    TabStrip2->addTab(QStringLiteral("HDL_Dump"));
+    TabStrip2->addTab(QStringLiteral("GUI"));
+    TabStrip2->addTab(QStringLiteral("Tools"));
+    PlaceTwips(TabStrip2, 120, 120, 5070, 300);
+    fmPage = named(new QFrame(this), "fmPage");
+    fmPage->setFrameShape(QFrame::StyledPanel);
+    PlaceTwips(fmPage, 120, 405, 5070, 2610);
+
+    fmHDL_Dump = tabFrame(this, "fmHDL_Dump");
+    fmGUI = tabFrame(this, "fmGUI");
+    fmTools = tabFrame(this, "fmTools");
+    buildHdlDumpFrame();
+    buildGuiFrame();
+    buildToolsFrame();
+    cmdExit = button(this, "cmdExit", QStringLiteral("Save and Exit"), 3735, 3090, 1455, 300);
+
+    placeWindow();
+    fmGUI->hide();
+    fmTools->hide();
+    ShowConfValues(HdlDumpConfValues{});
+
+    Format = new FormatTool(f, *this);
+    connectControls();
+}
+
+frmSettings::~frmSettings() = default;
+
+void frmSettings::buildHdlDumpFrame() {
+    chkAutoThrottle =
+        checkBox(fmHDL_Dump, "chkAutoThrottle", QStringLiteral("Auto-Throttle"), 120, 60);
+    chkEnableASPI = checkBox(fmHDL_Dump, "chkEnableASPI", QStringLiteral("Enable ASPI"), 120, 360);
+    cmdDefaults =
+        button(fmHDL_Dump, "cmdDefaults", QStringLiteral("Use Defaults"), 3360, 60, 1335, 300);
+    chkLimit28bit = checkBox(fmHDL_Dump, "chkLimit28bit",
+                             QStringLiteral("Limit to 28bit  (HDD is <= 128GB)"), 120, 660);
+    chkUseCompression =
+        checkBox(fmHDL_Dump, "chkUseCompression", QStringLiteral("Use Compression"), 120, 960);
+    chkToxicOS = checkBox(fmHDL_Dump, "chkToxicOS", QStringLiteral("Use ToxicOS Partition Naming"),
+                          120, 1260);
+    // hdl_dump.conf always gets ToxicOS naming; the box only reports what the file says.
+    chkToxicOS->setEnabled(false);
+    lineHDL_Dump = separator(fmHDL_Dump, "lineHDL_Dump", 120, 1620, 4575);
+    lblTargetkbps =
+        label(fmHDL_Dump, "lblTargetkbps", QStringLiteral("Target kbps:"), 120, 1755, 1515, 255);
+    txtTargetkbps = textBox(fmHDL_Dump, "txtTargetkbps", 1680, 1725, 1215, 285);
+    lblDiscDatabase = label(fmHDL_Dump, "lblDiscDatabase", QStringLiteral("Disc Database File:"),
+                            120, 2085, 1515, 255);
+    txtDiscDatabase = textBox(fmHDL_Dump, "txtDiscDatabase", 1680, 2055, 3015, 285);
+}
+
+void frmSettings::buildGuiFrame() {
+    chkShutdownPS2 = checkBox(fmGUI, "chkShutdownPS2",
+                              QStringLiteral("Turn off PS2 after all jobs are complete"), 120, 60);
+    chkShutdownPC = checkBox(fmGUI, "chkShutdownPC",
+                             QStringLiteral("Shutdown PC when all jobs are complete"), 120, 330);
+    chkStandby = checkBox(fmGUI, "chkStandby",
+                          QStringLiteral("Put PC in Standby when all jobs are complete"), 120, 600);
+    chkClosePS2 = checkBox(fmGUI, "chkClosePS2",
+                           QStringLiteral("Turn off PS2 when exiting this GUI"), 120, 870);
+    chkStayOnTop = checkBox(fmGUI, "chkStayOnTop",
+                            QStringLiteral("Keep GUI windows on top of other windows"), 120, 1140);
+    lblDefaultISO =
+        label(fmGUI, "lblDefaultISO", QStringLiteral("Game ISO directory:"), 120, 1560, 1560, 255);
+    txtDefaultISO = textBox(fmGUI, "txtDefaultISO", 1680, 1530, 2655, 285, true);
+    cmdDefaultISO = button(fmGUI, "cmdDefaultISO", QStringLiteral("..."), 4395, 1530, 330, 285);
+    lblHDLDumpConfig = label(fmGUI, "lblHDLDumpConfig", QStringLiteral("HDL_Dump config file:"),
+                             120, 1920, 1560, 255);
+    txtHDLDumpConfig = textBox(fmGUI, "txtHDLDumpConfig", 1680, 1890, 2655, 285, true);
+    cmdHDLDumpConfig =
+        button(fmGUI, "cmdHDLDumpConfig", QStringLiteral("..."), 4395, 1890, 330, 285);
+}
+
+void frmSettings::buildToolsFrame() {
+    lblFormat = label(fmTools, "lblFormat", QStringLiteral("Format a HDD for HDLoader use:"), 120,
+                      60, 4575, 255, true);
+    cmdRefresh =
+        button(fmTools, "cmdRefresh", QStringLiteral("Refresh Drives"), 120, 420, 1815, 315);
+    cmbHD = named(new QComboBox(fmTools), "cmbHD");
+    cmbHD->setEditable(false);
+    PlaceTwips(cmbHD, 120, 840, 4575, 315);
+    cmdFormat =
+        button(fmTools, "cmdFormat", QStringLiteral("Format this Drive"), 120, 1260, 1815, 315);
+    cmdFormat->setEnabled(false);
+    lineTools = separator(fmTools, "lineTools", 120, 1740, 4575);
+}
+
+void frmSettings::placeWindow() {
+    setFixedSize(TwipsToPixels(kWidth - kNonClientWidth),
+                 TwipsToPixels(kHeight - kNonClientHeight));
+    // The three frames lie on one another inside the tab strip's page; the tab shows one.
+    const int frameWidth = 4815;
+    const int frameHeight = 2415;
+    for (QFrame* fm : {fmGUI, fmTools, fmHDL_Dump}) {
+        PlaceTwips(fm, kFrameLeft, kFrameTop, frameWidth, frameHeight);
+        fm->raise();
+    }
+}
+
+void frmSettings::connectControls() {
+    connect(TabStrip2, &QTabBar::currentChanged, this, &frmSettings::TabStrip2_Click);
+    for (const GuiBoxBinding& binding : kGuiBoxes) {
+        QCheckBox* box = this->*binding.control;
+        const QString key = QLatin1String(binding.key);
+        connect(box, &QCheckBox::toggled, this, [this, box, key] { guiBox_Change(box, key); });
+    }
+    connect(cmdDefaultISO, &QPushButton::clicked, this, &frmSettings::cmdDefaultISO_Click);
+    connect(cmdHDLDumpConfig, &QPushButton::clicked, this, &frmSettings::cmdHDLDumpConfig_Click);
+    connect(cmdExit, &QPushButton::clicked, this, &frmSettings::Unload);
+    connect(cmdRefresh, &QPushButton::clicked, Format, &FormatTool::cmdRefresh_Click);
+    connect(cmdFormat, &QPushButton::clicked, Format, &FormatTool::cmdFormat_Click);
+}
+
+void frmSettings::Load() {
+    placeWindow();
+    if (!FileExists(ConfigPath())) {
+        WriteDefaultSettings();
+    }
+    LoadGuiSettings();
+    LoadHdlDumpConf();
+}
+
+void frmSettings::LoadGuiSettings() {
+    const QString defaultPath = DefaultHdlDumpConfPath();
+    // Setting a box runs its change handler, exactly as a click would: a key read as 1 is
+    // written back, a later box of an exclusive pair wins, "on top" takes effect at once.
+    for (const GuiBoxBinding& binding : kGuiBoxes) {
+        QCheckBox* box = this->*binding.control;
+        if (box == chkStayOnTop) {
+            // The folder comes between the four job boxes and "on top" in the load order.
+            txtDefaultISO->setText(ReadSetting(kKeyDefaultIso));
+        }
+        box->setChecked(SettingIsOne(QLatin1String(binding.key)));
+    }
+    if (ReadSetting(kKeyHdlConfig).isEmpty()) {
+        WriteSetting(kKeyHdlConfig, defaultPath);
+    }
+    txtHDLDumpConfig->setText(HdlDumpConfPath());
+}
+
+QString frmSettings::HdlDumpConfPath() {
+    const QString stored = ReadSetting(kKeyHdlConfig);
+    // Only an unwritable config.cfg leaves the key empty; the tool's own default is then the
+    // best guess of where the user's file is.
+    return stored.isEmpty() ? DefaultHdlDumpConfPath() : stored;
+}
+
+HdlDumpConfValues frmSettings::ConfValues() const {
+    HdlDumpConfValues values;
+    for (const ConfBoxBinding& binding : kConfBoxes) {
+        values.*binding.value = (this->*binding.control)->isChecked();
+    }
+    for (const ConfTextBinding& binding : kConfTexts) {
+        values.*binding.value = (this->*binding.control)->text();
+    }
+    return values;
+}
+
+void frmSettings::ShowConfValues(const HdlDumpConfValues& values) {
+    for (const ConfBoxBinding& binding : kConfBoxes) {
+        (this->*binding.control)->setChecked(values.*binding.value);
+    }
+    for (const ConfTextBinding& binding : kConfTexts) {
+        (this->*binding.control)->setText(values.*binding.value);
+    }
+}
+
+void frmSettings::LoadHdlDumpConf() {
+    const QString path = HdlDumpConfPath();
+    if (!FileExists(path)) {
+        ShowMessage(this, MsgIcon::Warning, notFoundText(path));
+        return;
+    }
+    QString text;
+    if (!ReadTextFile(path, text)) {
+        // The save refuses to replace a file it cannot read, so nothing is lost by keeping
+        // the tab as it is.
+        return;
+    }
+    HdlDumpConfValues values = ConfValues();
+    ApplyHdlDumpConfText(text, values);
+    ShowConfValues(values);
+}
+
+bool frmSettings::SaveHdlDumpConf() {
+    const QString path = HdlDumpConfPath();
+    QString existing;
+    // The file's other lines are kept; a file that exists but cannot be read would lose them,
+    // so it is not replaced.
+    bool ok = !FileExists(path) || ReadTextFile(path, existing);
+    if (ok) {
+        ok = WriteFileAtomically(path, BuildHdlDumpConfText(ConfValues(), existing).toUtf8());
+    }
+    if (!ok) {
+        ShowMessage(this, MsgIcon::Warning,
+                    QStringLiteral("Your hdl_dump settings could not be saved to ") + path +
+                        QLatin1Char('.'));
+    }
+    return ok;
+}
+
+void frmSettings::Unload() {
+    if (unloaded) {
+        return;
+    }
+    unloaded = true;
+    SaveHdlDumpConf();
+    hide();
+    f.SettingsWindowUnloaded();
+}
+
+void frmSettings::closeEvent(QCloseEvent* event) {
+    event->accept();
+    Unload();
+}
+
+void frmSettings::TabStrip2_Click(int index) {
+    const QString caption = TabStrip2->tabText(index);
+    fmHDL_Dump->setVisible(caption == QLatin1String("HDL_Dump"));
+    fmGUI->setVisible(caption == QLatin1String("GUI"));
+    fmTools->setVisible(caption == QLatin1String("Tools"));
+}
+
+void frmSettings::guiBox_Change(QCheckBox* box, const QString& key) {
+    // Shutdown and standby after the jobs exclude each other: the box just ticked wins, and
+    // unticking the other one writes its key through its own handler.
+    if (box == chkShutdownPC && chkShutdownPC->isChecked() && chkStandby->isChecked()) {
+        chkStandby->setChecked(false);
+    } else if (box == chkStandby && chkStandby->isChecked() && chkShutdownPC->isChecked()) {
+        chkShutdownPC->setChecked(false);
+    } else if (box == chkStayOnTop) {
+        chkStayOnTop_Change();
+    }
+    WriteSetting(key, boxValue(box));
+}
+
+void frmSettings::chkStayOnTop_Change() {
+    const bool on = chkStayOnTop->isChecked();
+    SetTopmost(&f, on);
+    SetTopmost(this, on);
+    // A hidden status window is decided again when the next job run opens it.
+    if (QWidget* status = f.Status(); status && status->isVisible()) {
+        SetTopmost(status, on);
+    }
+}
+
+void frmSettings::cmdDefaultISO_Click() {
+    const std::optional<QString> folder =
+        dialogs().PickFolder(this, QStringLiteral("Select PS2 Game ISO directory"));
+    // An item without a file-system path is treated like a cancelled picker.
+    if (!folder || folder->isEmpty()) {
+        return;
+    }
+    QString path = *folder;
+    if (!path.endsWith(QLatin1Char('/'))) {
+        path += QLatin1Char('/');
+    }
+    WriteSetting(kKeyDefaultIso, path);
+    txtDefaultISO->setText(path);
+}
+
+void frmSettings::cmdHDLDumpConfig_Click() {
+    FileDialogRequest request;
+    request.filter = QStringLiteral("HDL_Dump Config File|hdl_dump.conf|");
+    request.initialDirectory = ReadSetting(kKeyHdlConfig);
+    const std::optional<QString> chosen = dialogs().OpenFile(this, request);
+    if (!chosen || chosen->isEmpty() ||
+        chosen->right(13).toLower() != QLatin1String("hdl_dump.conf")) {
+        return;
+    }
+    txtHDLDumpConfig->setText(*chosen);
+    WriteSetting(kKeyHdlConfig, *chosen);
+}

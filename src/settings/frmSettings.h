@@ -1,0 +1,116 @@
+#pragma once
+#include <QWidget>
+
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabBar;
+
+class frmMain;
+class FormatTool;
+struct HdlDumpConfValues;
+
+// The " Settings & Tools" window: the "HDL_Dump" tab edits hdl_dump.conf (written by "Save and
+// Exit"), the "GUI" tab edits config.cfg (written at every change), the "Tools" tab formats a
+// local disk. Controls are public members named as their object names.
+class frmSettings : public QWidget {
+    Q_OBJECT
+public:
+    // Builds every control in the state of a freshly loaded window, hidden.
+    explicit frmSettings(frmMain& main);
+    ~frmSettings() override;
+
+    // The load step: writes the defaults when config.cfg is missing, reads the "GUI" tab from
+    // config.cfg (with the effects of each box it checks), then reads hdl_dump.conf.
+    void Load();
+    // Sets the "HDL_Dump" tab from the file named by hdl_config; warns when there is no file.
+    void LoadHdlDumpConf();
+    // Writes the "HDL_Dump" tab into the file named by hdl_config, keeping the file's other
+    // lines; on failure the old file stays as it was, the user is warned and false is returned.
+    bool SaveHdlDumpConf();
+    // "Save and Exit": saves hdl_dump.conf, hides the window and lets the main window forget it.
+    void Unload();
+
+    // The file the "HDL_Dump" tab is read from and saved to: hdl_config, or the default path
+    // while config.cfg holds none.
+    static QString HdlDumpConfPath();
+    // The "HDL_Dump" tab's states as values of hdl_dump.conf.
+    HdlDumpConfValues ConfValues() const;
+    // Shows values in the "HDL_Dump" tab.
+    void ShowConfValues(const HdlDumpConfValues& values);
+
+    // Window size in twips as the load step sets it.
+    static constexpr int kWidth = 5400;
+    static constexpr int kHeight = 3825;
+    // Where the load step puts the three tab frames, in twips.
+    static constexpr int kFrameLeft = 240;
+    static constexpr int kFrameTop = 480;
+
+    QTabBar* TabStrip2 = nullptr;
+    QFrame* fmPage = nullptr; // the page border under the three frames
+    QPushButton* cmdExit = nullptr;
+
+    // "HDL_Dump"
+    QFrame* fmHDL_Dump = nullptr;
+    QCheckBox* chkAutoThrottle = nullptr;
+    QCheckBox* chkEnableASPI = nullptr;
+    QPushButton* cmdDefaults = nullptr;
+    QCheckBox* chkLimit28bit = nullptr;
+    QCheckBox* chkUseCompression = nullptr;
+    QCheckBox* chkToxicOS = nullptr;
+    QFrame* lineHDL_Dump = nullptr;
+    QLabel* lblTargetkbps = nullptr;
+    QLineEdit* txtTargetkbps = nullptr;
+    QLabel* lblDiscDatabase = nullptr;
+    QLineEdit* txtDiscDatabase = nullptr;
+
+    // "GUI"
+    QFrame* fmGUI = nullptr;
+    QCheckBox* chkShutdownPS2 = nullptr;
+    QCheckBox* chkShutdownPC = nullptr;
+    QCheckBox* chkStandby = nullptr;
+    QCheckBox* chkClosePS2 = nullptr;
+    QCheckBox* chkStayOnTop = nullptr;
+    QLabel* lblDefaultISO = nullptr;
+    QLineEdit* txtDefaultISO = nullptr;
+    QPushButton* cmdDefaultISO = nullptr;
+    QLabel* lblHDLDumpConfig = nullptr;
+    QLineEdit* txtHDLDumpConfig = nullptr;
+    QPushButton* cmdHDLDumpConfig = nullptr;
+
+    // "Tools"
+    QFrame* fmTools = nullptr;
+    QLabel* lblFormat = nullptr;
+    QPushButton* cmdRefresh = nullptr;
+    // The format tool's disk list, filled by the drive query.
+    QComboBox* cmbHD = nullptr;
+    QPushButton* cmdFormat = nullptr;
+    QFrame* lineTools = nullptr;
+
+    // The "Tools" tab's handlers.
+    FormatTool* Format = nullptr;
+
+protected:
+    // Closing the window by the window manager unloads it as "Save and Exit" does.
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildHdlDumpFrame();
+    void buildGuiFrame();
+    void buildToolsFrame();
+    void placeWindow();
+    void connectControls();
+
+    void TabStrip2_Click(int index);
+    void guiBox_Change(QCheckBox* box, const QString& key);
+    void chkStayOnTop_Change();
+    void cmdDefaultISO_Click();
+    void cmdHDLDumpConfig_Click();
+    void LoadGuiSettings();
+
+    frmMain& f;
+    bool unloaded = false;
+};

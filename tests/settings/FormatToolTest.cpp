@@ -1,0 +1,248 @@
+// The "Tools" tab against the stand-in tool: listing the local disks, the confirmation, the
+// exact initialize command, and the list rebuilt afterwards.
+#include "SettingsFixture.h"
+
+#include "shell/Dialogs.h"
+#include "tool/modMain.h"
+
+#include <QComboBox>
+#include <QLocale>
+#include <QPushButton>
+#include <functional>
+#include <ostream>
+
+namespace {
+
+const QByteArray kTwoDisks = "disk hdd1: size_mb=152625 formatted=yes\n"
+                             "disk hdd2: size_mb=76319 formatted=no\n";
+
+// "149.0" in the separator the entries are shown with.
+QString gb(const char* whole, const char* tenth) {
+    return QLatin1String(whole) + QLocale().decimalPoint() + QLatin1String(tenth);
+}
+
+QString formatted(const char* device, const QString& size) {
+    return QLatin1String(device) + QStringLiteral("  [") + size +
+           QStringLiteral(" GB] - Playstation2 Formatted");
+}
+
+QString unknown(const char* device, const QString& size) {
+    return QLatin1String(device) + QStringLiteral("  [") + size +
+           QStringLiteral(" GB] - Unknown Format");
+}
+
+QStringList entries(const QComboBox* list) {
+    QStringList texts;
+    for (int i = 0; i < list->count(); ++i) {
+        texts << list->itemText(i);
+    }
+    return texts;
+}
+
+const QString kToolMissing = QStringLiteral(
+    "hdl_dump.exe was not found. Place it in the same directory as this program and try again.");
+
+class FormatToolTest : public SettingsFixture {
+protected:
+    // Opens the "Tools" tab of a started program.
+    frmSettings* OpenTools() {
+        WriteQuietSetup();
+        frmSettings* s = StartAndOpen();
+        if (s) {
+            SelectTab(s, QStringLiteral("Tools"));
+        }
+        return s;
+    }
+
+    // The tool's runs after the first `from`.
+    QList<QStringList> RunsSince(qsizetype from) const { return ToolRuns().mid(from); }
+};
+
+TEST_F(FormatToolTest, RefreshListsEveryDiskAndEnablesFormatUntilNoneIsLeft) {
+    WriteSimState(kTwoDisks);
+    frmSettings* s = OpenTools();
+    ASSERT_NE(s, nullptr);
+    Click(s, "cmdRefresh");
+    EXPECT_EQ(entries(s->cmbHD),
+              (QStringList{formatted("hdd1:", gb("149", "0")), unknown("hdd2:", gb("74", "5"))}));
+    EXPECT_EQ(s->cmbHD->currentIndex(), 0);
+    EXPECT_TRUE(s->cmdFormat->isEnabled());
+    EXPECT_EQ(ToolRuns(), (QList<QStringList>{{QStringLiteral("query")}}));
+    EXPECT_FALSE(modMain().AwaitingFormatQuery);
+
+    WriteSimState("optical cd0: disc=no\n");
+    Click(s, "cmdRefresh");
+    EXPECT_EQ(s->cmbHD->count(), 0);
+    EXPECT_FALSE(s->cmdFormat->isEnabled());
+    EXPECT_TRUE(dialogs->messages.empty());
+}
+
+TEST_F(FormatToolTest, AnswerNoRunsNothing) {
+    WriteSimState(kTwoDisks);
+    frmSettings* s = OpenTools();
+    Click(s, "cmdRefresh");
+    QTest::keyClick(s->cmbHD, Qt::Key_Down);
+    ASSERT_EQ(s->cmbHD->currentIndex(), 1);
+    const QStringList before = entries(s->cmbHD);
+    const qsizetype runs = ToolRuns().size();
+
+    dialogs->QueueAnswer(MsgAnswer::No);
+    Click(s, "cmdFormat");
+    ASSERT_EQ(dialogs->messages.size(), 1u);
+    const auto& box = dialogs->messages[0];
+    EXPECT_EQ(box.icon, MsgIcon::Critical);
+    EXPECT_EQ(box.buttons, MsgButtons::YesNo);
+    EXPECT_EQ(box.title, QStringLiteral("ARE YOU 100% SURE?"));
+    EXPECT_EQ(box.text, QStringLiteral("ARE YOU SURE YOU WANT TO FORMAT THIS HARD DRIVE?\r\n\r\n") +
+                            unknown("hdd2:", gb("74", "5")) +
+                            QStringLiteral("\r\n\r\nALL EXISTING DATA ON THIS DRIVE WILL BE LOST"));
+    EXPECT_TRUE(RunsSince(runs).isEmpty());
+    EXPECT_EQ(entries(s->cmbHD), before);
+    EXPECT_EQ(s->cmbHD->currentIndex(), 1);
+}
+
+TEST_F(FormatToolTest, AnswerYesInitializesTheSecondDiskAndSelectsItAgain) {
+    WriteSimState(kTwoDisks);
+    frmSettings* s = OpenTools();
+    Click(s, "cmdRefresh");
+    QTest::keyClick(s->cmbHD, Qt::Key_Down);
+    const qsizetype runs = ToolRuns().size();
+
+    dialogs->QueueAnswer(MsgAnswer::Yes);
+    Click(s, "cmdFormat");
+    EXPECT_EQ(RunsSince(runs),
+              (QList<QStringList>{{QStringLiteral("initialize"), QStringLiteral("hdd2:")},
+                                  {QStringLiteral("query")}}));
+    EXPECT_EQ(entries(s->cmbHD),
+              (QStringList{formatted("hdd1:", gb("149", "0")), formatted("hdd2:", gb("74", "5"))}));
+    EXPECT_EQ(s->cmbHD->currentIndex(), 1);
+    EXPECT_TRUE(s->cmdFormat->isEnabled());
+    EXPECT_EQ(dialogs->messages.size(), 1u);
+}
+
+// Answers the confirmation after changing the world, as if disks went away while it was open.
+class ChangeBeforeAnswer final : public Dialogs {
+public:
+    ChangeBeforeAnswer(FakeDialogs& recorder, std::function<void()> change)
+        : recorder(recorder), change(std::move(change)) {
+        SetDialogs(this);
+    }
+    ~ChangeBeforeAnswer() override { SetDialogs(&recorder); }
+
+    MsgAnswer Message(QWidget* parent, MsgIcon icon, MsgButtons buttons, const QString& text,
+                      const QString& title) override {
+        change();
+        return recorder.Message(parent, icon, buttons, text, title);
+    }
+    std::optional<QString> OpenFile(QWidget* parent, const FileDialogRequest& request) override {
+        return recorder.OpenFile(parent, request);
+    }
+    std::optional<QString> SaveFile(QWidget* parent, const FileDialogRequest& request) override {
+        return recorder.SaveFile(parent, request);
+    }
+    std::optional<QString> PickFolder(QWidget* parent, const QString& title) override {
+        return recorder.PickFolder(parent, title);
+    }
+    std::optional<QString> InputText(QWidget* parent, const QString& prompt, const QString& title,
+                                     const QString& initialText) override {
+        return recorder.InputText(parent, prompt, title, initialText);
+    }
+
+private:
+    FakeDialogs& recorder;
+    std::function<void()> change;
+};
+
+struct ShrunkList {
+    const char* name;
+    const char* stateAfter;
+    int selected;
+};
+
+// Rows print as their names, so test names stay readable and stable.
+void PrintTo(const ShrunkList& row, std::ostream* os) {
+    *os << row.name;
+}
+
+class FormatReselectTest : public FormatToolTest,
+                           public ::testing::WithParamInterface<ShrunkList> {};
+
+TEST_P(FormatReselectTest, IndexBeyondTheNewListSelectsTheLastOrNothing) {
+    WriteSimState(kTwoDisks + "disk hdd3: size_mb=1024 formatted=no\n");
+    frmSettings* s = OpenTools();
+    Click(s, "cmdRefresh");
+    ASSERT_EQ(s->cmbHD->count(), 3);
+    QTest::keyClick(s->cmbHD, Qt::Key_Down);
+    QTest::keyClick(s->cmbHD, Qt::Key_Down);
+    ASSERT_EQ(s->cmbHD->currentIndex(), 2);
+
+    dialogs->QueueAnswer(MsgAnswer::Yes);
+    {
+        const ChangeBeforeAnswer unplug(*dialogs, [&] { WriteSimState(GetParam().stateAfter); });
+        Click(s, "cmdFormat");
+    }
+    EXPECT_EQ(ToolRuns().at(ToolRuns().size() - 2),
+              (QStringList{QStringLiteral("initialize"), QStringLiteral("hdd3:")}));
+    EXPECT_EQ(s->cmbHD->currentIndex(), GetParam().selected);
+    EXPECT_EQ(s->cmdFormat->isEnabled(), GetParam().selected >= 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(ToolsTab, FormatReselectTest,
+                         ::testing::Values(ShrunkList{"FewerDisks",
+                                                      "disk hdd1: size_mb=152625 formatted=yes\n"
+                                                      "disk hdd2: size_mb=76319 formatted=no\n",
+                                                      1},
+                                           ShrunkList{"NoDisks", "optical cd0: disc=no\n", -1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct QuietTool {
+    const char* name;
+    const char* state;
+};
+
+void PrintTo(const QuietTool& row, std::ostream* os) {
+    *os << row.name;
+}
+
+class QuietQueryTest : public FormatToolTest, public ::testing::WithParamInterface<QuietTool> {};
+
+TEST_P(QuietQueryTest, RefreshEndsWithAnEmptyList) {
+    WriteSimState(GetParam().state);
+    frmSettings* s = OpenTools();
+    Click(s, "cmdRefresh");
+    EXPECT_EQ(s->cmbHD->count(), 0);
+    EXPECT_FALSE(s->cmdFormat->isEnabled());
+    EXPECT_FALSE(modMain().AwaitingFormatQuery);
+    EXPECT_EQ(ToolRuns(), (QList<QStringList>{{QStringLiteral("query")}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ToolsTab, QuietQueryTest,
+    ::testing::Values(QuietTool{"PrintsNothing", "fault query mode=silent\n"
+                                                 "disk hdd1: size_mb=152625 formatted=yes\n"},
+                      QuietTool{"PrintsOnlyAnError", "fault query mode=fail message=\"no access\"\n"
+                                                     "disk hdd1: size_mb=152625 formatted=yes\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FormatToolTest, MissingToolWarnsFromBothButtonsAndChangesNothing) {
+    WriteSimState(kTwoDisks);
+    frmSettings* s = OpenTools();
+    Click(s, "cmdRefresh");
+    const QStringList before = entries(s->cmbHD);
+    const qsizetype runs = ToolRuns().size();
+    RemoveTool();
+
+    Click(s, "cmdRefresh");
+    Click(s, "cmdFormat");
+    ASSERT_EQ(dialogs->messages.size(), 2u);
+    for (const auto& box : dialogs->messages) {
+        EXPECT_EQ(box.icon, MsgIcon::Warning);
+        EXPECT_EQ(box.buttons, MsgButtons::Ok);
+        EXPECT_EQ(box.text, kToolMissing);
+    }
+    EXPECT_EQ(entries(s->cmbHD), before);
+    EXPECT_TRUE(s->cmdFormat->isEnabled());
+    EXPECT_TRUE(RunsSince(runs).isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,494 @@
+// The settings window as the user meets it: tabs, the "GUI" tab's instant writes, "on top",
+// the two pickers, reopening, and the first start.
+#include "SettingsFixture.h"
+
+#include "jobs/frmStatus.h"
+#include "settings/HdlDumpConf.h"
+#include "shell/Dialogs.h"
+#include "shell/GuiSettings.h"
+#include "shell/Twips.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <memory>
+#include <optional>
+#include <ostream>
+
+namespace {
+
+bool onTop(const QWidget* window) {
+    return window->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+}
+
+QString notFoundText(const QString& path) {
+    return QStringLiteral("Your hdl_dump settings could not be loaded because your hdl_dump "
+                          "configuration file could not be found.\r\n\r\n"
+                          "The default path for this file is displayed below. \r\n\r\n") +
+           path +
+           QStringLiteral("\r\n\r\nTo fix this problem, go to Settings, click the GUI tab and "
+                          "locate the hdl_dump config file.\r\n\r\n");
+}
+
+const char* const kGuiBoxes[] = {"chkShutdownPS2", "chkShutdownPC", "chkStandby", "chkClosePS2",
+                                 "chkStayOnTop"};
+
+class SettingsWindowTest : public SettingsFixture {};
+
+TEST_F(SettingsWindowTest, FreshWindowShowsEveryControlInItsInitialState) {
+    WriteQuietSetup();
+    frmSettings* s = StartAndOpen();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->windowTitle(), QStringLiteral(" Settings & Tools"));
+    ASSERT_EQ(s->TabStrip2->count(), 3);
+    EXPECT_EQ(s->TabStrip2->tabText(0), QStringLiteral("HDL_Dump"));
+    EXPECT_EQ(s->TabStrip2->tabText(1), QStringLiteral("GUI"));
+    EXPECT_EQ(s->TabStrip2->tabText(2), QStringLiteral("Tools"));
+    EXPECT_EQ(s->TabStrip2->currentIndex(), 0);
+    EXPECT_TRUE(s->fmHDL_Dump->isVisible());
+    EXPECT_FALSE(s->fmGUI->isVisible());
+    EXPECT_FALSE(s->fmTools->isVisible());
+
+    const struct {
+        const char* name;
+        const char* caption;
+    } captions[] = {
+        {"chkAutoThrottle", "Auto-Throttle"},
+        {"chkEnableASPI", "Enable ASPI"},
+        {"cmdDefaults", "Use Defaults"},
+        {"chkLimit28bit", "Limit to 28bit  (HDD is <= 128GB)"},
+        {"chkUseCompression", "Use Compression"},
+        {"chkToxicOS", "Use ToxicOS Partition Naming"},
+        {"chkShutdownPS2", "Turn off PS2 after all jobs are complete"},
+        {"chkShutdownPC", "Shutdown PC when all jobs are complete"},
+        {"chkStandby", "Put PC in Standby when all jobs are complete"},
+        {"chkClosePS2", "Turn off PS2 when exiting this GUI"},
+        {"chkStayOnTop", "Keep GUI windows on top of other windows"},
+        {"cmdDefaultISO", "..."},
+        {"cmdHDLDumpConfig", "..."},
+        {"cmdRefresh", "Refresh Drives"},
+        {"cmdFormat", "Format this Drive"},
+        {"cmdExit", "Save and Exit"},
+    };
+    for (const auto& row : captions) {
+        auto* control = Find<QAbstractButton>(s, row.name);
+        ASSERT_NE(control, nullptr);
+        EXPECT_EQ(control->text(), QLatin1String(row.caption)) << row.name;
+    }
+    QStringList labels;
+    for (const QLabel* lbl : s->findChildren<QLabel*>()) {
+        labels << lbl->text();
+    }
+    for (const char* text : {"Target kbps:", "Disc Database File:", "Game ISO directory:",
+                             "HDL_Dump config file:", "Format a HDD for HDLoader use:"}) {
+        EXPECT_TRUE(labels.contains(QLatin1String(text))) << text;
+    }
+    EXPECT_TRUE(s->lblFormat->font().bold());
+
+    for (const QCheckBox* box : s->findChildren<QCheckBox*>()) {
+        const bool checkedAtStart = box == s->chkEnableASPI || box == s->chkLimit28bit;
+        EXPECT_EQ(box->isChecked(), checkedAtStart) << box->objectName().toStdString();
+    }
+    EXPECT_FALSE(s->chkToxicOS->isEnabled());
+    EXPECT_FALSE(s->cmdFormat->isEnabled());
+    EXPECT_TRUE(s->cmdRefresh->isEnabled());
+    EXPECT_EQ(s->cmbHD->count(), 0);
+    EXPECT_TRUE(s->txtTargetkbps->text().isEmpty());
+    EXPECT_TRUE(s->txtDiscDatabase->text().isEmpty());
+    EXPECT_TRUE(s->txtDefaultISO->text().isEmpty());
+    EXPECT_TRUE(s->txtDefaultISO->isReadOnly());
+    EXPECT_EQ(s->txtHDLDumpConfig->text(), ConfPath());
+    EXPECT_TRUE(s->txtHDLDumpConfig->isReadOnly());
+
+    // The three frames lie in one place, so switching tabs never moves the page.
+    for (const QFrame* fm : {s->fmHDL_Dump, s->fmGUI, s->fmTools}) {
+        EXPECT_EQ(fm->pos(), QPoint(TwipsToPixels(240), TwipsToPixels(480)));
+    }
+    EXPECT_FALSE(s->isModal());
+    EXPECT_TRUE(main->isEnabled());
+    EXPECT_TRUE(dialogs->messages.empty());
+}
+
+TEST_F(SettingsWindowTest, EachTabShowsOnlyItsFrame) {
+    WriteQuietSetup();
+    frmSettings* s = StartAndOpen();
+    const struct {
+        const char* tab;
+        bool hdlDump, gui, tools;
+    } rows[] = {
+        {"GUI", false, true, false},
+        {"Tools", false, false, true},
+        {"HDL_Dump", true, false, false},
+    };
+    for (const auto& row : rows) {
+        SelectTab(s, QLatin1String(row.tab));
+        EXPECT_EQ(s->fmHDL_Dump->isVisible(), row.hdlDump) << row.tab;
+        EXPECT_EQ(s->fmGUI->isVisible(), row.gui) << row.tab;
+        EXPECT_EQ(s->fmTools->isVisible(), row.tools) << row.tab;
+    }
+}
+
+struct BoxKey {
+    const char* box;
+    const char* key;
+};
+
+// Rows print as their names, so test names stay readable and stable.
+void PrintTo(const BoxKey& row, std::ostream* os) {
+    *os << row.key;
+}
+
+class GuiBoxWriteTest : public SettingsFixture, public ::testing::WithParamInterface<BoxKey> {};
+
+TEST_P(GuiBoxWriteTest, EveryClickWritesTheKeyAtOnce) {
+    WriteQuietSetup();
+    frmSettings* s = StartAndOpen();
+    SelectTab(s, QStringLiteral("GUI"));
+    const QString key = QLatin1String(GetParam().key);
+    auto* box = Find<QCheckBox>(s, GetParam().box);
+    Click(s, GetParam().box);
+    EXPECT_TRUE(box->isChecked());
+    EXPECT_EQ(ReadSetting(key), QStringLiteral("1"));
+    Click(s, GetParam().box);
+    EXPECT_FALSE(box->isChecked());
+    EXPECT_EQ(ReadSetting(key), QStringLiteral("0"));
+}
+
+INSTANTIATE_TEST_SUITE_P(GuiTab, GuiBoxWriteTest,
+                         ::testing::Values(BoxKey{"chkShutdownPS2", "TurnOffPS2"},
+                                           BoxKey{"chkShutdownPC", "TurnOffPC"},
+                                           BoxKey{"chkStandby", "StandbyPC"},
+                                           BoxKey{"chkClosePS2", "ClosePS2"},
+                                           BoxKey{"chkStayOnTop", "StayOnTop"}),
+                         [](const auto& info) { return std::string(info.param.key); });
+
+struct ExclusivePair {
+    const char* name;
+    BoxKey first;
+    BoxKey second;
+};
+
+void PrintTo(const ExclusivePair& row, std::ostream* os) {
+    *os << row.name;
+}
+
+class PcActionExclusionTest : public SettingsFixture,
+                              public ::testing::WithParamInterface<ExclusivePair> {};
+
+TEST_P(PcActionExclusionTest, TickingOneUnticksTheOtherAndWritesBothKeys) {
+    WriteQuietSetup();
+    frmSettings* s = StartAndOpen();
+    SelectTab(s, QStringLiteral("GUI"));
+    const ExclusivePair& pair = GetParam();
+    Click(s, pair.first.box);
+    EXPECT_EQ(ReadSetting(QLatin1String(pair.first.key)), QStringLiteral("1"));
+
+    Click(s, pair.second.box);
+    EXPECT_TRUE(Find<QCheckBox>(s, pair.second.box)->isChecked());
+    EXPECT_FALSE(Find<QCheckBox>(s, pair.first.box)->isChecked());
+    EXPECT_EQ(ReadSetting(QLatin1String(pair.second.key)), QStringLiteral("1"));
+    EXPECT_EQ(ReadSetting(QLatin1String(pair.first.key)), QStringLiteral("0"));
+}
+
+INSTANTIATE_TEST_SUITE_P(GuiTab, PcActionExclusionTest,
+                         ::testing::Values(ExclusivePair{"ShutdownOverStandby",
+                                                         {"chkStandby", "StandbyPC"},
+                                                         {"chkShutdownPC", "TurnOffPC"}},
+                                           ExclusivePair{"StandbyOverShutdown",
+                                                         {"chkShutdownPC", "TurnOffPC"},
+                                                         {"chkStandby", "StandbyPC"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SettingsWindowTest, LoadKeepsStandbyOfBothPcActionsAndWritesCheckedKeysBack) {
+    WriteQuietSetup({QStringLiteral("TurnOffPC=1"), QStringLiteral("StandbyPC=1"),
+                     QStringLiteral("ClosePS2=1.0"), QStringLiteral("TurnOffPS2=0")});
+    frmSettings* s = StartAndOpen();
+    EXPECT_TRUE(s->chkStandby->isChecked());
+    EXPECT_FALSE(s->chkShutdownPC->isChecked());
+    EXPECT_TRUE(s->chkClosePS2->isChecked());
+    EXPECT_FALSE(s->chkShutdownPS2->isChecked());
+    EXPECT_EQ(ReadSetting(QStringLiteral("TurnOffPC")), QStringLiteral("0"));
+    EXPECT_EQ(ReadSetting(QStringLiteral("StandbyPC")), QStringLiteral("1"));
+    // A checked box is written back in the program's own form.
+    EXPECT_EQ(ReadSetting(QStringLiteral("ClosePS2")), QStringLiteral("1"));
+    EXPECT_EQ(ReadSetting(QStringLiteral("TurnOffPS2")), QStringLiteral("0"));
+}
+
+TEST_F(SettingsWindowTest, StayOnTopReachesTheStatusWindowOnlyWhileItIsShown) {
+    WriteQuietSetup();
+    frmSettings* s = StartAndOpen();
+    SelectTab(s, QStringLiteral("GUI"));
+    auto status = std::make_unique<frmStatus>(*main);
+    main->SetStatus(status.get());
+    main->move(200, 150);
+    const QPoint mainPlace = main->pos();
+    const QPoint settingsPlace = s->pos();
+
+    Click(s, "chkStayOnTop");
+    EXPECT_TRUE(onTop(main));
+    EXPECT_TRUE(onTop(s));
+    EXPECT_FALSE(onTop(status.get()));
+    EXPECT_EQ(ReadSetting(QStringLiteral("StayOnTop")), QStringLiteral("1"));
+    // Changing the flags hides a window; both come back where they were.
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_TRUE(s->isVisible());
+    EXPECT_EQ(main->pos(), mainPlace);
+    EXPECT_EQ(s->pos(), settingsPlace);
+
+    Click(s, "chkStayOnTop");
+    EXPECT_FALSE(onTop(main));
+    EXPECT_FALSE(onTop(s));
+    EXPECT_EQ(ReadSetting(QStringLiteral("StayOnTop")), QStringLiteral("0"));
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_TRUE(s->isVisible());
+
+    status->show();
+    Click(s, "chkStayOnTop");
+    EXPECT_TRUE(onTop(status.get()));
+    EXPECT_TRUE(status->isVisible());
+
+    // Hidden now: the next job run decides again, so it is left as it is.
+    status->hide();
+    Click(s, "chkStayOnTop");
+    EXPECT_FALSE(onTop(main));
+    EXPECT_FALSE(onTop(s));
+    EXPECT_TRUE(onTop(status.get()));
+    EXPECT_FALSE(status->isVisible());
+    main->SetStatus(nullptr);
+}
+
+struct FolderCase {
+    const char* name;
+    const char* chosen;
+    const char* stored;
+};
+
+void PrintTo(const FolderCase& row, std::ostream* os) {
+    *os << row.name;
+}
+
+class FolderPickerTest : public SettingsFixture,
+                         public ::testing::WithParamInterface<FolderCase> {};
+
+TEST_P(FolderPickerTest, StoresTheFolderEndingInOneSlash) {
+    WriteQuietSetup();
+    frmSettings* s = StartAndOpen();
+    SelectTab(s, QStringLiteral("GUI"));
+    dialogs->QueueFolder(QLatin1String(GetParam().chosen));
+    Click(s, "cmdDefaultISO");
+    ASSERT_EQ(dialogs->folderTitles.size(), 1u);
+    EXPECT_EQ(dialogs->folderTitles[0], QStringLiteral("Select PS2 Game ISO directory"));
+    EXPECT_EQ(s->txtDefaultISO->text(), QLatin1String(GetParam().stored));
+    EXPECT_EQ(ReadSetting(QStringLiteral("DefaultISO")), QLatin1String(GetParam().stored));
+}
+
+INSTANTIATE_TEST_SUITE_P(GuiTab, FolderPickerTest,
+                         ::testing::Values(FolderCase{"Folder", "/data/ps2 games",
+                                                      "/data/ps2 games/"},
+                                           FolderCase{"EndsInSlash", "/data/isos/", "/data/isos/"},
+                                           FolderCase{"Root", "/", "/"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SettingsWindowTest, CancelledFolderPickerChangesNothing) {
+    WriteQuietSetup({QStringLiteral("DefaultISO=/old/isos/")});
+    frmSettings* s = StartAndOpen();
+    SelectTab(s, QStringLiteral("GUI"));
+    EXPECT_EQ(s->txtDefaultISO->text(), QStringLiteral("/old/isos/"));
+    dialogs->QueueFolder(std::nullopt);
+    Click(s, "cmdDefaultISO");
+    EXPECT_EQ(s->txtDefaultISO->text(), QStringLiteral("/old/isos/"));
+    EXPECT_EQ(ReadSetting(QStringLiteral("DefaultISO")), QStringLiteral("/old/isos/"));
+}
+
+struct FileCase {
+    const char* name;
+    bool cancelled;
+    const char* chosen; // below the program folder; empty stays empty
+    bool accepted;
+};
+
+void PrintTo(const FileCase& row, std::ostream* os) {
+    *os << row.name;
+}
+
+class FilePickerTest : public SettingsFixture, public ::testing::WithParamInterface<FileCase> {};
+
+TEST_P(FilePickerTest, AcceptsOnlyAFileNamedHdlDumpConf) {
+    WriteQuietSetup();
+    frmSettings* s = StartAndOpen();
+    SelectTab(s, QStringLiteral("GUI"));
+    const FileCase& row = GetParam();
+    const QString chosen = *row.chosen ? Path(QLatin1String(row.chosen)) : QString();
+    dialogs->QueueOpenFile(row.cancelled ? std::nullopt : std::optional<QString>(chosen));
+    Click(s, "cmdHDLDumpConfig");
+
+    ASSERT_EQ(dialogs->openRequests.size(), 1u);
+    EXPECT_EQ(dialogs->openRequests[0].filter,
+              QStringLiteral("HDL_Dump Config File|hdl_dump.conf|"));
+    EXPECT_EQ(dialogs->openRequests[0].initialDirectory, ConfPath());
+    const QString expected = row.accepted ? chosen : ConfPath();
+    EXPECT_EQ(s->txtHDLDumpConfig->text(), expected);
+    EXPECT_EQ(ReadSetting(QStringLiteral("hdl_config")), expected);
+    EXPECT_TRUE(dialogs->messages.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    GuiTab, FilePickerTest,
+    ::testing::Values(FileCase{"SameName", false, "other/hdl_dump.conf", true},
+                      FileCase{"CapitalLetters", false, "other/HDL_DUMP.CONF", true},
+                      FileCase{"HiddenLinuxName", false, "other/.hdl_dump.conf", true},
+                      FileCase{"AnotherName", false, "other/settings.conf", false},
+                      FileCase{"NameWithSuffix", false, "other/hdl_dump.conf.bak", false},
+                      FileCase{"EmptyName", false, "", false},
+                      FileCase{"Cancelled", true, "", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SettingsWindowTest, ChosenConfigFileIsWrittenAtSaveAndReadWhenReopened) {
+    WriteQuietSetup();
+    const QString other = Path(QStringLiteral("other/hdl_dump.conf"));
+    WriteFile(QStringLiteral("other/hdl_dump.conf"),
+              "\"use_compression\" = \"yes\"\n\"target_kbps\" = \"900\"\n");
+    frmSettings* s = StartAndOpen();
+    SelectTab(s, QStringLiteral("GUI"));
+    dialogs->QueueOpenFile(other);
+    Click(s, "cmdHDLDumpConfig");
+    // Choosing only stores the path; the tab keeps its values until the next load.
+    EXPECT_FALSE(s->chkUseCompression->isChecked());
+    EXPECT_TRUE(s->txtTargetkbps->text().isEmpty());
+
+    SelectTab(s, QStringLiteral("HDL_Dump"));
+    Type(s->txtTargetkbps, QStringLiteral("1200"));
+    SaveAndExit(s);
+    EXPECT_EQ(ReadFile(QStringLiteral("hdl_dump.conf")), QByteArray());
+    EXPECT_TRUE(ReadFile(QStringLiteral("other/hdl_dump.conf"))
+                    .contains("\"target_kbps\" = \"1200\"\n\"use_compression\" = \"no\"\n"));
+
+    WriteFile(QStringLiteral("other/hdl_dump.conf"), "\"target_kbps\" = \"640\"\n");
+    frmSettings* again = Open();
+    EXPECT_EQ(again->txtHDLDumpConfig->text(), other);
+    EXPECT_EQ(again->txtTargetkbps->text(), QStringLiteral("640"));
+}
+
+TEST_F(SettingsWindowTest, ReopeningAfterSaveAndExitReadsBothFilesAnew) {
+    WriteQuietSetup();
+    frmSettings* s = StartAndOpen();
+    SelectTab(s, QStringLiteral("GUI"));
+
+    // While the window stays loaded, showing it again reloads nothing.
+    WriteSetting(QStringLiteral("ClosePS2"), QStringLiteral("1"));
+    WriteFile(QStringLiteral("hdl_dump.conf"), "\"use_compression\" = \"yes\"\n");
+    Click(main, "cmdSettings");
+    EXPECT_EQ(main->LoadedSettings(), s);
+    EXPECT_EQ(s->TabStrip2->currentIndex(), 1);
+    EXPECT_FALSE(s->chkClosePS2->isChecked());
+    EXPECT_FALSE(s->chkUseCompression->isChecked());
+
+    const QPointer<frmSettings> old(s);
+    SaveAndExit(s);
+    if (old) {
+        EXPECT_FALSE(old->isVisible());
+    }
+    WriteSetting(QStringLiteral("TurnOffPS2"), QStringLiteral("1"));
+    WriteFile(QStringLiteral("hdl_dump.conf"), "\"enable_aspi\" = \"no\"\n");
+    main->move(300, 220);
+
+    frmSettings* again = Open();
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->TabStrip2->currentIndex(), 0);
+    EXPECT_TRUE(again->fmHDL_Dump->isVisible());
+    EXPECT_TRUE(again->chkClosePS2->isChecked());
+    EXPECT_TRUE(again->chkShutdownPS2->isChecked());
+    EXPECT_FALSE(again->chkEnableASPI->isChecked());
+    const QPoint mainCentre = main->frameGeometry().center();
+    const QPoint settingsCentre = again->frameGeometry().center();
+    // A window never shown has no frame yet when it is placed; its border may shift it a little.
+    EXPECT_LE(std::abs(mainCentre.x() - settingsCentre.x()), 3);
+    EXPECT_LE(std::abs(mainCentre.y() - settingsCentre.y()), 3);
+}
+
+TEST_F(SettingsWindowTest, UseDefaultsChangesNothing) {
+    WriteQuietSetup({QStringLiteral("ClosePS2=1")});
+    WriteFile(QStringLiteral("hdl_dump.conf"),
+              "\"enable_aspi\" = \"no\"\n\"target_kbps\" = \"700\"\n");
+    frmSettings* s = StartAndOpen();
+    Click(s, "chkAutoThrottle");
+    const HdlDumpConfValues before = s->ConfValues();
+    const QByteArray configBefore = ReadFile(QStringLiteral("config.cfg"));
+    const QByteArray confBefore = ReadFile(QStringLiteral("hdl_dump.conf"));
+
+    Click(s, "cmdDefaults");
+    EXPECT_TRUE(s->ConfValues() == before);
+    EXPECT_TRUE(s->chkAutoThrottle->isChecked());
+    EXPECT_FALSE(s->chkEnableASPI->isChecked());
+    EXPECT_EQ(s->txtTargetkbps->text(), QStringLiteral("700"));
+    EXPECT_TRUE(s->chkClosePS2->isChecked());
+    EXPECT_EQ(ReadFile(QStringLiteral("config.cfg")), configBefore);
+    EXPECT_EQ(ReadFile(QStringLiteral("hdl_dump.conf")), confBefore);
+    EXPECT_TRUE(dialogs->messages.empty());
+}
+
+TEST_F(SettingsWindowTest, FirstStartWritesDefaultsAndPutsBothWindowsOnTop) {
+    main = StartMain();
+    frmSettings* s = main->LoadedSettings();
+    ASSERT_NE(s, nullptr);
+    EXPECT_FALSE(s->isVisible());
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_TRUE(onTop(main));
+    EXPECT_TRUE(onTop(s));
+    const QString defaultConf = Path(QStringLiteral(".hdl_dump.conf"));
+    EXPECT_EQ(ReadSetting(QStringLiteral("StayOnTop")), QStringLiteral("1"));
+    EXPECT_EQ(ReadSetting(QStringLiteral("hdl_config")), defaultConf);
+    for (const char* name : kGuiBoxes) {
+        EXPECT_EQ(Find<QCheckBox>(s, name)->isChecked(), QLatin1String(name) == "chkStayOnTop")
+            << name;
+    }
+    EXPECT_EQ(s->txtHDLDumpConfig->text(), defaultConf);
+    // The tool has no settings file yet: the start-up says so once.
+    ASSERT_EQ(dialogs->messages.size(), 1u);
+    EXPECT_EQ(dialogs->messages[0].text, notFoundText(defaultConf));
+
+    Click(main, "cmdSettings");
+    EXPECT_TRUE(s->isVisible());
+    EXPECT_TRUE(onTop(s));
+}
+
+TEST_F(SettingsWindowTest, EmptyConfigPathIsReplacedByTheDefault) {
+    WriteConfig({QStringLiteral("StayOnTop=0"), QStringLiteral("hdl_config=")});
+    frmSettings* s = StartAndOpen();
+    const QString defaultConf = Path(QStringLiteral(".hdl_dump.conf"));
+    EXPECT_EQ(ReadSetting(QStringLiteral("hdl_config")), defaultConf);
+    EXPECT_EQ(s->txtHDLDumpConfig->text(), defaultConf);
+}
+
+TEST_F(SettingsWindowTest, MissingConfigFileWarnsWithItsPathAndSaveCreatesIt) {
+    const QString conf = Path(QStringLiteral("tool/hdl_dump.conf"));
+    WriteConfig({QStringLiteral("StayOnTop=0"), QStringLiteral("hdl_config=") + conf});
+    WriteFile(QStringLiteral("tool/readme.txt"), "the folder exists");
+    frmSettings* s = StartAndOpen();
+    ASSERT_EQ(dialogs->messages.size(), 1u);
+    const auto& box = dialogs->messages[0];
+    EXPECT_EQ(box.icon, MsgIcon::Warning);
+    EXPECT_EQ(box.buttons, MsgButtons::Ok);
+    EXPECT_EQ(box.title, ProgramTitle());
+    EXPECT_EQ(box.text, notFoundText(conf));
+    EXPECT_TRUE(s->ConfValues() == HdlDumpConfValues{});
+
+    SaveAndExit(s);
+    EXPECT_EQ(ReadFile(QStringLiteral("tool/hdl_dump.conf")),
+              QByteArray("\"auto_throttle\" = \"0\"\n"
+                         "\"disc_database_file\" = \"\"\n"
+                         "\"enable_aspi\" = \"yes\"\n"
+                         "\"last_ip\" = \"192.168.0.10\"\n"
+                         "\"limit_to_28bit\" = \"yes\"\n"
+                         "\"partition_naming\" = \"toxicos\"\n"
+                         "\"target_kbps\" = \"\"\n"
+                         "\"use_compression\" = \"no\"\n"));
+    EXPECT_EQ(dialogs->messages.size(), 1u);
+}
+
+} // namespace
