@@ -446,11 +446,12 @@ void frmMain::chkOutput_Click() {
 
 void frmMain::cmdSettings_Click() {
     frmSettings* settings = Settings();
+    // Shown first, so that its frame (and with it its outer size) is known when it is placed.
+    settings->show();
     const QRect mine = frameGeometry();
     const QSize theirs = settings->frameGeometry().size();
     settings->move(mine.left() + mine.width() / 2 - theirs.width() / 2,
                    mine.top() + mine.height() / 2 - theirs.height() / 2);
-    settings->show();
     settings->raise();
 }
 

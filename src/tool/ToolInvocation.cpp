@@ -28,10 +28,6 @@ ToolInvocation::ToolInvocation(frmMain& main) : QObject(&main), f(main) {
             startFailed = true;
         }
     });
-    const auto ended = [this] { f.Interpret->CommandEnded(runOutput); };
-    connect(f.StdIO, &cStdIO::Complete, this, ended);
-    connect(f.StdIO, &cStdIO::CancelSuccess, this, ended);
-    connect(f.StdIO, &cStdIO::CancelFail, this, ended);
 }
 
 QString ToolCommandLine(const QString& arguments) {
@@ -43,8 +39,12 @@ bool ToolInvocation::runOnce(const QString& arguments) {
     startFailed = false;
     running = true;
     f.StdIO->SetWorkingDirectory(AppDir());
-    f.StdIO->ExecuteCommand(ToolCommandLine(arguments));
+    // The runner hands back the whole output of the run; it is the one copy kept of it.
+    runOutput = f.StdIO->ExecuteCommand(ToolCommandLine(arguments));
     running = false;
+    if (!startFailed) {
+        f.Interpret->CommandEnded(runOutput);
+    }
     return !startFailed;
 }
 
@@ -94,9 +94,6 @@ QString ToolInvocation::RunDirect(const QString& arguments) {
 void ToolInvocation::ShowToolConsole() { f.StdIO->Interrupt(); }
 
 void ToolInvocation::StdIO_GotData(const QString& Data) {
-    if (running) {
-        runOutput += Data;
-    }
     f.txtOutput->setPlainText(Data);
     f.Interpret->InterpretToolOutput(Data);
     OutputArrived = true;

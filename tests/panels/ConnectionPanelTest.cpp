@@ -75,8 +75,8 @@ TEST_F(ConnectionPanelTest, LanRefreshQueriesChecksTheConsoleThenReadsItsGames) 
     EXPECT_EQ(w->prgDiskSpace->value(), 256);
     EXPECT_EQ(w->lblDiskSpace->text(),
               QStringLiteral("0.50GB Total - 0.25GB Used - 0.25GB Available"));
-    for (const char* name : {"cmdAddGame", "cmdBackupPC", "cmdBackupPS2", "cmdDelete",
-                             "cmdBackupHDD"}) {
+    for (const char* name :
+         {"cmdAddGame", "cmdBackupPC", "cmdBackupPS2", "cmdDelete", "cmdBackupHDD"}) {
         EXPECT_TRUE(Find<QPushButton>(w, name)->isEnabled()) << name;
     }
     // The hidden disk list now names the two PS2 disks for "Copy to HDD".
@@ -219,9 +219,9 @@ TEST_F(ConnectionPanelTest, LocalModeWithoutTheToolGoesBackToLan) {
     RemoveTool();
     Click(w, "optLocal");
     EXPECT_TRUE(w->optLAN->isChecked());
-    EXPECT_EQ(dialogs->Texts(),
-              std::vector<QString>{QStringLiteral("hdl_dump.exe was not found. Place it in the "
-                                                  "same directory as this program and try again.")});
+    EXPECT_EQ(dialogs->Texts(), std::vector<QString>{QStringLiteral(
+                                    "hdl_dump.exe was not found. Place it in the "
+                                    "same directory as this program and try again.")});
 }
 
 TEST_F(ConnectionPanelTest, LocalRefreshWithNoDiskChosenSaysSo) {
@@ -256,8 +256,8 @@ TEST_F(ConnectionPanelTest, AddressWithBlanksReachesTheToolAsOneArgument) {
     Clear();
     Click(w, "cmdAttach");
     ASSERT_EQ(ToolRuns().size(), 2);
-    EXPECT_EQ(ToolRuns()[1], (QStringList{QStringLiteral("hdl_toc"),
-                                          QStringLiteral("127.0.0.1 -x \"y\"")}));
+    EXPECT_EQ(ToolRuns()[1],
+              (QStringList{QStringLiteral("hdl_toc"), QStringLiteral("127.0.0.1 -x \"y\"")}));
 }
 
 TEST_F(ConnectionPanelTest, ShutdownPs2PowersTheReachableConsoleOff) {
@@ -280,8 +280,8 @@ TEST_F(ConnectionPanelTest, ShutdownPs2OfAnUnreachableConsoleOnlyReportsIt) {
     Clear();
     Click(w, "cmdShutdownPS2");
     EXPECT_TRUE(ToolRuns().isEmpty());
-    EXPECT_EQ(dialogs->Texts(),
-              std::vector<QString>{ConnectionPanel::ConsoleNotFoundText(QStringLiteral("127.0.0.1"))});
+    EXPECT_EQ(dialogs->Texts(), std::vector<QString>{ConnectionPanel::ConsoleNotFoundText(
+                                    QStringLiteral("127.0.0.1"))});
     EXPECT_EQ(w->lstHD->topLevelItemCount(), 2);
 }
 
@@ -299,8 +299,8 @@ class ExitPowerOffTest : public ConnectionPanelTest,
 
 TEST_P(ExitPowerOffTest, PowersOffOnlyWhenAskedInLanModeAndReachable) {
     const ExitCase& c = GetParam();
-    WriteConfig({QStringLiteral("IP=127.0.0.1"), QStringLiteral("ClosePS2=") +
-                                                     QLatin1String(c.closePs2)});
+    WriteConfig(
+        {QStringLiteral("IP=127.0.0.1"), QStringLiteral("ClosePS2=") + QLatin1String(c.closePs2)});
     WriteSimState(kWorld);
     if (c.reachable) {
         echo->reachable.insert(QStringLiteral("127.0.0.1"));

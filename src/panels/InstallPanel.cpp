@@ -1,0 +1,251 @@
+#include "panels/InstallPanel.h"
+
+#include "jobs/JobList.h"
+#include "jobs/QuoteIfSpaced.h"
+#include "panels/ConnectionPanel.h"
+#include "shell/Dialogs.h"
+#include "shell/GuiSettings.h"
+#include "shell/frmMain.h"
+#include "tool/ToolInvocation.h"
+#include "tool/modMain.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+namespace {
+const QString kImageFilter = QStringLiteral(
+    "ISO Files (*.iso)|*.iso|CUE Files (*.cue)|*.cue|Nero Burning Image (*.nrg)|*.nrg|"
+    "RecordNow! Global Image (*.gi)|*.gi|Sony CD/DVD Generator's Intermediate (*.iml)|*.iml|");
+constexpr int kCompatTickMs = 10;
+
+void selectDvd(frmMain& f) {
+    f.cmbType->setCurrentIndex(f.cmbType->findText(QStringLiteral("DVD-ROM")));
+}
+
+// An option button runs its handler when it becomes selected, and again when the user clicks it
+// while it is already selected: choosing "Optical Drive" once more is how the drives are listed
+// anew. Qt reports the second case as a click without a toggle.
+void onOptionChosen(QObject* context, QRadioButton* option, const std::function<void()>& handler) {
+    auto checkedAtPress = std::make_shared<bool>(false);
+    QObject::connect(option, &QRadioButton::pressed, context,
+                     [option, checkedAtPress] { *checkedAtPress = option->isChecked(); });
+    QObject::connect(option, &QRadioButton::toggled, context, [handler](bool on) {
+        if (on) {
+            handler();
+        }
+    });
+    QObject::connect(option, &QRadioButton::clicked, context, [handler, checkedAtPress] {
+        if (*checkedAtPress) {
+            *checkedAtPress = false;
+            handler();
+        }
+    });
+}
+} // namespace
+
+InstallPanel::InstallPanel(frmMain& main) : QObject(&main), f(main) {
+    onOptionChosen(this, f.optISO, [this] { optISO_Click(); });
+    onOptionChosen(this, f.optOptical, [this] { optOptical_Click(); });
+    connect(f.cmbOptical, &QComboBox::currentIndexChanged, this, [this] {
+        if (!listingDrives) {
+            cmbOptical_Click();
+        }
+    });
+    connect(f.cmdISO, &QPushButton::clicked, this, &InstallPanel::cmdISO_Click);
+    connect(f.txtISO, &QLineEdit::textChanged, this, &InstallPanel::txtISO_Change);
+    connect(f.cmdCompat, &QPushButton::clicked, this, &InstallPanel::cmdCompat_Click);
+    connect(f.mnuDone, &QAction::triggered, this, &InstallPanel::mnuDone_Click);
+    connect(f.tmrCompat, &QTimer::timeout, this, &InstallPanel::tmrCompat_Timer);
+    connect(f.cmdAddGame, &QPushButton::clicked, this, &InstallPanel::cmdAddGame_Click);
+    f.txtGameName->installEventFilter(this);
+}
+
+bool InstallPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == f.txtGameName && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            // Enter adds the job even while the button is disabled; its own checks still run.
+            cmdAddGame_Click();
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+QString InstallPanel::FlagsText() const {
+    QString text;
+    for (int i = 0; i < frmMain::kFlagCount; ++i) {
+        if (f.mnuFlags[static_cast<std::size_t>(i)]->isChecked()) {
+            text += QLatin1Char('+') + QString::number(i + 1);
+        }
+    }
+    return text;
+}
+
+void InstallPanel::ResetFlags() {
+    for (QAction* flag : f.mnuFlags) {
+        flag->setChecked(false);
+    }
+}
+
+void InstallPanel::optISO_Click() {
+    f.cmbOptical->setCurrentIndex(-1);
+    f.cmbOptical->setEnabled(false);
+    f.cmdISO->setEnabled(true);
+    f.txtISO->setEnabled(true);
+    f.txtGameName->clear();
+    f.txtGameStartup->clear();
+    f.cmdCompat->setEnabled(false);
+    f.cmdMakeISO->setEnabled(false);
+    ResetFlags();
+}
+
+void InstallPanel::optOptical_Click() {
+    if (!ConnectionPanel::CheckToolPresent(f)) {
+        f.optISO->setChecked(true);
+        return;
+    }
+    f.txtISO->clear();
+    f.txtISO->setEnabled(false);
+    f.cmdISO->setEnabled(false);
+    f.txtGameName->clear();
+    f.txtGameStartup->clear();
+    f.txtGameSize->clear();
+    selectDvd(f);
+    f.cmbOptical->setEnabled(true);
+    f.cmdCompat->setEnabled(false);
+
+    const int previous = f.cmbOptical->currentIndex();
+    listingDrives = true;
+    f.cmbOptical->clear();
+    ModMain& m = modMain();
+    m.AwaitingOpticalQuery = true;
+    if (f.Tool->HDL_Command(QStringLiteral("query")) < 0) {
+        // No output reached the drive query branch, so nothing else will clear the flag.
+        m.AwaitingOpticalQuery = false;
+    }
+    WaitUntil([&m] { return !m.AwaitingOpticalQuery; }, 0x7fffffff);
+    // The listing chooses no drive, whatever Qt did with the first entry added.
+    f.cmbOptical->setCurrentIndex(-1);
+    listingDrives = false;
+
+    if (f.cmbOptical->count() > 0 && previous >= 0 && previous < f.cmbOptical->count()) {
+        f.cmbOptical->setCurrentIndex(previous);
+    }
+    ResetFlags();
+}
+
+void InstallPanel::cmbOptical_Click() {
+    if (f.cmbOptical->currentIndex() < 0) {
+        return;
+    }
+    if (!ConnectionPanel::CheckToolPresent(f)) {
+        return;
+    }
+    readDiscInfo(QStringLiteral("cdvd_info ") + f.cmbOptical->currentText().left(4));
+}
+
+void InstallPanel::cmdISO_Click() {
+    if (!ConnectionPanel::CheckToolPresent(f)) {
+        return;
+    }
+    FileDialogRequest request;
+    request.filter = kImageFilter;
+    request.defaultExtension = QStringLiteral("*.iso");
+    request.initialDirectory = ReadSetting(QStringLiteral("DefaultISO"));
+    const std::optional<QString> chosen = dialogs().OpenFile(&f, request);
+    if (!chosen || chosen->isEmpty()) {
+        // The flags stay: only the image and what was read from it are forgotten.
+        f.txtISO->clear();
+        f.txtGameName->clear();
+        f.txtGameStartup->clear();
+        f.txtGameSize->clear();
+        selectDvd(f);
+        f.cmdCompat->setEnabled(false);
+        return;
+    }
+    ResetFlags();
+    f.txtISO->setText(*chosen);
+    // Always one quoted word, so a path with quotes or a trailing backslash stays one argument.
+    readDiscInfo(QStringLiteral("cdvd_info ") + QuoteAlways(*chosen));
+}
+
+void InstallPanel::readDiscInfo(const QString& command) {
+    ModMain& m = modMain();
+    m.AwaitingDiscInfo = true;
+    f.Tool->HDL_Command(command);
+    // Every chunk has been read by now; a flag left by an answer that was no result would make
+    // a later command's output look like disc info.
+    m.AwaitingDiscInfo = false;
+}
+
+void InstallPanel::txtISO_Change() {
+    f.cmdCompat->setEnabled(!f.txtISO->text().isEmpty());
+}
+
+void InstallPanel::cmdCompat_Click() {
+    f.tmrCompat->start(kCompatTickMs);
+    popupCompat();
+}
+
+void InstallPanel::popupCompat() {
+    f.mnuCompat->popup(f.cmdCompat->mapToGlobal(QPoint(0, f.cmdCompat->height())));
+}
+
+void InstallPanel::tmrCompat_Timer() {
+    // A chosen flag closes the menu as any menu closes; the session brings it back until "Done".
+    // It never takes over from a dialog, another pop-up or a window that is away.
+    if (f.mnuCompat->isVisible() || QApplication::activePopupWidget() ||
+        QApplication::activeModalWidget() || !f.isVisible() || f.isMinimized()) {
+        return;
+    }
+    popupCompat();
+}
+
+void InstallPanel::mnuDone_Click() {
+    f.tmrCompat->stop();
+    f.mnuCompat->hide();
+}
+
+void InstallPanel::cmdAddGame_Click() {
+    const bool fromImage = f.optISO->isChecked();
+    if (fromImage && f.txtISO->text().isEmpty()) {
+        ShowMessage(&f, MsgIcon::Warning, QStringLiteral("Please select an ISO to install."));
+        return;
+    }
+    if (f.optOptical->isChecked() && f.cmbOptical->currentIndex() < 0) {
+        ShowMessage(
+            &f, MsgIcon::Warning,
+            QStringLiteral("Please select an optical drive with a PS2 game cd\\dvd in it."));
+        return;
+    }
+    if (f.txtGameName->text().isEmpty()) {
+        ShowMessage(&f, MsgIcon::Warning,
+                    QStringLiteral("Please enter a name for the game to be added."));
+        return;
+    }
+    const QString source = fromImage ? f.txtISO->text() : f.cmbOptical->currentText().left(4);
+    const QString destination =
+        f.optLocal->isChecked() ? f.cmbHD->currentText().left(5) : f.txtIP->text();
+    f.Jobs->AddJob(QStringLiteral("Install"), source, destination, f.txtGameName->text(),
+                   f.txtGameStartup->text(), f.cmbType->currentText(), FlagsText());
+    f.Jobs->EnableJobButtons();
+
+    ResetFlags();
+    f.cmdCompat->setEnabled(false);
+    f.txtISO->clear();
+    f.txtGameName->clear();
+    f.txtGameStartup->clear();
+    f.txtGameSize->clear();
+    selectDvd(f);
+    f.cmbOptical->setCurrentIndex(-1);
+}

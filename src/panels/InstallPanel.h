@@ -1,0 +1,48 @@
+#pragma once
+#include <QObject>
+#include <QString>
+
+class frmMain;
+
+// The "Install" frame: an ISO file or an optical drive as the source, the game's name, startup
+// file, type and compatibility flags, and "Add Install to Job Queue".
+class InstallPanel : public QObject {
+    Q_OBJECT
+public:
+    explicit InstallPanel(frmMain& main);
+
+    // Switches the source to an image file: the drive list keeps its entries but loses its choice.
+    void optISO_Click();
+    // Switches the source to an optical drive, lists the drives and re-reads the drive chosen
+    // before, when it is still listed.
+    void optOptical_Click();
+    // Reads the disc of the chosen drive; nothing when no drive is chosen.
+    void cmbOptical_Click();
+    // Lets the user pick an image file and reads it; a cancel empties the fields.
+    void cmdISO_Click();
+    // Opens the flags pop-up, which comes back after every choice until "Done".
+    void cmdCompat_Click();
+    // Ends the flags pop-up session.
+    void mnuDone_Click();
+    // Validates the fields and queues an "Install" job; the panel is then ready for the next one.
+    void cmdAddGame_Click();
+
+    // "+n" for every checked flag in ascending order, e.g. "+2+8"; empty when none is checked.
+    QString FlagsText() const;
+    // Clears the check marks of all eight flags.
+    void ResetFlags();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void txtISO_Change();
+    void tmrCompat_Timer();
+    void popupCompat();
+    void readDiscInfo(const QString& command);
+
+    frmMain& f;
+    // The drive list is being refilled: Qt selects the first entry added to an empty list, which
+    // must not read a disc the user never chose.
+    bool listingDrives = false;
+};

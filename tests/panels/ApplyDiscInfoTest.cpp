@@ -1,0 +1,99 @@
+// The disc info branch of the interpreter, on real widgets of the install frame.
+#include "interpret/apply/Interpreter.h"
+#include "panels/PanelFixture.h"
+#include "tool/modMain.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+using namespace panels_test;
+
+namespace {
+
+const char* const kNotReadyText =
+    "There is either no disc in the drive or a PS2 game was not found on the disc.";
+
+struct DiscInfoCase {
+    const char* name;
+    bool optical;     // source "Optical Drive", else "ISO File"
+    bool driveChosen; // an entry of the drive list chosen
+    const char* chunk;
+    bool message;     // the not-ready warning shown
+    bool filled;      // the three fields read from the chunk
+    const char* size; // txtGameSize afterwards when filled
+    bool makeIso;     // "Make ISO" enabled afterwards
+    bool flagLeft;    // AwaitingDiscInfo still set afterwards
+};
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const DiscInfoCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class ApplyDiscInfoTest : public PanelFixture,
+                          public ::testing::WithParamInterface<DiscInfoCase> {};
+
+TEST_P(ApplyDiscInfoTest, WritesTheInstallFields) {
+    const DiscInfoCase& c = GetParam();
+    frmMain* w = BuildMain();
+    {
+        // Set up without the handlers, which would ask the tool.
+        const QSignalBlocker quietList(w->cmbOptical);
+        const QSignalBlocker quietOption(w->optOptical);
+        w->cmbOptical->addItems(
+            {QStringLiteral("cd0:  [4.0 GB]"), QStringLiteral("cd1:  [4.0 GB]")});
+        w->cmbOptical->setCurrentIndex(c.driveChosen ? 1 : -1);
+        w->optOptical->setChecked(c.optical);
+    }
+    w->txtGameName->setText(QStringLiteral("before"));
+    w->txtGameStartup->setText(QStringLiteral("before"));
+    w->txtGameSize->setText(QStringLiteral("before"));
+    modMain().AwaitingDiscInfo = true;
+
+    w->Interpret->InterpretToolOutput(QString::fromUtf8(c.chunk));
+
+    EXPECT_TRUE(ToolRuns().isEmpty());
+
+    if (c.message) {
+        EXPECT_EQ(dialogs->Texts(), std::vector<QString>{QString::fromUtf8(kNotReadyText)});
+        EXPECT_EQ(dialogs->messages.at(0).icon, MsgIcon::Warning);
+        EXPECT_EQ(w->cmbOptical->currentIndex(), -1);
+    } else {
+        EXPECT_TRUE(dialogs->messages.empty());
+        EXPECT_EQ(w->cmbOptical->currentIndex(), c.driveChosen ? 1 : -1);
+    }
+    if (c.filled) {
+        EXPECT_EQ(w->txtGameStartup->text(), QStringLiteral("SLUS_203.12"));
+        EXPECT_EQ(w->txtGameName->text(), QStringLiteral("FFX"));
+        EXPECT_EQ(w->txtGameSize->text(), QString::fromUtf8(c.size));
+    } else {
+        for (QLineEdit* field : {w->txtGameName, w->txtGameStartup, w->txtGameSize}) {
+            EXPECT_EQ(field->text(), QStringLiteral("before"));
+        }
+    }
+    EXPECT_EQ(w->cmdCompat->isEnabled(), c.filled);
+    EXPECT_EQ(w->cmdMakeISO->isEnabled(), c.makeIso);
+    EXPECT_EQ(modMain().AwaitingDiscInfo, c.flagLeft);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Chunks, ApplyDiscInfoTest,
+    ::testing::Values(
+        DiscInfoCase{"NotReadyWithADrive", true, true, "0000007b (123): No medium found\n", true,
+                     false, "", false, true},
+        DiscInfoCase{"NotReadyWindowsWording", true, true, "cd1: The device is not ready.\r\n",
+                     true, false, "", false, true},
+        DiscInfoCase{"NotReadyWithoutADrive", false, false, "0000007b (123): No medium found\n",
+                     false, false, "", false, true},
+        DiscInfoCase{"ImageResult", false, false, "\"SLUS_203.12\" \"FFX\"  4194304KB\n", false,
+                     true, "4.00GB", false, false},
+        DiscInfoCase{"DriveResult", true, true, "\"SLUS_203.12\" \"FFX\"  1048576KB\n", false, true,
+                     "1.00GB", true, false},
+        DiscInfoCase{"ResultWithoutKb", true, true, "\"SLUS_203.12\" \"FFX\" 4194304\n", false,
+                     true, "", true, false},
+        DiscInfoCase{"NotAPs2Disc", false, false, "x.iso: not a Playstation CD-ROM/DVD-ROM.\n",
+                     false, false, "", false, true}),
+    [](const ::testing::TestParamInfo<DiscInfoCase>& info) { return info.param.name; });
+
+} // namespace

@@ -1,0 +1,114 @@
+// Shared set-up of the install, browse and Make ISO panel tests: a small world for the stand-in
+// tool, the main window started against it, and clicks on list rows and pop-up menu entries.
+#pragma once
+#include "jobs/JobList.h"
+#include "shell/frmMain.h"
+#include "support/AppFixture.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMenu>
+#include <QProcess>
+#include <QRadioButton>
+#include <QTest>
+#include <QTreeWidget>
+
+namespace panels_test {
+
+using Runs = QList<QStringList>;
+
+// One console, two local PS2 disks, two drives with a disc and one without.
+inline const QByteArray kWorld =
+    "console 127.0.0.1 size_mb=512\n"
+    "disk hdd1: size_mb=152625 formatted=yes\n"
+    "disk hdd2: size_mb=76319 formatted=yes\n"
+    "optical cd0: disc=yes startup=SLUS_203.12 name=FFX size_kb=4194304 type=DVD\n"
+    "optical cd1: disc=no size_mb=4096\n"
+    "optical cd2: disc=yes startup=SCUS_971.13 name=ICO size_kb=1048576 type=CD\n"
+    "game 127.0.0.1 \"My Game\" startup=SLUS_200.01 size_kb=131072 type=DVD\n"
+    "game 127.0.0.1 Ico startup=SCUS_971.13 size_kb=131072 type=CD\n"
+    "game hdd1: \"Grand Theft Auto\" startup=SLES_503.30 size_kb=1048576 type=DVD flags=+3\n"
+    "game hdd1: Okami startup=SLUS_215.15 size_kb=1048576 type=DVD\n";
+
+inline QStringList Cells(const QTreeWidgetItem* item) {
+    QStringList cells;
+    for (int c = 0; item && c < item->columnCount(); ++c) {
+        cells << item->text(c);
+    }
+    return cells;
+}
+
+inline QStringList JobCells(frmMain* w, int row) {
+    return Cells(w->lstJob->topLevelItem(row));
+}
+
+inline QStringList Titles(frmMain* w) {
+    QStringList titles;
+    for (int i = 0; i < w->lstHD->topLevelItemCount(); ++i) {
+        titles << w->lstHD->topLevelItem(i)->text(0);
+    }
+    return titles;
+}
+
+// Clicks a row of a visible list as the user does, which makes it current and highlighted.
+inline void ClickRow(QTreeWidget* list, int row) {
+    QTreeWidgetItem* item = list->topLevelItem(row);
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(list->isVisible());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      list->visualItemRect(item).center());
+}
+
+// Clicks an entry of a shown pop-up menu; the menu closes and triggers it as a real one does.
+inline void ClickMenuEntry(QMenu* menu, QAction* entry) {
+    ASSERT_TRUE(menu->isVisible());
+    QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(entry).center());
+}
+
+class PanelFixture : public AppFixture {
+protected:
+    // Starts the program against the world with the console at 127.0.0.1.
+    frmMain* Start(const QByteArray& world = kWorld, QStringList config = {}) {
+        config << QStringLiteral("IP=127.0.0.1") << QStringLiteral("StayOnTop=0");
+        WriteConfig(config);
+        WriteSimState(world);
+        echo->reachable.insert(QStringLiteral("127.0.0.1"));
+        frmMain* w = StartMain();
+        Forget();
+        return w;
+    }
+    // Forgets the tool runs, messages and echo requests seen so far.
+    void Forget() {
+        QFile::remove(Path(QStringLiteral("argv.log")));
+        dialogs->messages.clear();
+        echo->requests.clear();
+    }
+    // Reads the games of the console (LAN) or the chosen disk (local), as "Refresh" does.
+    void Refresh(frmMain* w) {
+        Click(w, "cmdAttach");
+        Forget();
+    }
+    // Switches to local mode (hdd1: chosen) and reads its games.
+    void GoLocal(frmMain* w) {
+        Click(w, "optLocal");
+        ASSERT_TRUE(w->optLocal->isChecked());
+        Refresh(w);
+    }
+    // Makes a small ISO 9660 image of a PS2 disc with SYSTEM.CNF naming the startup file.
+    QString MakeImage(const QString& name, const QString& startup, const QString& volume,
+                      int sizeKb) {
+        const QString path = Path(name);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        const int code = QProcess::execute(
+            QStringLiteral(PS2DECK_SIM_PATH),
+            {QStringLiteral("--sim-make-iso"), path, startup, volume, QString::number(sizeKb)});
+        EXPECT_EQ(code, 0) << "could not make " << path.toStdString();
+        QFile::remove(Path(QStringLiteral("argv.log")));
+        return path;
+    }
+};
+
+} // namespace panels_test
