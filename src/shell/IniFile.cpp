@@ -3,7 +3,10 @@
 #include <QByteArrayView>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <cerrno>
+#include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 // The Windows profile service hands back at most this many characters of a value.
@@ -216,13 +219,36 @@ bool WriteIniValues(const QString& section, const QList<std::pair<QString, QStri
 }
 
 bool WriteFileAtomically(const QString& path, const QByteArray& bytes) {
-    QSaveFile output(path);
-    if (!output.open(QIODevice::WriteOnly)) {
+    // QSaveFile of Qt 6.4 reports success after a write that failed for want of space and
+    // then renames the empty file over the old one, so every step is checked here instead.
+    QFileInfo info(path);
+    if (info.isSymLink() && info.exists()) {
+        info = QFileInfo(info.canonicalFilePath());
+    }
+    const QByteArray target = QFile::encodeName(info.absoluteFilePath());
+    QByteArray temporary = QFile::encodeName(info.absolutePath() + QStringLiteral("/.") +
+                                             info.fileName() + QStringLiteral(".XXXXXX"));
+    const int fd = mkstemp(temporary.data());
+    if (fd < 0) {
         return false;
     }
-    if (output.write(bytes) != bytes.size()) {
-        output.cancelWriting();
-        return false;
+    struct stat old {};
+    const mode_t mode = ::stat(target.constData(), &old) == 0 ? (old.st_mode & 07777) : 0644;
+    bool ok = ::fchmod(fd, mode) == 0;
+    for (qsizetype done = 0; ok && done < bytes.size();) {
+        const ssize_t n =
+            ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        ok = n > 0;
+        done += ok ? n : 0;
     }
-    return output.commit();
+    ok = ::fsync(fd) == 0 && ok;
+    ok = ::close(fd) == 0 && ok;
+    ok = ok && ::rename(temporary.constData(), target.constData()) == 0;
+    if (!ok) {
+        ::unlink(temporary.constData());
+    }
+    return ok;
 }
