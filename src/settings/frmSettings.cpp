@@ -4,6 +4,7 @@
 #include "settings/FormatTool.h"
 #include "settings/HdlDumpConf.h"
 #include "settings/Topmost.h"
+#include "shell/Controls.h"
 #include "shell/Dialogs.h"
 #include "shell/GuiSettings.h"
 #include "shell/IniFile.h"
@@ -64,60 +65,19 @@ constexpr GuiBoxBinding kGuiBoxes[] = {
     {&frmSettings::chkStayOnTop, "StayOnTop"},
 };
 
-template <typename W> W* named(W* widget, const char* name) {
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
-
 QCheckBox* checkBox(QWidget* parent, const char* name, const QString& caption, int l, int t,
                     int h = 255) {
-    auto* box = named(new QCheckBox(caption, parent), name);
+    auto* box = Named(new QCheckBox(caption, parent), name);
     // As wide as its caption, so a click beside the text never lands on an empty strip.
     PlaceTwips(box, l, t, 0, h);
     box->resize(box->sizeHint().width(), box->height());
     return box;
 }
 
-QPushButton* button(QWidget* parent, const char* name, const QString& caption, int l, int t, int w,
-                    int h) {
-    auto* b = named(new QPushButton(caption, parent), name);
-    b->setAutoDefault(false);
-    PlaceTwips(b, l, t, w, h);
-    return b;
-}
-
-QLabel* label(QWidget* parent, const char* name, const QString& caption, int l, int t, int w, int h,
-              bool bold = false) {
-    auto* lbl = named(new QLabel(caption, parent), name);
-    if (bold) {
-        QFont font = lbl->font();
-        font.setBold(true);
-        lbl->setFont(font);
-    }
-    PlaceTwips(lbl, l, t, w, h);
-    return lbl;
-}
-
-QLineEdit* textBox(QWidget* parent, const char* name, int l, int t, int w, int h,
-                   bool readOnly = false) {
-    auto* txt = named(new QLineEdit(parent), name);
-    txt->setReadOnly(readOnly);
-    PlaceTwips(txt, l, t, w, h);
-    return txt;
-}
-
 QFrame* tabFrame(QWidget* parent, const char* name) {
-    auto* fm = named(new QFrame(parent), name);
+    auto* fm = Named(new QFrame(parent), name);
     fm->setFrameShape(QFrame::NoFrame);
     return fm;
-}
-
-QFrame* separator(QWidget* parent, const char* name, int l, int t, int w) {
-    auto* ln = named(new QFrame(parent), name);
-    ln->setFrameShape(QFrame::HLine);
-    ln->setFrameShadow(QFrame::Sunken);
-    PlaceTwips(ln, l, t, w, 30);
-    return ln;
 }
 
 QString boxValue(const QCheckBox* box) {
@@ -142,18 +102,16 @@ frmSettings::frmSettings(frmMain& main) : QWidget(nullptr), f(main) {
     // A tool window without close box or system menu: "Save and Exit" is the way out.
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::MSWindowsFixedSizeDialogHint);
-    QFont tahoma(QStringLiteral("Tahoma"));
-    tahoma.setPointSizeF(8.25);
-    setFont(tahoma);
+    UseWindowFont(this);
 
-    TabStrip2 = named(new QTabBar(this), "TabStrip2");
+    TabStrip2 = Named(new QTabBar(this), "TabStrip2");
     TabStrip2->setDrawBase(false);
     TabStrip2->setExpanding(false);
     TabStrip2->addTab(QStringLiteral("HDL_Dump"));
     TabStrip2->addTab(QStringLiteral("GUI"));
     TabStrip2->addTab(QStringLiteral("Tools"));
     PlaceTwips(TabStrip2, 120, 120, 5070, 300);
-    fmPage = named(new QFrame(this), "fmPage");
+    fmPage = Named(new QFrame(this), "fmPage");
     fmPage->setFrameShape(QFrame::StyledPanel);
     PlaceTwips(fmPage, 120, 405, 5070, 2610);
 
@@ -163,7 +121,7 @@ frmSettings::frmSettings(frmMain& main) : QWidget(nullptr), f(main) {
     buildHdlDumpFrame();
     buildGuiFrame();
     buildToolsFrame();
-    cmdExit = button(this, "cmdExit", QStringLiteral("Save and Exit"), 3735, 3090, 1455, 300);
+    cmdExit = MakeButton(this, "cmdExit", QStringLiteral("Save and Exit"), 3735, 3090, 1455, 300);
 
     placeWindow();
     fmGUI->hide();
@@ -181,7 +139,7 @@ void frmSettings::buildHdlDumpFrame() {
         checkBox(fmHDL_Dump, "chkAutoThrottle", QStringLiteral("Auto-Throttle"), 120, 60);
     chkEnableASPI = checkBox(fmHDL_Dump, "chkEnableASPI", QStringLiteral("Enable ASPI"), 120, 360);
     cmdDefaults =
-        button(fmHDL_Dump, "cmdDefaults", QStringLiteral("Use Defaults"), 3360, 60, 1335, 300);
+        MakeButton(fmHDL_Dump, "cmdDefaults", QStringLiteral("Use Defaults"), 3360, 60, 1335, 300);
     chkLimit28bit = checkBox(fmHDL_Dump, "chkLimit28bit",
                              QStringLiteral("Limit to 28bit  (HDD is <= 128GB)"), 120, 660);
     chkUseCompression =
@@ -190,13 +148,13 @@ void frmSettings::buildHdlDumpFrame() {
                           120, 1260);
     // hdl_dump.conf always gets ToxicOS naming; the box only reports what the file says.
     chkToxicOS->setEnabled(false);
-    lineHDL_Dump = separator(fmHDL_Dump, "lineHDL_Dump", 120, 1620, 4575);
-    lblTargetkbps =
-        label(fmHDL_Dump, "lblTargetkbps", QStringLiteral("Target kbps:"), 120, 1755, 1515, 255);
-    txtTargetkbps = textBox(fmHDL_Dump, "txtTargetkbps", 1680, 1725, 1215, 285);
-    lblDiscDatabase = label(fmHDL_Dump, "lblDiscDatabase", QStringLiteral("Disc Database File:"),
-                            120, 2085, 1515, 255);
-    txtDiscDatabase = textBox(fmHDL_Dump, "txtDiscDatabase", 1680, 2055, 3015, 285);
+    lineHDL_Dump = MakeLine(fmHDL_Dump, "lineHDL_Dump", false, 120, 1620, 4575, 30);
+    lblTargetkbps = MakeLabel(fmHDL_Dump, "lblTargetkbps", QStringLiteral("Target kbps:"), 120,
+                              1755, 1515, 255);
+    txtTargetkbps = MakeTextBox(fmHDL_Dump, "txtTargetkbps", 1680, 1725, 1215, 285);
+    lblDiscDatabase = MakeLabel(fmHDL_Dump, "lblDiscDatabase",
+                                QStringLiteral("Disc Database File:"), 120, 2085, 1515, 255);
+    txtDiscDatabase = MakeTextBox(fmHDL_Dump, "txtDiscDatabase", 1680, 2055, 3015, 285);
 }
 
 void frmSettings::buildGuiFrame() {
@@ -210,29 +168,29 @@ void frmSettings::buildGuiFrame() {
                            QStringLiteral("Turn off PS2 when exiting this GUI"), 120, 870);
     chkStayOnTop = checkBox(fmGUI, "chkStayOnTop",
                             QStringLiteral("Keep GUI windows on top of other windows"), 120, 1140);
-    lblDefaultISO =
-        label(fmGUI, "lblDefaultISO", QStringLiteral("Game ISO directory:"), 120, 1560, 1560, 255);
-    txtDefaultISO = textBox(fmGUI, "txtDefaultISO", 1680, 1530, 2655, 285, true);
-    cmdDefaultISO = button(fmGUI, "cmdDefaultISO", QStringLiteral("..."), 4395, 1530, 330, 285);
-    lblHDLDumpConfig = label(fmGUI, "lblHDLDumpConfig", QStringLiteral("HDL_Dump config file:"),
-                             120, 1920, 1560, 255);
-    txtHDLDumpConfig = textBox(fmGUI, "txtHDLDumpConfig", 1680, 1890, 2655, 285, true);
+    lblDefaultISO = MakeLabel(fmGUI, "lblDefaultISO", QStringLiteral("Game ISO directory:"), 120,
+                              1560, 1560, 255);
+    txtDefaultISO = MakeTextBox(fmGUI, "txtDefaultISO", 1680, 1530, 2655, 285, true);
+    cmdDefaultISO = MakeButton(fmGUI, "cmdDefaultISO", QStringLiteral("..."), 4395, 1530, 330, 285);
+    lblHDLDumpConfig = MakeLabel(fmGUI, "lblHDLDumpConfig", QStringLiteral("HDL_Dump config file:"),
+                                 120, 1920, 1560, 255);
+    txtHDLDumpConfig = MakeTextBox(fmGUI, "txtHDLDumpConfig", 1680, 1890, 2655, 285, true);
     cmdHDLDumpConfig =
-        button(fmGUI, "cmdHDLDumpConfig", QStringLiteral("..."), 4395, 1890, 330, 285);
+        MakeButton(fmGUI, "cmdHDLDumpConfig", QStringLiteral("..."), 4395, 1890, 330, 285);
 }
 
 void frmSettings::buildToolsFrame() {
-    lblFormat = label(fmTools, "lblFormat", QStringLiteral("Format a HDD for HDLoader use:"), 120,
-                      60, 4575, 255, true);
+    lblFormat = MakeLabel(fmTools, "lblFormat", QStringLiteral("Format a HDD for HDLoader use:"),
+                          120, 60, 4575, 255, true);
     cmdRefresh =
-        button(fmTools, "cmdRefresh", QStringLiteral("Refresh Drives"), 120, 420, 1815, 315);
-    cmbHD = named(new QComboBox(fmTools), "cmbHD");
+        MakeButton(fmTools, "cmdRefresh", QStringLiteral("Refresh Drives"), 120, 420, 1815, 315);
+    cmbHD = Named(new QComboBox(fmTools), "cmbHD");
     cmbHD->setEditable(false);
     PlaceTwips(cmbHD, 120, 840, 4575, 315);
     cmdFormat =
-        button(fmTools, "cmdFormat", QStringLiteral("Format this Drive"), 120, 1260, 1815, 315);
+        MakeButton(fmTools, "cmdFormat", QStringLiteral("Format this Drive"), 120, 1260, 1815, 315);
     cmdFormat->setEnabled(false);
-    lineTools = separator(fmTools, "lineTools", 120, 1740, 4575);
+    lineTools = MakeLine(fmTools, "lineTools", false, 120, 1740, 4575, 30);
 }
 
 void frmSettings::placeWindow() {

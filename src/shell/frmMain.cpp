@@ -9,6 +9,7 @@
 #include "panels/InstallPanel.h"
 #include "panels/MakeIsoPanel.h"
 #include "settings/frmSettings.h"
+#include "shell/Controls.h"
 #include "shell/GuiSettings.h"
 #include "shell/Twips.h"
 #include "tool/Paths.h"
@@ -41,74 +42,9 @@ namespace {
 constexpr int kNonClientWidth = 90;
 constexpr int kNonClientHeight = 480;
 
-template <typename W> W* named(W* widget, const char* name) {
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
-
-QPushButton* button(QWidget* parent, const char* name, const QString& caption, int l, int t,
-                    int w, int h) {
-    auto* b = named(new QPushButton(caption, parent), name);
-    b->setAutoDefault(false);
-    PlaceTwips(b, l, t, w, h);
-    return b;
-}
-
-QRadioButton* option(QWidget* parent, const char* name, const QString& caption, int l, int t,
-                     int w, int h) {
-    auto* o = named(new QRadioButton(caption, parent), name);
-    PlaceTwips(o, l, t, w, h);
-    return o;
-}
-
-QLabel* label(QWidget* parent, const char* name, const QString& caption, int l, int t, int w,
-              int h, bool bold = false) {
-    auto* lbl = named(new QLabel(caption, parent), name);
-    if (bold) {
-        QFont font = lbl->font();
-        font.setBold(true);
-        lbl->setFont(font);
-    }
-    PlaceTwips(lbl, l, t, w, h);
-    return lbl;
-}
-
-QLineEdit* textBox(QWidget* parent, const char* name, int l, int t, int w, int h,
-                   bool readOnly = false, bool centred = false) {
-    auto* txt = named(new QLineEdit(parent), name);
-    txt->setReadOnly(readOnly);
-    if (centred) {
-        txt->setAlignment(Qt::AlignCenter);
-    }
-    PlaceTwips(txt, l, t, w, h);
-    return txt;
-}
-
-QComboBox* dropDown(QWidget* parent, const char* name, int l, int t, int w, int h) {
-    auto* cmb = named(new QComboBox(parent), name);
-    cmb->setEditable(false);
-    PlaceTwips(cmb, l, t, w, h);
-    return cmb;
-}
-
-QGroupBox* frame(QWidget* parent, const char* name, const QString& caption, int l, int t, int w,
-                 int h) {
-    auto* fm = named(new QGroupBox(caption, parent), name);
-    PlaceTwips(fm, l, t, w, h);
-    return fm;
-}
-
-QFrame* line(QWidget* parent, const char* name, QFrame::Shape shape, int l, int t, int w, int h) {
-    auto* ln = named(new QFrame(parent), name);
-    ln->setFrameShape(shape);
-    ln->setFrameShadow(QFrame::Sunken);
-    PlaceTwips(ln, l, t, w, h);
-    return ln;
-}
-
-QTreeWidget* reportList(QWidget* parent, const char* name, const QStringList& headers, int l,
-                        int t, int w, int h) {
-    auto* lst = named(new QTreeWidget(parent), name);
+QTreeWidget* reportList(QWidget* parent, const char* name, const QStringList& headers, int l, int t,
+                        int w, int h) {
+    auto* lst = Named(new QTreeWidget(parent), name);
     lst->setHeaderLabels(headers);
     lst->setRootIsDecorated(false);
     lst->setItemsExpandable(false);
@@ -126,9 +62,7 @@ frmMain::frmMain() : QWidget(nullptr) {
     setWindowTitle(QStringLiteral("PS2 Deck " PS2DECK_VERSION));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    QFont tahoma(QStringLiteral("Tahoma"));
-    tahoma.setPointSizeF(8.25);
-    setFont(tahoma);
+    UseWindowFont(this);
     SetHeightTwips(kHeightCompact);
 
     buildDeviceFrame();
@@ -170,102 +104,108 @@ frmMain::~frmMain() {
 }
 
 void frmMain::buildDeviceFrame() {
-    fmMain = frame(this, "fmMain", QStringLiteral("Playstation 2 Device"), 120, 0, 4815, 2100);
-    fmDevice = frame(fmMain, "fmDevice", QString(), 120, 195, 4575, 915);
-    optLAN = option(fmDevice, "optLAN", QStringLiteral("LAN - Networked PS2"), 120, 120, 2055,
-                    255);
-    optLocal = option(fmDevice, "optLocal", QStringLiteral("Locally connected PS2 HDD"), 2280, 120,
-                      2175, 255);
+    fmMain = MakeFrame(this, "fmMain", QStringLiteral("Playstation 2 Device"), 120, 0, 4815, 2100);
+    fmDevice = MakeFrame(fmMain, "fmDevice", QString(), 120, 195, 4575, 915);
+    optLAN =
+        MakeOption(fmDevice, "optLAN", QStringLiteral("LAN - Networked PS2"), 120, 120, 2055, 255);
+    optLocal = MakeOption(fmDevice, "optLocal", QStringLiteral("Locally connected PS2 HDD"), 2280,
+                          120, 2175, 255);
     optLAN->setChecked(true);
-    Label6 = label(fmDevice, "Label6", QStringLiteral("  IP:"), 120, 540, 420, 255);
-    txtIP = textBox(fmDevice, "txtIP", 540, 495, 1575, 285, false, true);
-    cmbHD = dropDown(fmDevice, "cmbHD", 120, 495, 1995, 315);
+    Label6 = MakeLabel(fmDevice, "Label6", QStringLiteral("  IP:"), 120, 540, 420, 255);
+    txtIP = MakeTextBox(fmDevice, "txtIP", 540, 495, 1575, 285, false, true);
+    cmbHD = MakeDropDown(fmDevice, "cmbHD", 120, 495, 1995, 315);
     cmbHD->hide();
-    cmdAttach = button(fmDevice, "cmdAttach", QStringLiteral("Refresh PS2"), 2280, 510, 1215, 255);
+    cmdAttach =
+        MakeButton(fmDevice, "cmdAttach", QStringLiteral("Refresh PS2"), 2280, 510, 1215, 255);
     cmdShutdownPS2 =
-        button(fmDevice, "cmdShutdownPS2", QStringLiteral("Shutdown PS2"), 3540, 510, 915, 255);
+        MakeButton(fmDevice, "cmdShutdownPS2", QStringLiteral("Shutdown PS2"), 3540, 510, 915, 255);
 
-    fmSpace = frame(fmMain, "fmSpace", QStringLiteral("HDD Space Information"), 120, 1155, 4575,
-                    855);
-    prgDiskSpace = named(new QProgressBar(fmSpace), "prgDiskSpace");
+    fmSpace =
+        MakeFrame(fmMain, "fmSpace", QStringLiteral("HDD Space Information"), 120, 1155, 4575, 855);
+    prgDiskSpace = Named(new QProgressBar(fmSpace), "prgDiskSpace");
     prgDiskSpace->setRange(0, 100);
     prgDiskSpace->setValue(0);
     prgDiskSpace->setTextVisible(false);
     PlaceTwips(prgDiskSpace, 120, 240, 4335, 195);
-    lblDiskSpace = label(fmSpace, "lblDiskSpace", QString(), 120, 480, 4335, 255);
+    lblDiskSpace = MakeLabel(fmSpace, "lblDiskSpace", QString(), 120, 480, 4335, 255);
     lblDiskSpace->setAlignment(Qt::AlignCenter);
     lblDiskSpace->setFrameShape(QFrame::Box);
 }
 
 void frmMain::buildNavigationFrame() {
-    fmNavigation = frame(this, "fmNavigation", QStringLiteral("Navigation"), 120, 2160, 4815, 1095);
-    optInstall = option(fmNavigation, "optInstall", QStringLiteral("Install"), 120, 240, 2055, 255);
-    optBrowse = option(fmNavigation, "optBrowse", QStringLiteral("Browse, Backup, Delete"), 120,
-                       495, 2055, 255);
+    fmNavigation =
+        MakeFrame(this, "fmNavigation", QStringLiteral("Navigation"), 120, 2160, 4815, 1095);
+    optInstall =
+        MakeOption(fmNavigation, "optInstall", QStringLiteral("Install"), 120, 240, 2055, 255);
+    optBrowse = MakeOption(fmNavigation, "optBrowse", QStringLiteral("Browse, Backup, Delete"), 120,
+                           495, 2055, 255);
     optJobQueue =
-        option(fmNavigation, "optJobQueue", QStringLiteral("Job Queue"), 120, 750, 2055, 255);
+        MakeOption(fmNavigation, "optJobQueue", QStringLiteral("Job Queue"), 120, 750, 2055, 255);
     optInstall->setChecked(true);
-    lineNavigation = line(fmNavigation, "lineNavigation", QFrame::VLine, 2250, 240, 30, 765);
+    lineNavigation = MakeLine(fmNavigation, "lineNavigation", true, 2250, 240, 30, 765);
     // "&&" shows the ampersand itself instead of making a mnemonic.
-    cmdSettings = button(fmNavigation, "cmdSettings", QStringLiteral("Settings && Tools"), 2400,
-                         225, 2295, 255);
+    cmdSettings = MakeButton(fmNavigation, "cmdSettings", QStringLiteral("Settings && Tools"), 2400,
+                             225, 2295, 255);
     cmdMinimize =
-        button(fmNavigation, "cmdMinimize", QStringLiteral("Minimize"), 2400, 510, 1110, 255);
-    cmdExit = button(fmNavigation, "cmdExit", QStringLiteral("Exit"), 3585, 510, 1110, 255);
-    chkOutput = named(new QCheckBox(QStringLiteral("View HDL_Dump Activity"), fmNavigation),
-                      "chkOutput");
+        MakeButton(fmNavigation, "cmdMinimize", QStringLiteral("Minimize"), 2400, 510, 1110, 255);
+    cmdExit = MakeButton(fmNavigation, "cmdExit", QStringLiteral("Exit"), 3585, 510, 1110, 255);
+    chkOutput =
+        Named(new QCheckBox(QStringLiteral("View HDL_Dump Activity"), fmNavigation), "chkOutput");
     PlaceTwips(chkOutput, 2400, 795, 2295, 255);
 }
 
 void frmMain::buildInstallFrame() {
-    fmInstall = frame(this, "fmInstall", QStringLiteral("Install"), 5040, 0, 4815, 3255);
-    lblSource = label(fmInstall, "lblSource", QStringLiteral("Source"), 120, 240, 1815, 255, true);
-    optISO = option(fmInstall, "optISO", QStringLiteral("ISO File"), 240, 525, 1095, 255);
+    fmInstall = MakeFrame(this, "fmInstall", QStringLiteral("Install"), 5040, 0, 4815, 3255);
+    lblSource =
+        MakeLabel(fmInstall, "lblSource", QStringLiteral("Source"), 120, 240, 1815, 255, true);
+    optISO = MakeOption(fmInstall, "optISO", QStringLiteral("ISO File"), 240, 525, 1095, 255);
     optISO->setChecked(true);
-    txtISO = textBox(fmInstall, "txtISO", 1560, 495, 1935, 285, true);
-    cmdISO = button(fmInstall, "cmdISO", QStringLiteral("Browse"), 3600, 510, 975, 255);
+    txtISO = MakeTextBox(fmInstall, "txtISO", 1560, 495, 1935, 285, true);
+    cmdISO = MakeButton(fmInstall, "cmdISO", QStringLiteral("Browse"), 3600, 510, 975, 255);
     optOptical =
-        option(fmInstall, "optOptical", QStringLiteral("Optical Drive"), 240, 870, 1335, 255);
-    cmbOptical = dropDown(fmInstall, "cmbOptical", 1560, 840, 1935, 315);
+        MakeOption(fmInstall, "optOptical", QStringLiteral("Optical Drive"), 240, 870, 1335, 255);
+    cmbOptical = MakeDropDown(fmInstall, "cmbOptical", 1560, 840, 1935, 315);
     cmbOptical->setEnabled(false);
-    cmdMakeISO = button(fmInstall, "cmdMakeISO", QStringLiteral("Make ISO"), 3600, 865, 975, 255);
+    cmdMakeISO =
+        MakeButton(fmInstall, "cmdMakeISO", QStringLiteral("Make ISO"), 3600, 865, 975, 255);
     cmdMakeISO->setEnabled(false);
-    lineInstall1 = line(fmInstall, "lineInstall1", QFrame::HLine, 240, 1310, 4320, 15);
-    lineInstall2 = line(fmInstall, "lineInstall2", QFrame::HLine, 240, 1320, 4320, 15);
-    lblGameInformation = label(fmInstall, "lblGameInformation",
-                               QStringLiteral("Game Information"), 165, 1450, 2295, 255, true);
-    lblGameName = label(fmInstall, "lblGameName", QStringLiteral("Game Name:"), 240, 1785, 1035,
-                        255);
-    txtGameName = textBox(fmInstall, "txtGameName", 1320, 1755, 3015, 285);
-    lblGameStartup = label(fmInstall, "lblGameStartup", QStringLiteral("Startup File:"), 240, 2115,
-                           1035, 255);
-    txtGameStartup = textBox(fmInstall, "txtGameStartup", 1320, 2085, 1575, 285);
-    lblGameSize = label(fmInstall, "lblGameSize", QStringLiteral("Size:"), 3000, 2115, 435, 255);
-    txtGameSize = textBox(fmInstall, "txtGameSize", 3480, 2085, 855, 285, true, true);
-    lblType = label(fmInstall, "lblType", QStringLiteral("Type:"), 240, 2445, 1035, 255);
-    cmbType = dropDown(fmInstall, "cmbType", 1320, 2415, 1575, 315);
-    cmdCompat = button(fmInstall, "cmdCompat", QStringLiteral("Set Compatibility Flags"), 180,
-                       2880, 2175, 255);
+    lineInstall1 = MakeLine(fmInstall, "lineInstall1", false, 240, 1310, 4320, 15);
+    lineInstall2 = MakeLine(fmInstall, "lineInstall2", false, 240, 1320, 4320, 15);
+    lblGameInformation = MakeLabel(fmInstall, "lblGameInformation",
+                                   QStringLiteral("Game Information"), 165, 1450, 2295, 255, true);
+    lblGameName =
+        MakeLabel(fmInstall, "lblGameName", QStringLiteral("Game Name:"), 240, 1785, 1035, 255);
+    txtGameName = MakeTextBox(fmInstall, "txtGameName", 1320, 1755, 3015, 285);
+    lblGameStartup = MakeLabel(fmInstall, "lblGameStartup", QStringLiteral("Startup File:"), 240,
+                               2115, 1035, 255);
+    txtGameStartup = MakeTextBox(fmInstall, "txtGameStartup", 1320, 2085, 1575, 285);
+    lblGameSize =
+        MakeLabel(fmInstall, "lblGameSize", QStringLiteral("Size:"), 3000, 2115, 435, 255);
+    txtGameSize = MakeTextBox(fmInstall, "txtGameSize", 3480, 2085, 855, 285, true, true);
+    lblType = MakeLabel(fmInstall, "lblType", QStringLiteral("Type:"), 240, 2445, 1035, 255);
+    cmbType = MakeDropDown(fmInstall, "cmbType", 1320, 2415, 1575, 315);
+    cmdCompat = MakeButton(fmInstall, "cmdCompat", QStringLiteral("Set Compatibility Flags"), 180,
+                           2880, 2175, 255);
     cmdCompat->setEnabled(false);
-    cmdAddGame = button(fmInstall, "cmdAddGame", QStringLiteral("Add Install to Job Queue"), 2460,
-                        2880, 2175, 255);
+    cmdAddGame = MakeButton(fmInstall, "cmdAddGame", QStringLiteral("Add Install to Job Queue"),
+                            2460, 2880, 2175, 255);
     cmdAddGame->setEnabled(false);
 }
 
 void frmMain::buildBrowseFrame() {
-    fmBrowse = frame(this, "fmBrowse", QStringLiteral("Browse, Backup, and Delete"), 5040, 0, 4815,
-                     3255);
+    fmBrowse = MakeFrame(this, "fmBrowse", QStringLiteral("Browse, Backup, and Delete"), 5040, 0,
+                         4815, 3255);
     lstHD = reportList(fmBrowse, "lstHD",
                        {QStringLiteral("Game Title"), QStringLiteral("Startup"),
                         QStringLiteral("Size"), QStringLiteral("Type"), QStringLiteral("Flags")},
                        120, 240, 4575, 2475);
     cmdBackupHDD =
-        button(fmBrowse, "cmdBackupHDD", QStringLiteral("Copy to HDD"), 120, 2835, 1095, 300);
+        MakeButton(fmBrowse, "cmdBackupHDD", QStringLiteral("Copy to HDD"), 120, 2835, 1095, 300);
     cmdBackupPS2 =
-        button(fmBrowse, "cmdBackupPS2", QStringLiteral("Copy to PS2"), 1280, 2835, 1095, 300);
+        MakeButton(fmBrowse, "cmdBackupPS2", QStringLiteral("Copy to PS2"), 1280, 2835, 1095, 300);
     cmdBackupPC =
-        button(fmBrowse, "cmdBackupPC", QStringLiteral("Copy to PC"), 2440, 2835, 1095, 300);
-    cmdDelete = button(fmBrowse, "cmdDelete", QStringLiteral("Delete"), 3600, 2835, 1095, 300);
+        MakeButton(fmBrowse, "cmdBackupPC", QStringLiteral("Copy to PC"), 2440, 2835, 1095, 300);
+    cmdDelete = MakeButton(fmBrowse, "cmdDelete", QStringLiteral("Delete"), 3600, 2835, 1095, 300);
     for (QPushButton* b : {cmdBackupHDD, cmdBackupPS2, cmdBackupPC, cmdDelete}) {
         b->setEnabled(false);
     }
@@ -273,10 +213,11 @@ void frmMain::buildBrowseFrame() {
 }
 
 void frmMain::buildOutputFrame() {
-    fmOutput = frame(this, "fmOutput", QStringLiteral("HDL_Dump Activity"), 120, 3360, 9735, 2535);
-    lblCommand = label(fmOutput, "lblCommand", QStringLiteral("Command:"), 120, 285, 855, 255);
-    txtCommand = textBox(fmOutput, "txtCommand", 1020, 240, 8595, 285, true);
-    txtOutput = named(new QPlainTextEdit(fmOutput), "txtOutput");
+    fmOutput =
+        MakeFrame(this, "fmOutput", QStringLiteral("HDL_Dump Activity"), 120, 3360, 9735, 2535);
+    lblCommand = MakeLabel(fmOutput, "lblCommand", QStringLiteral("Command:"), 120, 285, 855, 255);
+    txtCommand = MakeTextBox(fmOutput, "txtCommand", 1020, 240, 8595, 285, true);
+    txtOutput = Named(new QPlainTextEdit(fmOutput), "txtOutput");
     txtOutput->setReadOnly(true);
     txtOutput->setTextInteractionFlags(Qt::TextSelectableByMouse);
     txtOutput->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -293,18 +234,20 @@ void frmMain::buildOutputFrame() {
 }
 
 void frmMain::buildJobFrame() {
-    fmJob = frame(this, "fmJob", QStringLiteral("Job Queue"), 120, 0, 9735, 3255);
-    lstJob = reportList(fmJob, "lstJob",
-                        {QStringLiteral("Result"), QStringLiteral("Task"), QStringLiteral("Source"),
-                         QStringLiteral("Destination"), QStringLiteral("Name"),
-                         QStringLiteral("Startup"), QStringLiteral("Type"),
-                         QStringLiteral("Flags")},
-                        120, 240, 9495, 2475);
-    cmdStart = button(fmJob, "cmdStart", QStringLiteral("Start Job List"), 120, 2835, 1815, 300);
-    cmdRemove = button(fmJob, "cmdRemove", QStringLiteral("Remove Task"), 2040, 2835, 1815, 300);
-    cmdClear = button(fmJob, "cmdClear", QStringLiteral("Clear Tasks"), 3960, 2835, 1815, 300);
-    cmdControls = button(fmJob, "cmdControls", QStringLiteral("Go Back to Main Window"), 7440, 2835,
-                         2175, 300);
+    fmJob = MakeFrame(this, "fmJob", QStringLiteral("Job Queue"), 120, 0, 9735, 3255);
+    lstJob =
+        reportList(fmJob, "lstJob",
+                   {QStringLiteral("Result"), QStringLiteral("Task"), QStringLiteral("Source"),
+                    QStringLiteral("Destination"), QStringLiteral("Name"),
+                    QStringLiteral("Startup"), QStringLiteral("Type"), QStringLiteral("Flags")},
+                   120, 240, 9495, 2475);
+    cmdStart =
+        MakeButton(fmJob, "cmdStart", QStringLiteral("Start Job List"), 120, 2835, 1815, 300);
+    cmdRemove =
+        MakeButton(fmJob, "cmdRemove", QStringLiteral("Remove Task"), 2040, 2835, 1815, 300);
+    cmdClear = MakeButton(fmJob, "cmdClear", QStringLiteral("Clear Tasks"), 3960, 2835, 1815, 300);
+    cmdControls = MakeButton(fmJob, "cmdControls", QStringLiteral("Go Back to Main Window"), 7440,
+                             2835, 2175, 300);
     for (QPushButton* b : {cmdStart, cmdRemove, cmdClear}) {
         b->setEnabled(false);
     }
@@ -313,10 +256,11 @@ void frmMain::buildJobFrame() {
 
 void frmMain::buildMenus() {
     static const char* const flagCaptions[kFlagCount] = {
-        "1: Slow HDD Access",   "2: No DVD9 Support",    "3: Kill HD Loader",
-        "4: Date/time fix 2",   "5: Date/time fix 3",    "6: No Network Support",
+        "1: Slow HDD Access",   "2: No DVD9 Support",
+        "3: Kill HD Loader",    "4: Date/time fix 2",
+        "5: Date/time fix 3",   "6: No Network Support",
         "7: Disable CzC Patch", "8: Soul Calibur 2 / Suikoden V"};
-    mnuCompat = named(new QMenu(this), "mnuCompat");
+    mnuCompat = Named(new QMenu(this), "mnuCompat");
     for (int i = 0; i < kFlagCount; ++i) {
         QAction* entry = mnuCompat->addAction(QLatin1String(flagCaptions[i]));
         entry->setObjectName(QStringLiteral("mnuFlags%1").arg(i));
@@ -328,7 +272,7 @@ void frmMain::buildMenus() {
     mnuDone = mnuCompat->addAction(QStringLiteral("Done"));
     mnuDone->setObjectName(QStringLiteral("mnuDone"));
 
-    mnuBackup = named(new QMenu(this), "mnuBackup");
+    mnuBackup = Named(new QMenu(this), "mnuBackup");
     for (int i = 0; i < kHddMenuCount; ++i) {
         QAction* entry = mnuBackup->addAction(QString());
         entry->setObjectName(QStringLiteral("mnuHDD%1").arg(i));
@@ -336,7 +280,7 @@ void frmMain::buildMenus() {
         mnuHDD[static_cast<std::size_t>(i)] = entry;
     }
 
-    tmrCompat = named(new QTimer(this), "tmrCompat");
+    tmrCompat = Named(new QTimer(this), "tmrCompat");
 }
 
 void frmMain::connectViews() {
@@ -363,15 +307,21 @@ void frmMain::connectViews() {
     connect(txtOutput, &QPlainTextEdit::textChanged, this, &frmMain::txtOutput_Change);
 }
 
-int frmMain::HeightTwips() const { return PixelsToTwips(height()) + kNonClientHeight; }
+int frmMain::HeightTwips() const {
+    return PixelsToTwips(height()) + kNonClientHeight;
+}
 
 void frmMain::SetHeightTwips(int twips) {
     setFixedSize(TwipsToPixels(kWidth - kNonClientWidth), TwipsToPixels(twips - kNonClientHeight));
 }
 
-int frmMain::LeftTwips() const { return PixelsToTwips(pos().x()); }
+int frmMain::LeftTwips() const {
+    return PixelsToTwips(pos().x());
+}
 
-int frmMain::TopTwips() const { return PixelsToTwips(pos().y()); }
+int frmMain::TopTwips() const {
+    return PixelsToTwips(pos().y());
+}
 
 void frmMain::MoveToTwips(int left, int top) {
     QPoint place(TwipsToPixels(left), TwipsToPixels(top));
@@ -455,7 +405,9 @@ void frmMain::cmdSettings_Click() {
     settings->raise();
 }
 
-void frmMain::cmdMinimize_Click() { setWindowState(windowState() | Qt::WindowMinimized); }
+void frmMain::cmdMinimize_Click() {
+    setWindowState(windowState() | Qt::WindowMinimized);
+}
 
 void frmMain::txtOutput_Change() {
     // The pane shows the end of the latest output, never a caret.

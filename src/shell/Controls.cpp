@@ -1,0 +1,78 @@
+#include "shell/Controls.h"
+
+#include "shell/Twips.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption, int l, int t,
+                        int w, int h) {
+    auto* b = Named(new QPushButton(caption, parent), name);
+    // Plain push buttons: none becomes the default button that Enter would press.
+    b->setAutoDefault(false);
+    PlaceTwips(b, l, t, w, h);
+    return b;
+}
+
+QRadioButton* MakeOption(QWidget* parent, const char* name, const QString& caption, int l, int t,
+                         int w, int h) {
+    auto* o = Named(new QRadioButton(caption, parent), name);
+    PlaceTwips(o, l, t, w, h);
+    return o;
+}
+
+QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption, int l, int t, int w,
+                  int h, bool bold) {
+    auto* lbl = Named(new QLabel(caption, parent), name);
+    if (bold) {
+        QFont font = lbl->font();
+        font.setBold(true);
+        lbl->setFont(font);
+    }
+    PlaceTwips(lbl, l, t, w, h);
+    return lbl;
+}
+
+QLineEdit* MakeTextBox(QWidget* parent, const char* name, int l, int t, int w, int h, bool readOnly,
+                       bool centred) {
+    auto* txt = Named(new QLineEdit(parent), name);
+    txt->setReadOnly(readOnly);
+    if (centred) {
+        txt->setAlignment(Qt::AlignCenter);
+    }
+    PlaceTwips(txt, l, t, w, h);
+    return txt;
+}
+
+QComboBox* MakeDropDown(QWidget* parent, const char* name, int l, int t, int w, int h) {
+    auto* cmb = Named(new QComboBox(parent), name);
+    cmb->setEditable(false);
+    PlaceTwips(cmb, l, t, w, h);
+    return cmb;
+}
+
+QGroupBox* MakeFrame(QWidget* parent, const char* name, const QString& caption, int l, int t, int w,
+                     int h) {
+    auto* fm = Named(new QGroupBox(caption, parent), name);
+    PlaceTwips(fm, l, t, w, h);
+    return fm;
+}
+
+QFrame* MakeLine(QWidget* parent, const char* name, bool vertical, int l, int t, int w, int h) {
+    auto* ln = Named(new QFrame(parent), name);
+    ln->setFrameShape(vertical ? QFrame::VLine : QFrame::HLine);
+    ln->setFrameShadow(QFrame::Sunken);
+    PlaceTwips(ln, l, t, w, h);
+    return ln;
+}
+
+void UseWindowFont(QWidget* window) {
+    QFont tahoma(QStringLiteral("Tahoma"));
+    tahoma.setPointSizeF(8.25);
+    window->setFont(tahoma);
+}

@@ -1,0 +1,38 @@
+#pragma once
+#include <QString>
+
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QWidget;
+
+// Builders of the windows' controls: each gets its object name (the name the code and the tests
+// use) and its place in twips (left, top, width, height) relative to its parent.
+
+template <typename W> W* Named(W* widget, const char* name);
+QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption, int l, int t,
+                        int w, int h);
+QRadioButton* MakeOption(QWidget* parent, const char* name, const QString& caption, int l, int t,
+                         int w, int h);
+QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption, int l, int t, int w,
+                  int h, bool bold = false);
+QLineEdit* MakeTextBox(QWidget* parent, const char* name, int l, int t, int w, int h,
+                       bool readOnly = false, bool centred = false);
+QComboBox* MakeDropDown(QWidget* parent, const char* name, int l, int t, int w, int h);
+QGroupBox* MakeFrame(QWidget* parent, const char* name, const QString& caption, int l, int t, int w,
+                     int h);
+// An etched line: horizontal (HLine) or vertical (VLine).
+QFrame* MakeLine(QWidget* parent, const char* name, bool vertical, int l, int t, int w, int h);
+// The windows' font, Tahoma 8.25 (or the nearest installed family).
+void UseWindowFont(QWidget* window);
+
+#include <QObject>
+
+template <typename W> W* Named(W* widget, const char* name) {
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
