@@ -1,0 +1,36 @@
+#pragma once
+#include <QObject>
+#include <QPointer>
+#include <utility>
+#include <vector>
+
+class frmMain;
+class frmStatus;
+class QAction;
+class QWidget;
+
+// "Start Job List": runs every job of the list in order with the status window open, then the
+// chosen power actions and a refresh of the PS2 view.
+class JobRunner : public QObject {
+    Q_OBJECT
+public:
+    explicit JobRunner(frmMain& main);
+
+    // The run. Returns when the last job has ended (or Stop took effect) and the windows are
+    // back to normal.
+    void cmdStart_Click();
+    // false: saves the enabled state of every main-window control, menu entry and the timer,
+    // then disables all but the navigation, the activity pane, the game list and the frames.
+    // true: gives every saved control its state back.
+    void LockControls(bool Restore);
+
+private:
+    void prepareStatus(frmStatus& status);
+    void runJobs(frmStatus& status);
+    void takePowerActions(const frmStatus& status);
+
+    frmMain& f;
+    std::vector<std::pair<QPointer<QWidget>, bool>> savedWidgets;
+    std::vector<std::pair<QPointer<QAction>, bool>> savedActions;
+    bool savedTimerActive = false;
+};

@@ -1,0 +1,156 @@
+// Job output chunks read into the job's row and the status window, as the interpreter routes
+// them while a run lasts.
+#include "JobsFixture.h"
+#include "interpret/apply/Interpreter.h"
+#include "tool/modMain.h"
+
+#include <QLabel>
+#include <QProgressBar>
+
+namespace {
+
+struct ChunkCase {
+    const char* label;
+    QString chunk;
+    QString result; // of the current row (job 2 of 4) afterwards
+    bool done;
+    int current; // prgCurrent afterwards
+    int overall; // prgOverall afterwards
+    QString remaining;
+    QString speed;
+};
+
+// Before each chunk: the bars at 77 and 11 and the labels as each job starts, so a case that
+// must leave the figures alone shows it.
+constexpr int kCurrentBefore = 77;
+constexpr int kOverallBefore = 11;
+const QString kNa = QStringLiteral("n/a");
+const QString kSpeedNa = QStringLiteral("Speed: n/a");
+const QString kActive = QStringLiteral("Active");
+
+const ChunkCase kCases[] = {
+    {"progress_record", QStringLiteral(" 42%, 3 min, 12 sec remaining, 23.46 MB/sec\r"), kActive,
+     false, 42, 35, QStringLiteral("3 min, 12 sec remaining"),
+     QStringLiteral("Speed: 23.46 MB/sec\r")},
+    {"first_record_without_figures", QStringLiteral("  0%\r"), kActive, false, 0, 25, kNa,
+     kSpeedNa},
+    {"several_records_first_percent_last_speed",
+     QStringLiteral(" 10%, 9 sec remaining, 1.00 MB/sec\r 20%, 8 sec remaining, 2.00 MB/sec\r"),
+     kActive, false, 10, 27, QStringLiteral("9 sec remaining"),
+     QStringLiteral("Speed: 2.00 MB/sec\r")},
+    {"complete",
+     QStringLiteral(" 99%, 1 sec remaining, 20.00 MB/sec\r100%, 0 sec remaining, "
+                    "20.00 MB/sec\r"),
+     QStringLiteral("Complete"), true, 99, 49, QStringLiteral("1 sec remaining"),
+     QStringLiteral("Speed: 20.00 MB/sec\r")},
+    {"no_percent_sets_zero", QStringLiteral("Writing...\n"), kActive, false, 0, 25, kNa, kSpeedNa},
+    {"percent_above_range", QStringLiteral("250%\r"), kActive, false, 100, 50, kNa, kSpeedNa},
+    {"percent_below_range", QStringLiteral("-5%\r"), kActive, false, 0, 25, kNa, kSpeedNa},
+    {"remaining_without_speed_keeps_label", QStringLiteral(" 5%, remaining\r"), kActive, false, 5,
+     26, kNa, kSpeedNa},
+    {"interrupted_wins_over_complete", QStringLiteral("100%\rCtrl+C\nInterrupted.\n"),
+     QStringLiteral("Aborted"), true, kCurrentBefore, kOverallBefore, kNa, kSpeedNa},
+    {"file_exists_linux", QStringLiteral("00000011 (17): File exists\n"),
+     QStringLiteral("Error (File exists)"), true, kCurrentBefore, kOverallBefore, kNa, kSpeedNa},
+    {"file_exists_windows", QStringLiteral("00000050 (80): The file exists.\r\n"),
+     QStringLiteral("Error (File exists)"), true, kCurrentBefore, kOverallBefore, kNa, kSpeedNa},
+    {"both_space_texts", QStringLiteral("hdd1: not enough free space.\nNo space left on device\n"),
+     QStringLiteral("Error (Insufficient disk space)"), true, kCurrentBefore, kOverallBefore, kNa,
+     kSpeedNa},
+    {"unsupported", QStringLiteral(" 3%\rInput or output is unsupported.\n"),
+     QStringLiteral("Error (Input or output is unsupported)"), true, kCurrentBefore, kOverallBefore,
+     kNa, kSpeedNa},
+    {"parameter", QStringLiteral("00000016 (22): Invalid argument\n"),
+     QStringLiteral("Error (The parameter is incorrect)"), true, kCurrentBefore, kOverallBefore,
+     kNa, kSpeedNa},
+};
+
+void PrintTo(const ChunkCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class ApplyJobProgressTest : public JobsFixture, public ::testing::WithParamInterface<ChunkCase> {
+protected:
+    void SetUp() override {
+        JobsFixture::SetUp();
+        w = Start();
+        for (int i = 1; i <= 4; ++i) {
+            AddInstall(w, QStringLiteral("Game %1").arg(i));
+        }
+        w->Jobs->SetResult(2, kActive);
+        status = std::make_unique<frmStatus>(*w);
+        w->SetStatus(status.get());
+        status->prgCurrent->setValue(kCurrentBefore);
+        status->prgOverall->setValue(kOverallBefore);
+        status->lblRemaining->setText(kNa);
+        status->lblSpeed->setText(kSpeedNa);
+        modMain().JobsRunning = true;
+        modMain().CurrentJob = 2;
+        modMain().JobDone = false;
+    }
+    void TearDown() override {
+        if (w) {
+            w->SetStatus(nullptr);
+        }
+        status.reset();
+        JobsFixture::TearDown();
+    }
+
+    frmMain* w = nullptr;
+    std::unique_ptr<frmStatus> status;
+};
+
+TEST_P(ApplyJobProgressTest, ChunkUpdatesRowAndStatusWindow) {
+    const ChunkCase& c = GetParam();
+    w->Interpret->InterpretToolOutput(c.chunk);
+    EXPECT_EQ(Results(w), (QStringList{"Pending", c.result, "Pending", "Pending"}));
+    EXPECT_EQ(modMain().JobDone, c.done);
+    EXPECT_EQ(status->prgCurrent->value(), c.current);
+    EXPECT_EQ(status->prgOverall->value(), c.overall);
+    EXPECT_EQ(status->lblRemaining->text(), c.remaining);
+    EXPECT_EQ(status->lblSpeed->text(), c.speed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Chunks, ApplyJobProgressTest, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+class ApplyJobProgressRunTest : public JobsFixture {};
+
+TEST_F(ApplyJobProgressRunTest, OverallBarRisesOverTheRunWithinItsRange) {
+    frmMain* w = Start();
+    for (int i = 1; i <= 3; ++i) {
+        AddInstall(w, QStringLiteral("Game %1").arg(i));
+    }
+    frmStatus status(*w);
+    w->SetStatus(&status);
+    modMain().JobsRunning = true;
+    int previous = 0;
+    for (int job = 1; job <= 3; ++job) {
+        modMain().CurrentJob = static_cast<qint16>(job);
+        for (const char* chunk : {"  0%\r", " 50%, 1 sec remaining, 2.00 MB/sec\r", "999%\r",
+                                  "100%, 0 sec remaining, 2.00 MB/sec\r"}) {
+            w->Interpret->InterpretToolOutput(QLatin1String(chunk));
+            const int overall = status.prgOverall->value();
+            EXPECT_GE(overall, previous) << "job " << job << " chunk " << chunk;
+            EXPECT_LE(overall, 100);
+            previous = overall;
+        }
+    }
+    EXPECT_EQ(previous, 100);
+    EXPECT_EQ(Results(w), (QStringList{"Complete", "Complete", "Complete"}));
+    w->SetStatus(nullptr);
+}
+
+TEST_F(ApplyJobProgressRunTest, WithoutAStatusWindowTheRowStillTakesTheResult) {
+    frmMain* w = Start();
+    AddInstall(w, QStringLiteral("Game"));
+    modMain().JobsRunning = true;
+    modMain().CurrentJob = 1;
+    EXPECT_FALSE(ApplyJobProgress(*w, QStringLiteral(" 50%, 1 sec remaining, 2.00 MB/sec\r")));
+    EXPECT_FALSE(ApplyJobProgress(*w, QStringLiteral("100%\r")));
+    EXPECT_EQ(Results(w), QStringList{"Complete"});
+    EXPECT_TRUE(ApplyJobProgress(*w, QStringLiteral("Interrupted.\n")));
+    EXPECT_EQ(Results(w), QStringList{"Aborted"}) << "a later outcome overwrites the row";
+}
+
+} // namespace

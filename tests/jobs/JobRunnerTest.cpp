@@ -1,0 +1,435 @@
+// "Start Job List" through clicks, against the stand-in tool: the order of the run, its
+// outcomes, Stop, the power actions and the state of the windows around it.
+#include "JobsFixture.h"
+#include "shell/GuiSettings.h"
+#include "tool/modMain.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QProgressBar>
+
+namespace {
+
+using Runs = QList<QStringList>;
+
+// Job 1 of the stop tests takes seconds (a 4 GB disc in cd0:); cd1: finishes at once.
+const QByteArray kSlowWorld = "set speed=20 time_scale=0.05\n"
+                              "console 127.0.0.1 size_mb=1000000\n"
+                              "disk hdd1: size_mb=100000 formatted=yes\n"
+                              "optical cd0: disc=yes startup=SLUS_200.02 name=BIG "
+                              "size_kb=4194304\n"
+                              "optical cd1: disc=yes startup=SLUS_200.03 name=SMALL size_kb=2048\n";
+
+QStringList Inject(const QString& name, const QString& source = QStringLiteral("cd0:")) {
+    return {QStringLiteral("inject_dvd"), kConsole, name, source};
+}
+
+// What the status window showed when a job began, taken as lblTask changed.
+struct JobStart {
+    QString task, speed, remaining;
+    QStringList results;
+};
+
+class JobRunnerTest : public JobsFixture {
+protected:
+    // Records the labels and rows each time a new job line appears.
+    void RecordJobStarts(frmMain* w) {
+        WhileRunning(w, [this, w](frmStatus& s) {
+            const QString task = s.lblTask->text();
+            if (task.endsWith(QLatin1String("X of X"))) {
+                return;
+            }
+            if (starts.empty() || starts.back().task != task) {
+                starts.push_back(
+                    {s.lblTask->text(), s.lblSpeed->text(), s.lblRemaining->text(), Results(w)});
+            }
+        });
+    }
+    // Presses Stop as soon as job `job` has begun to transfer (its tool handles Ctrl+C then).
+    void StopDuringJob(frmMain* w, int job, int jobs) {
+        const QString line = QStringLiteral("Currently on Job %1 of %2").arg(job).arg(jobs);
+        When(
+            [w, line] {
+                frmStatus* s = w->Status();
+                return s && s->lblTask->text() == line &&
+                       s->lblSpeed->text() != QLatin1String("Speed: n/a");
+            },
+            [this, w] {
+                Click(w->Status(), "cmdStop");
+                stopCaption = w->Status()->cmdStop->text();
+            });
+    }
+    // The window's state once the run has ended.
+    void ExpectRunEnded(frmMain* w) {
+        EXPECT_EQ(w->Status(), nullptr);
+        EXPECT_FALSE(modMain().JobsRunning);
+        EXPECT_FALSE(w->isMinimized());
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            EXPECT_FALSE(qobject_cast<frmStatus*>(top) && top->isVisible())
+                << "a status window is still shown";
+        }
+    }
+
+    std::vector<JobStart> starts;
+    QString stopCaption;
+};
+
+TEST_F(JobRunnerTest, OneJobRunsToCompleteAndTheGameListIsRefreshed) {
+    frmMain* w = Start();
+    AddInstall(w, QStringLiteral("New Game"));
+    ClearRuns();
+    bool minimizedDuringRun = false;
+    WhileRunning(w,
+                 [&](frmStatus&) { minimizedDuringRun = minimizedDuringRun || w->isMinimized(); });
+    RunJobs(w);
+    EXPECT_EQ(Results(w), QStringList{"Complete"});
+    EXPECT_EQ(ToolRuns(), (Runs{Inject(QStringLiteral("New Game")),
+                                {QStringLiteral("query")},
+                                {QStringLiteral("hdl_toc"), kConsole}}));
+    EXPECT_TRUE(minimizedDuringRun);
+    ExpectRunEnded(w);
+    QStringList titles;
+    for (int i = 0; i < w->lstHD->topLevelItemCount(); ++i) {
+        titles << w->lstHD->topLevelItem(i)->text(0);
+    }
+    EXPECT_TRUE(titles.contains(QStringLiteral("New Game"))) << "the refresh read the new game";
+    EXPECT_TRUE(power->requests.empty());
+    EXPECT_TRUE(dialogs->messages.empty());
+}
+
+TEST_F(JobRunnerTest, ThreeJobsRunInOrderAndEachStartResetsTheLabels) {
+    frmMain* w = Start();
+    for (const char* name : {"A", "B", "C"}) {
+        AddInstall(w, QLatin1String(name));
+    }
+    RecordJobStarts(w);
+    std::vector<int> overall;
+    WhileRunning(w, [&](frmStatus& s) { overall.push_back(s.prgOverall->value()); });
+    ClearRuns();
+    RunJobs(w);
+
+    EXPECT_EQ(Results(w), (QStringList{"Complete", "Complete", "Complete"}));
+    EXPECT_EQ(RunsOf(QStringLiteral("inject_dvd")),
+              (Runs{Inject(QStringLiteral("A")), Inject(QStringLiteral("B")),
+                    Inject(QStringLiteral("C"))}));
+    ASSERT_EQ(starts.size(), 3u);
+    const QStringList rowsAtStart[] = {{"Active", "Pending", "Pending"},
+                                       {"Complete", "Active", "Pending"},
+                                       {"Complete", "Complete", "Active"}};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i + 1);
+        EXPECT_EQ(starts[i].task, QStringLiteral("Currently on Job %1 of 3").arg(i + 1));
+        EXPECT_EQ(starts[i].speed, QStringLiteral("Speed: n/a"));
+        EXPECT_EQ(starts[i].remaining, QStringLiteral("n/a"));
+        EXPECT_EQ(starts[i].results, rowsAtStart[i]);
+    }
+    ASSERT_FALSE(overall.empty());
+    for (std::size_t i = 1; i < overall.size(); ++i) {
+        EXPECT_LE(overall[i - 1], overall[i]) << "the overall bar only rises";
+        EXPECT_LE(overall[i], 100);
+    }
+    ExpectRunEnded(w);
+}
+
+class FileExistsTest : public JobRunnerTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(FileExistsTest, AnErrorIsWrittenAndTheNextJobFollows) {
+    frmMain* w = Start({}, "set wording=" + QByteArray(GetParam()) + "\n" + kFastWorld);
+    const QString existing = Path(QStringLiteral("Old Game.iso"));
+    WriteFile(QStringLiteral("Old Game.iso"), "already here");
+    Add(w, QStringLiteral("Copy to PC"), kConsole, existing, QStringLiteral("Old Game"));
+    AddInstall(w, QStringLiteral("Next"));
+    ClearRuns();
+    RunJobs(w);
+    EXPECT_EQ(Results(w), (QStringList{"Error (File exists)", "Complete"}));
+    EXPECT_EQ(RunsOf(QStringLiteral("inject_dvd")), Runs{Inject(QStringLiteral("Next"))});
+    EXPECT_EQ(ReadFile(QStringLiteral("Old Game.iso")), QByteArray("already here"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Wordings, FileExistsTest, ::testing::Values("linux", "windows"));
+
+// Jobs whose tool ends without an outcome in any single chunk.
+struct EndCase {
+    const char* label;
+    QByteArray fault;
+    QString result;
+};
+
+// The outcome text straddles the 4096-byte reads of the runner: no single chunk holds it.
+QByteArray SplitMessageFault() {
+    return "fault inject_dvd mode=fail times=1 message=\"" + QByteArray(4090, 'x') +
+           ": File exists\"\n";
+}
+
+const EndCase kEndCases[] = {
+    {"outcome_split_across_chunks", SplitMessageFault(), QStringLiteral("Error (File exists)")},
+    {"tool_exits_silently", "fault inject_dvd mode=silent times=1\n",
+     QStringLiteral("Error (No result from hdl_dump)")},
+    {"tool_crashes_mid_job", "fault inject_dvd mode=crash at=50 times=1\n",
+     QStringLiteral("Error (No result from hdl_dump)")},
+    {"console_times_out_mid_job", "fault inject_dvd mode=fail at=50 error=timeout times=1\n",
+     QStringLiteral("Error (Network communication timeout.)")},
+};
+
+void PrintTo(const EndCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class JobEndTest : public JobRunnerTest, public ::testing::WithParamInterface<EndCase> {};
+
+TEST_P(JobEndTest, TheOutcomeComesFromTheWholeOutputAndTheNextJobRuns) {
+    frmMain* w = Start({}, GetParam().fault + kFastWorld);
+    AddInstall(w, QStringLiteral("First"));
+    AddInstall(w, QStringLiteral("Second"));
+    ClearRuns();
+    RunJobs(w, 30000);
+    EXPECT_EQ(Results(w), (QStringList{GetParam().result, "Complete"}));
+    EXPECT_EQ(RunsOf(QStringLiteral("inject_dvd")),
+              (Runs{Inject(QStringLiteral("First")), Inject(QStringLiteral("Second"))}))
+        << "the failed job is not run again";
+    ExpectRunEnded(w);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, JobEndTest, ::testing::ValuesIn(kEndCases),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(JobRunnerTest, StopDuringTheFirstOfThreeAbortsAllAndStartsNoOtherJob) {
+    frmMain* w = Start({"TurnOffPS2=1", "TurnOffPC=1"}, kSlowWorld);
+    AddInstall(w, QStringLiteral("Big"));
+    Add(w, QStringLiteral("Install"), QStringLiteral("cd1:"), kConsole, QStringLiteral("Small"),
+        QString(), QStringLiteral("DVD-ROM"));
+    Add(w, QStringLiteral("Make ISO"), QStringLiteral("cd1:"), Path(QStringLiteral("s.iso")));
+    StopDuringJob(w, 1, 3);
+    ClearRuns();
+    RunJobs(w, 30000);
+
+    EXPECT_EQ(stopCaption, QStringLiteral("Interrupting hdl_dump..."));
+    EXPECT_EQ(Results(w), (QStringList{"Aborted", "Aborted", "Aborted"}));
+    EXPECT_EQ(ToolRuns(), (Runs{Inject(QStringLiteral("Big")),
+                                {QStringLiteral("query")},
+                                {QStringLiteral("hdl_toc"), kConsole}}))
+        << "jobs 2 and 3 never start, no power-off, and the view is still refreshed";
+    EXPECT_TRUE(power->requests.empty());
+    EXPECT_FALSE(QFile::exists(Path(QStringLiteral("s.iso"))));
+    ExpectRunEnded(w);
+}
+
+TEST_F(JobRunnerTest, StopDuringTheLastJobAbortsOnlyItAndTakesNoPowerAction) {
+    frmMain* w = Start({"TurnOffPS2=1", "StandbyPC=1"}, kSlowWorld);
+    const QString cd1 = QStringLiteral("cd1:");
+    Add(w, QStringLiteral("Install"), cd1, kConsole, QStringLiteral("S1"), QString(),
+        QStringLiteral("DVD-ROM"));
+    Add(w, QStringLiteral("Install"), cd1, kConsole, QStringLiteral("S2"), QString(),
+        QStringLiteral("DVD-ROM"));
+    AddInstall(w, QStringLiteral("Big"));
+    StopDuringJob(w, 3, 3);
+    ClearRuns();
+    RunJobs(w, 30000);
+
+    EXPECT_EQ(Results(w), (QStringList{"Complete", "Complete", "Aborted"}));
+    EXPECT_TRUE(RunsOf(QStringLiteral("poweroff")).isEmpty());
+    EXPECT_TRUE(power->requests.empty());
+    EXPECT_EQ(RunsOf(QStringLiteral("hdl_toc")).size(), 1);
+    ExpectRunEnded(w);
+}
+
+TEST_F(JobRunnerTest, StopEndsEvenAToolThatIgnoresTheInterrupt) {
+    frmMain* w = Start({}, "fault inject_dvd mode=hang ignore_sigint=yes times=1\n" + kFastWorld);
+    AddInstall(w, QStringLiteral("Stuck"));
+    AddInstall(w, QStringLiteral("Never"));
+    // Only once the runner holds the running child can Stop reach it.
+    When([this, w] { return ToolStarted(QStringLiteral("inject_dvd")) && w->StdIO->ProcessId(); },
+         [w] { Click(w->Status(), "cmdStop"); });
+    ClearRuns();
+    RunJobs(w, 60000);
+    EXPECT_EQ(Results(w), (QStringList{"Aborted", "Aborted"}));
+    EXPECT_EQ(RunsOf(QStringLiteral("inject_dvd")), Runs{Inject(QStringLiteral("Stuck"))});
+    ExpectRunEnded(w);
+}
+
+TEST_F(JobRunnerTest, RunningTheListAgainRunsEveryJobAgain) {
+    frmMain* w = Start();
+    AddInstall(w, QStringLiteral("A"));
+    AddInstall(w, QStringLiteral("B"));
+    RunJobs(w);
+    ASSERT_EQ(Results(w), (QStringList{"Complete", "Complete"}));
+
+    // A fresh world, so the games can be installed again.
+    WriteSimState(kFastWorld);
+    ClearRuns();
+    RecordJobStarts(w);
+    RunJobs(w);
+    EXPECT_EQ(Results(w), (QStringList{"Complete", "Complete"}));
+    EXPECT_EQ(RunsOf(QStringLiteral("inject_dvd")),
+              (Runs{Inject(QStringLiteral("A")), Inject(QStringLiteral("B"))}));
+    ASSERT_FALSE(starts.empty());
+    EXPECT_EQ(starts.front().results, (QStringList{"Active", "Pending"}))
+        << "a run first sets every row back to Pending";
+}
+
+TEST_F(JobRunnerTest, LocalModeDisablesShutdownPs2AndSendsNoPowerOff) {
+    frmMain* w = Start({"TurnOffPS2=1"});
+    Click(w, "optLocal");
+    ASSERT_TRUE(w->optLocal->isChecked());
+    ASSERT_EQ(w->cmbHD->currentText().left(5), QStringLiteral("hdd1:"));
+    Click(w, "optJobQueue");
+    Add(w, QStringLiteral("Install"), QStringLiteral("cd0:"), QStringLiteral("hdd1:"),
+        QStringLiteral("Local Game"), QString(), QStringLiteral("CD-ROM"));
+    bool seen = false, ps2Checked = true, ps2Enabled = true;
+    WhileRunning(w, [&](frmStatus& s) {
+        seen = true;
+        ps2Checked = ps2Checked && s.chkShutdownPS2->isChecked();
+        ps2Enabled = ps2Enabled && s.chkShutdownPS2->isEnabled();
+    });
+    ClearRuns();
+    RunJobs(w);
+    ASSERT_TRUE(seen);
+    EXPECT_FALSE(ps2Checked);
+    EXPECT_FALSE(ps2Enabled);
+    EXPECT_EQ(Results(w), QStringList{"Complete"});
+    EXPECT_EQ(RunsOf(QStringLiteral("inject_cd")),
+              (Runs{{QStringLiteral("inject_cd"), QStringLiteral("hdd1:"),
+                     QStringLiteral("Local Game"), QStringLiteral("cd0:")}}));
+    EXPECT_TRUE(RunsOf(QStringLiteral("poweroff")).isEmpty());
+    EXPECT_EQ(RunsOf(QStringLiteral("hdl_toc")),
+              (Runs{{QStringLiteral("hdl_toc"), QStringLiteral("hdd1:")}}));
+}
+
+TEST_F(JobRunnerTest, ShutdownAndStandbyBothSetLeaveOnlyStandby) {
+    frmMain* w = Start({"TurnOffPC=1", "StandbyPC=1"});
+    AddInstall(w, QStringLiteral("A"));
+    bool shutdownSeen = false, standbyAlways = true;
+    WhileRunning(w, [&](frmStatus& s) {
+        shutdownSeen = shutdownSeen || s.chkShutdown->isChecked();
+        standbyAlways = standbyAlways && s.chkStandby->isChecked();
+    });
+    RunJobs(w);
+    EXPECT_FALSE(shutdownSeen);
+    EXPECT_TRUE(standbyAlways);
+    EXPECT_EQ(power->Kinds(), QStringList{"standby"});
+}
+
+TEST_F(JobRunnerTest, PowerOffRunsToItsEndBeforeTheShutdownRequest) {
+    frmMain* w = Start({"TurnOffPS2=1", "TurnOffPC=1"});
+    AddInstall(w, QStringLiteral("A"));
+    ClearRuns();
+    RunJobs(w);
+    EXPECT_EQ(Results(w), QStringList{"Complete"});
+    ASSERT_EQ(power->Kinds(), QStringList{"shutdown"});
+    const FakeHostPower::Request& request = power->requests.front();
+    EXPECT_TRUE(request.toolIdle) << "the power-off tool had ended";
+    EXPECT_EQ(request.runsSoFar,
+              (Runs{Inject(QStringLiteral("A")), {QStringLiteral("poweroff"), kConsole}}))
+        << "the power-off follows the last job, the refresh follows the shutdown request";
+    EXPECT_TRUE(ReadFile(QStringLiteral("hdl_dump_sim.state")).contains("power=off"));
+    EXPECT_EQ(RunsOf(QStringLiteral("hdl_toc")).size(), 1);
+    ExpectRunEnded(w);
+}
+
+TEST_F(JobRunnerTest, NoPowerSettingsTakeNoPowerAction) {
+    frmMain* w = Start({"TurnOffPS2=0", "TurnOffPC=0", "StandbyPC="});
+    AddInstall(w, QStringLiteral("A"));
+    ClearRuns();
+    RunJobs(w);
+    EXPECT_TRUE(RunsOf(QStringLiteral("poweroff")).isEmpty());
+    EXPECT_TRUE(power->requests.empty());
+}
+
+struct TopmostCase {
+    const char* label;
+    const char* setting;
+    bool topmost;
+};
+
+class StayOnTopTest : public JobRunnerTest, public ::testing::WithParamInterface<TopmostCase> {};
+
+TEST_P(StayOnTopTest, StatusWindowIsTopmostOnlyForExactlyOneAndCentredOverTheMainWindow) {
+    frmMain* w = Start();
+    // Written after the start-up, which writes a value it reads as 1 back as "1".
+    WriteSetting(QStringLiteral("StayOnTop"), QLatin1String(GetParam().setting));
+    AddInstall(w, QStringLiteral("A"));
+    const QPoint mainCentre = w->frameGeometry().center();
+    bool seen = false, topmost = false, shown = false;
+    QPoint statusCentre;
+    WhileRunning(w, [&](frmStatus& s) {
+        seen = true;
+        topmost = s.windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+        shown = s.isVisible();
+        statusCentre = s.frameGeometry().center();
+    });
+    RunJobs(w);
+    ASSERT_TRUE(seen);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(topmost, GetParam().topmost);
+    EXPECT_LE((statusCentre - mainCentre).manhattanLength(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, StayOnTopTest,
+                         ::testing::Values(TopmostCase{"one", "1", true},
+                                           TopmostCase{"empty", "", false},
+                                           TopmostCase{"zero", "0", false},
+                                           TopmostCase{"one_point_zero", "1.0", false},
+                                           TopmostCase{"zero_one", "01", false}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(JobRunnerTest, DuringTheRunOnlyTheViewsWorkAndAfterItEveryStateIsBack) {
+    frmMain* w = Start();
+    AddInstall(w, QStringLiteral("A"));
+    w->cmdSettings->setEnabled(false); // disabled before the run: must stay so
+    w->optBrowse->setEnabled(false);   // a name that is left alone: stays disabled too
+    const bool settingsBefore = w->cmdSettings->isEnabled();
+    bool seen = false;
+    QStringList enabledDuring;
+    WhileRunning(w, [&](frmStatus&) {
+        if (seen) {
+            return;
+        }
+        seen = true;
+        for (QWidget* control : w->findChildren<QWidget*>()) {
+            const QString name = control->objectName();
+            if (!name.isEmpty() && !name.startsWith(QLatin1String("qt_")) && !control->isWindow() &&
+                control->isEnabled()) {
+                enabledDuring << name;
+            }
+        }
+    });
+    RunJobs(w);
+    ASSERT_TRUE(seen);
+    enabledDuring.sort();
+    QStringList expected{"chkOutput",  "optInstall", "optJobQueue",  "cmdMinimize", "fmMain",
+                         "fmInstall",  "fmBrowse",   "fmJob",        "fmOutput",    "txtOutput",
+                         "txtCommand", "lblCommand", "fmNavigation", "lstHD",       "cmdControls"};
+    expected.sort();
+    EXPECT_EQ(enabledDuring, expected);
+
+    EXPECT_EQ(w->cmdSettings->isEnabled(), settingsBefore);
+    EXPECT_FALSE(w->optBrowse->isEnabled());
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             w->cmdStart, w->cmdRemove, w->cmdClear, w->lstJob, w->cmdExit, w->optLAN, w->optLocal,
+             w->txtIP, w->cmdAttach, w->cmdShutdownPS2, w->optInstall, w->optJobQueue,
+             w->cmdControls, w->chkOutput}) {
+        EXPECT_TRUE(control->isEnabled()) << control->objectName().toStdString();
+    }
+}
+
+TEST_F(JobRunnerTest, WithoutTheToolNothingStarts) {
+    frmMain* w = Start();
+    AddInstall(w, QStringLiteral("A"));
+    w->Jobs->SetResult(1, QStringLiteral("Complete"));
+    RemoveTool();
+    ClearRuns();
+    Click(w, "cmdStart");
+    EXPECT_EQ(dialogs->Texts(), std::vector<QString>{QStringLiteral(
+                                    "hdl_dump.exe was not found. Place it in the same directory "
+                                    "as this program and try again.")});
+    EXPECT_EQ(Results(w), QStringList{"Complete"});
+    EXPECT_TRUE(w->cmdStart->isEnabled());
+    EXPECT_TRUE(w->lstJob->isEnabled());
+    EXPECT_EQ(w->Status(), nullptr);
+    EXPECT_TRUE(ToolRuns().isEmpty());
+    EXPECT_FALSE(modMain().JobsRunning);
+}
+
+} // namespace
