@@ -110,6 +110,7 @@ QString cStdIO::ExecuteCommand(const QString& CommandLine) {
     }
     m_ready = false;
     m_cancelRequested = false;
+    m_interruptPending = false;
     if (!CommandLine.isEmpty()) {
         m_commandLine = CommandLine;
     }
@@ -140,6 +141,10 @@ QString cStdIO::ExecuteCommand(const QString& CommandLine) {
         return {};
     }
     m_process = process;
+    if (m_interruptPending) {
+        m_interruptPending = false;
+        Interrupt(m_pendingTerminateMs, m_pendingKillMs);
+    }
 
     QString output;
     // One decoder for the whole run, so a character split between two reads stays whole.
@@ -310,7 +315,14 @@ void cStdIO::SetWorkingDirectory(const QString& folder) {
 
 bool cStdIO::Interrupt(int terminateAfterMs, int killAfterMs) {
     if (!m_process || m_process->state() != QProcess::Running) {
-        return false;
+        if (m_ready) {
+            return false;
+        }
+        // The child is still being started: a Stop pressed now must not be lost.
+        m_interruptPending = true;
+        m_pendingTerminateMs = terminateAfterMs;
+        m_pendingKillMs = killAfterMs;
+        return true;
     }
     const qint64 pid = m_process->processId();
     if (pid <= 0 || ::kill(static_cast<pid_t>(pid), SIGINT) != 0) {

@@ -62,6 +62,10 @@ private:
     QString m_workingDirectory;
     bool m_ready = true;
     bool m_cancelRequested = false;
+    // An interrupt asked for while the child was still starting, sent once it runs.
+    bool m_interruptPending = false;
+    int m_pendingTerminateMs = 0;
+    int m_pendingKillMs = 0;
     QPointer<QProcess> m_process;
     std::unique_ptr<cKillProcess> m_killer;
 };

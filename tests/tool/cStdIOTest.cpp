@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -473,3 +474,16 @@ TEST(cKillProcess, TellsRunningFromEndedAndNeverSignalsAGroup) {
 }
 
 } // namespace
+
+// A Stop pressed while the child is still being started is kept and sent once it runs.
+TEST(cStdIO, InterruptDuringStartIsNotLost) {
+    cStdIO runner;
+    Recorder rec(runner);
+    bool interrupted = false;
+    QObject::connect(&runner, &cStdIO::Error, [](qint16, const QString&) { ADD_FAILURE(); });
+    QTimer::singleShot(0, [&] { interrupted = runner.Interrupt(100, 100); });
+    runner.ExecuteCommand(child({"ignore-int", "ignore-term", "sleep", "60000"}));
+    EXPECT_TRUE(interrupted);
+    EXPECT_EQ(rec.events.back(), "complete");
+    EXPECT_TRUE(runner.Ready());
+}
