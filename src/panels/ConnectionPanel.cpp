@@ -63,7 +63,7 @@ bool ConnectionPanel::CheckToolPresent(frmMain& f) {
         return true;
     }
     ShowMessage(&f, MsgIcon::Warning,
-                QStringLiteral("hdl_dump.exe was not found. Place it in the same directory as "
+                QStringLiteral("hdl_dump was not found. Place it in the same directory as "
                                "this program and try again."));
     return false;
 }

@@ -22,7 +22,7 @@ public:
     // Empties the game list and the space figures and disables the five game buttons.
     void ResetGameState();
 
-    // "hdl_dump.exe was not found..." when the tool is missing; true when it is there.
+    // "hdl_dump was not found..." when the tool is missing; true when it is there.
     static bool CheckToolPresent(frmMain& f);
     // The console-not-found message for an address.
     static QString ConsoleNotFoundText(const QString& address);

@@ -422,7 +422,7 @@ TEST_F(JobRunnerTest, WithoutTheToolNothingStarts) {
     ClearRuns();
     Click(w, "cmdStart");
     EXPECT_EQ(dialogs->Texts(), std::vector<QString>{QStringLiteral(
-                                    "hdl_dump.exe was not found. Place it in the same directory "
+                                    "hdl_dump was not found. Place it in the same directory "
                                     "as this program and try again.")});
     EXPECT_EQ(Results(w), QStringList{"Complete"});
     EXPECT_TRUE(w->cmdStart->isEnabled());

@@ -154,7 +154,7 @@ TEST_P(RefreshCheckTest, FirstFailingCheckIsReportedAndNothingIsIssued) {
 INSTANTIATE_TEST_SUITE_P(
     Checks, RefreshCheckTest,
     ::testing::Values(CheckCase{"ToolMissing", true, "",
-                                "hdl_dump.exe was not found. Place it in the same directory as "
+                                "hdl_dump was not found. Place it in the same directory as "
                                 "this program and try again."},
                       CheckCase{"NoAddress", false, "",
                                 "Please enter the IP address of your PlayStation2."}),
@@ -220,7 +220,7 @@ TEST_F(ConnectionPanelTest, LocalModeWithoutTheToolGoesBackToLan) {
     Click(w, "optLocal");
     EXPECT_TRUE(w->optLAN->isChecked());
     EXPECT_EQ(dialogs->Texts(), std::vector<QString>{QStringLiteral(
-                                    "hdl_dump.exe was not found. Place it in the "
+                                    "hdl_dump was not found. Place it in the "
                                     "same directory as this program and try again.")});
 }
 

@@ -87,7 +87,7 @@ TEST_F(InstallPanelTest, OpticalDriveWithoutTheToolStaysOnIsoFile) {
     RemoveTool();
     Click(w, "optOptical");
     EXPECT_EQ(dialogs->Texts(),
-              std::vector<QString>{QStringLiteral("hdl_dump.exe was not found. Place it in the "
+              std::vector<QString>{QStringLiteral("hdl_dump was not found. Place it in the "
                                                   "same directory as this program and try "
                                                   "again.")});
     EXPECT_TRUE(w->optISO->isChecked());

@@ -98,7 +98,7 @@ TEST_F(MakeIsoPanelTest, MissingToolIsReportedBeforeTheDialog) {
     Click(w, "cmdMakeISO");
     EXPECT_TRUE(dialogs->saveRequests.empty());
     EXPECT_EQ(dialogs->Texts(),
-              std::vector<QString>{QStringLiteral("hdl_dump.exe was not found. Place it in the "
+              std::vector<QString>{QStringLiteral("hdl_dump was not found. Place it in the "
                                                   "same directory as this program and try "
                                                   "again.")});
     EXPECT_EQ(w->lstJob->topLevelItemCount(), 0);

@@ -40,7 +40,7 @@ QStringList entries(const QComboBox* list) {
 }
 
 const QString kToolMissing = QStringLiteral(
-    "hdl_dump.exe was not found. Place it in the same directory as this program and try again.");
+    "hdl_dump was not found. Place it in the same directory as this program and try again.");
 
 class FormatToolTest : public SettingsFixture {
 protected:
