@@ -3,6 +3,7 @@
 #include <QByteArrayView>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 #include <cerrno>
 #include <cstdlib>
 #include <sys/stat.h>
@@ -69,8 +70,15 @@ IniLine parseLine(QByteArrayView line) {
     return parsed;
 }
 
+// QString::fromUtf8 drops a leading byte order mark, which would make a value or name that
+// starts with U+FEFF read back without it.
+QString fromFileText(QByteArrayView bytes) {
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    return decoder.decode(bytes);
+}
+
 bool sameName(QByteArrayView name, const QString& wanted) {
-    return QString::compare(QString::fromUtf8(name), wanted, Qt::CaseInsensitive) == 0;
+    return QString::compare(fromFileText(name), wanted, Qt::CaseInsensitive) == 0;
 }
 
 // The file's lines without their ends; a CR before the LF belongs to the end, so LF and CR LF
@@ -117,7 +125,7 @@ QString readValue(const QByteArray& bytes, const QString& section, const QString
             if (value.size() >= 2 && value.startsWith('"') && value.endsWith('"')) {
                 value = value.sliced(1, value.size() - 2);
             }
-            QString text = QString::fromUtf8(value);
+            QString text = fromFileText(value);
             if (text.size() > kMaxValueLength) {
                 qsizetype keep = kMaxValueLength;
                 if (text.at(keep - 1).isHighSurrogate()) {

@@ -107,18 +107,18 @@ void frmMain::buildDeviceFrame() {
     fmMain = MakeFrame(this, "fmMain", QStringLiteral("Playstation 2 Device"), 120, 0, 4815, 2100);
     fmDevice = MakeFrame(fmMain, "fmDevice", QString(), 120, 195, 4575, 915);
     optLAN =
-        MakeOption(fmDevice, "optLAN", QStringLiteral("LAN - Networked PS2"), 120, 120, 2055, 255);
-    optLocal = MakeOption(fmDevice, "optLocal", QStringLiteral("Locally connected PS2 HDD"), 2280,
-                          120, 2175, 255);
+        MakeOption(fmDevice, "optLAN", QStringLiteral("LAN - Networked PS2"), 120, 120, 1935, 255);
+    optLocal = MakeOption(fmDevice, "optLocal", QStringLiteral("Locally connected PS2 HDD"), 2100,
+                          120, 2415, 255);
     optLAN->setChecked(true);
     Label6 = MakeLabel(fmDevice, "Label6", QStringLiteral("  IP:"), 120, 540, 420, 255);
-    txtIP = MakeTextBox(fmDevice, "txtIP", 540, 495, 1575, 285, false, true);
-    cmbHD = MakeDropDown(fmDevice, "cmbHD", 120, 495, 1995, 315);
+    txtIP = MakeTextBox(fmDevice, "txtIP", 540, 495, 1500, 285, false, true);
+    cmbHD = MakeDropDown(fmDevice, "cmbHD", 120, 495, 1920, 315);
     cmbHD->hide();
     cmdAttach =
-        MakeButton(fmDevice, "cmdAttach", QStringLiteral("Refresh PS2"), 2280, 510, 1215, 255);
-    cmdShutdownPS2 =
-        MakeButton(fmDevice, "cmdShutdownPS2", QStringLiteral("Shutdown PS2"), 3540, 510, 915, 255);
+        MakeButton(fmDevice, "cmdAttach", QStringLiteral("Refresh PS2"), 2160, 510, 1215, 255);
+    cmdShutdownPS2 = MakeButton(fmDevice, "cmdShutdownPS2", QStringLiteral("Shutdown PS2"), 3420,
+                                510, 1095, 255);
 
     fmSpace =
         MakeFrame(fmMain, "fmSpace", QStringLiteral("HDD Space Information"), 120, 1155, 4575, 855);
@@ -136,22 +136,22 @@ void frmMain::buildNavigationFrame() {
     fmNavigation =
         MakeFrame(this, "fmNavigation", QStringLiteral("Navigation"), 120, 2160, 4815, 1095);
     optInstall =
-        MakeOption(fmNavigation, "optInstall", QStringLiteral("Install"), 120, 240, 2055, 255);
+        MakeOption(fmNavigation, "optInstall", QStringLiteral("Install"), 120, 240, 2235, 255);
     optBrowse = MakeOption(fmNavigation, "optBrowse", QStringLiteral("Browse, Backup, Delete"), 120,
-                           495, 2055, 255);
+                           495, 2235, 255);
     optJobQueue =
-        MakeOption(fmNavigation, "optJobQueue", QStringLiteral("Job Queue"), 120, 750, 2055, 255);
+        MakeOption(fmNavigation, "optJobQueue", QStringLiteral("Job Queue"), 120, 750, 2235, 255);
     optInstall->setChecked(true);
-    lineNavigation = MakeLine(fmNavigation, "lineNavigation", true, 2250, 240, 30, 765);
+    lineNavigation = MakeLine(fmNavigation, "lineNavigation", true, 2400, 240, 30, 765);
     // "&&" shows the ampersand itself instead of making a mnemonic.
-    cmdSettings = MakeButton(fmNavigation, "cmdSettings", QStringLiteral("Settings && Tools"), 2400,
-                             225, 2295, 255);
+    cmdSettings = MakeButton(fmNavigation, "cmdSettings", QStringLiteral("Settings && Tools"), 2520,
+                             225, 2175, 255);
     cmdMinimize =
-        MakeButton(fmNavigation, "cmdMinimize", QStringLiteral("Minimize"), 2400, 510, 1110, 255);
-    cmdExit = MakeButton(fmNavigation, "cmdExit", QStringLiteral("Exit"), 3585, 510, 1110, 255);
+        MakeButton(fmNavigation, "cmdMinimize", QStringLiteral("Minimize"), 2520, 510, 1050, 255);
+    cmdExit = MakeButton(fmNavigation, "cmdExit", QStringLiteral("Exit"), 3645, 510, 1050, 255);
     chkOutput =
         Named(new QCheckBox(QStringLiteral("View HDL_Dump Activity"), fmNavigation), "chkOutput");
-    PlaceTwips(chkOutput, 2400, 795, 2295, 255);
+    PlaceTwips(chkOutput, 2520, 795, 2175, 255);
 }
 
 void frmMain::buildInstallFrame() {
@@ -251,6 +251,8 @@ void frmMain::buildJobFrame() {
     for (QPushButton* b : {cmdStart, cmdRemove, cmdClear}) {
         b->setEnabled(false);
     }
+    // The frame covers the others while it is shown, so it paints its own background.
+    fmJob->setAutoFillBackground(true);
     fmJob->hide();
 }
 
@@ -365,12 +367,16 @@ void frmMain::SettingsWindowUnloaded() {
 void frmMain::optInstall_Click() {
     fmInstall->show();
     fmBrowse->hide();
+    // The frame covers the others while it is shown, so it paints its own background.
+    fmJob->setAutoFillBackground(true);
     fmJob->hide();
 }
 
 void frmMain::optBrowse_Click() {
     fmInstall->hide();
     fmBrowse->show();
+    // The frame covers the others while it is shown, so it paints its own background.
+    fmJob->setAutoFillBackground(true);
     fmJob->hide();
 }
 

@@ -255,3 +255,24 @@ TEST_F(IniFileTest, FailedAtomicWriteLeavesTheOldFileExactlyAsItWas) {
 }
 
 } // namespace
+
+namespace {
+// Found by the fuzzer: a value or section that begins with U+FEFF lost it on the way back, and a
+// second write of such a section appended a duplicate.
+TEST_F(IniFileTest, TextStartingWithAByteOrderMarkComesBackWhole) {
+    const QString value = QChar(0xFEFF) + QStringLiteral("/home/me/iso/");
+    const QString section = QChar(0xFEFF) + QStringLiteral("odd");
+    ASSERT_TRUE(
+        WriteIniValue(QStringLiteral("hdl_dump"), QStringLiteral("DefaultISO"), value, path()));
+    EXPECT_EQ(ReadIniValue(QStringLiteral("hdl_dump"), QStringLiteral("DefaultISO"), path()),
+              value);
+    ASSERT_TRUE(WriteIniValue(section, QStringLiteral("k"), QStringLiteral("v"), path()));
+    QFile file(path());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray once = file.readAll();
+    file.close();
+    ASSERT_TRUE(WriteIniValue(section, QStringLiteral("k"), QStringLiteral("v"), path()));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), once);
+}
+} // namespace

@@ -3,6 +3,7 @@
 // Message boxes are answered OK/No and the console is taken as reachable, so nothing blocks.
 #include "jobs/HostPower.h"
 #include "jobs/JobList.h"
+#include "jobs/frmStatus.h"
 #include "net/EchoFacility.h"
 #include "settings/frmSettings.h"
 #include "shell/Dialogs.h"
@@ -10,11 +11,13 @@
 #include "shell/frmMain.h"
 #include "tool/Paths.h"
 #include "tool/ToolInvocation.h"
-#include "jobs/frmStatus.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
@@ -100,25 +103,35 @@ int main(int argc, char** argv) {
     }
     save(w.get(), QStringLiteral("browse-view"));
 
-    // Three copies to the PC, the last into a folder that is not there, so one row shows an error.
+    // A copy to the PC, an install and a copy into a folder that is not there, so one row shows
+    // an error.
     const QString iso = AppDir() + QStringLiteral("iso/");
     w->Jobs->AddJob(QStringLiteral("Copy to PC"), QStringLiteral("127.0.0.1"),
                     iso + QStringLiteral("Ico copy.iso"), QStringLiteral("Ico"), {}, {}, {});
-    w->Jobs->AddJob(QStringLiteral("Install"), QStringLiteral("127.0.0.1"), QStringLiteral("Okami"),
-                    QStringLiteral("Okami"), QStringLiteral("SLUS_211.15"),
-                    QStringLiteral("DVD-ROM"), {});
+    w->Jobs->AddJob(QStringLiteral("Install"), iso + QStringLiteral("Sly 2 Band of Thieves.iso"),
+                    QStringLiteral("127.0.0.1"), QStringLiteral("Sly 2 Band of Thieves"),
+                    QStringLiteral("SCUS_972.16"), QStringLiteral("DVD-ROM"),
+                    QStringLiteral("+1+3"));
     w->Jobs->AddJob(QStringLiteral("Copy to PC"), QStringLiteral("127.0.0.1"),
                     AppDir() + QStringLiteral("missing/Rez.iso"), QStringLiteral("Rez"), {}, {},
                     {});
     w->Jobs->EnableJobButtons();
     QFile::remove(iso + QStringLiteral("Ico copy.iso"));
 
-    // The status window is grabbed while the first job is under way.
-    QTimer::singleShot(1500, w.get(), [&] {
-        if (frmStatus* status = w->Status()) {
+    // The status window is grabbed once the install is well under way.
+    QTimer watch;
+    bool statusSaved = false;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        frmStatus* status = w->Status();
+        if (!statusSaved && status &&
+            w->lstJob->topLevelItem(1)->text(0) == QStringLiteral("Active") &&
+            status->prgCurrent->value() >= 40 &&
+            status->lblRemaining->text() != QStringLiteral("n/a")) {
+            statusSaved = true;
             save(status, QStringLiteral("status-window"));
         }
     });
+    watch.start(20);
     w->optJobQueue->click();
     w->cmdStart->click();
     QFile::remove(iso + QStringLiteral("Ico copy.iso"));

@@ -1,0 +1,43 @@
+#include "BenchSeams.h"
+
+#include "settings/HdlDumpConf.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace bench {
+
+namespace {
+
+bool WriteBytes(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write(bytes) == bytes.size();
+}
+
+} // namespace
+
+bool PrepareProgramFolder(const QString& folder, const QString& simPath,
+                          const QByteArray& simState) {
+    const QDir dir(folder);
+    if (!dir.mkpath(QStringLiteral("iso"))) {
+        return false;
+    }
+    const QString tool = dir.filePath(QStringLiteral("hdl_dump"));
+    QFile::remove(tool);
+    const QString conf = dir.filePath(QStringLiteral(".hdl_dump.conf"));
+    const QByteArray config = "[hdl_dump]\r\n"
+                              "DefaultISO=" +
+                              dir.filePath(QStringLiteral("iso")).toUtf8() +
+                              "\r\n"
+                              "ClosePS2=0\r\nTurnOffPC=0\r\nStandbyPC=0\r\nTurnOffPS2=0\r\n"
+                              "IP=127.0.0.1\r\nStayOnTop=0\r\nViewOutput=1\r\n"
+                              "hdl_config=" +
+                              conf.toUtf8() + "\r\n";
+    return QFile::link(simPath, tool) &&
+           WriteBytes(dir.filePath(QStringLiteral("config.cfg")), config) &&
+           WriteBytes(conf, BuildHdlDumpConfText(HdlDumpConfValues{}, QString()).toUtf8()) &&
+           WriteBytes(dir.filePath(QStringLiteral("hdl_dump_sim.state")), simState);
+}
+
+} // namespace bench

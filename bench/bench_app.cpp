@@ -1,0 +1,562 @@
+// The program at work behind real windows on Qt's offscreen platform: the interpreter reading a
+// long transfer, a full game list, the runner's delay between a tool's write and GotData, the CPU
+// the program takes while a job runs, while it waits on a silent tool and while it idles, its
+// start-up against a bare Qt window, and its peak memory with 3,000 games listed.
+// Everything happens in a temporary program folder with HOME inside it; the tool is the stand-in.
+#include "BenchSeams.h"
+#include "BenchTexts.h"
+
+#include "interpret/apply/Interpreter.h"
+#include "jobs/JobList.h"
+#include "jobs/JobRunner.h"
+#include "jobs/QuoteIfSpaced.h"
+#include "jobs/frmStatus.h"
+#include "shell/Main.h"
+#include "shell/frmMain.h"
+#include "tool/Paths.h"
+#include "tool/ToolInvocation.h"
+#include "tool/cStdIO.h"
+#include "tool/modMain.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QProcess>
+#include <QProgressBar>
+#include <QRadioButton>
+#include <QStringDecoder>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeWidget>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <cmath>
+#include <ctime>
+#include <memory>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+constexpr qsizetype kReadSize = 4096;
+constexpr double kPollMs = 30.0;
+const QString kConsole = QStringLiteral("127.0.0.1");
+
+struct Setup {
+    QString folder;      // the program folder of the in-process benchmarks
+    QString childFolder; // the program folder of the start-up and memory children
+    bench::QuietDialogs dialogs;
+    bench::AnsweringEcho echo;
+    bench::NoHostPower power;
+};
+Setup* setup = nullptr;
+
+long long NowNs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
+
+// CPU time of every thread of this process; the tool's own time is its child's, not counted.
+double ProcessCpuSeconds() {
+    timespec used{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &used);
+    return static_cast<double>(used.tv_sec) + static_cast<double>(used.tv_nsec) * 1e-9;
+}
+
+double Quantile(std::vector<double> values, double q) {
+    if (values.empty()) {
+        return 0;
+    }
+    std::sort(values.begin(), values.end());
+    const auto rank = static_cast<std::size_t>(std::ceil(q * static_cast<double>(values.size())));
+    return values[std::clamp<std::size_t>(rank, 1, values.size()) - 1];
+}
+
+bool WriteBytes(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write(bytes) == bytes.size();
+}
+
+void SetSimState(const QByteArray& state) {
+    WriteBytes(QDir(setup->folder).filePath(QStringLiteral("hdl_dump_sim.state")), state);
+}
+
+// The shown main window of a fresh start-up, as the program has it after Main().
+class Program {
+public:
+    Program() {
+        resetModMain();
+        setup->dialogs.messages.clear();
+        window.reset(Main());
+        QCoreApplication::processEvents();
+    }
+    ~Program() {
+        window.reset();
+        resetModMain();
+    }
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    frmMain& f() { return *window; }
+    // The first message box the program showed, if any: the measured path was not the one meant.
+    bool MessageShown(benchmark::State& state) const {
+        if (setup->dialogs.messages.isEmpty()) {
+            return false;
+        }
+        state.SkipWithError(
+            qPrintable(QStringLiteral("message box: ") + setup->dialogs.messages.first()));
+        return true;
+    }
+
+private:
+    std::unique_ptr<frmMain> window;
+};
+
+// A job running with the status window shown, for the progress benchmarks.
+class RunningJob {
+public:
+    explicit RunningJob(frmMain& main) : f(main), status(new frmStatus(main)) {
+        f.Jobs->AddJob(QStringLiteral("Install"), QStringLiteral("/iso/bench.iso"), kConsole,
+                       QStringLiteral("Bench Game"), QStringLiteral("SLUS_203.12"),
+                       QStringLiteral("DVD-ROM"), QString());
+        f.SetStatus(status);
+        status->show();
+        ModMain& m = modMain();
+        m.JobsRunning = true;
+        m.CurrentJob = 1;
+        m.JobDone = false;
+    }
+    ~RunningJob() {
+        f.SetStatus(nullptr);
+        status->CloseAtRunEnd();
+        delete status;
+        resetModMain();
+    }
+    RunningJob(const RunningJob&) = delete;
+    RunningJob& operator=(const RunningJob&) = delete;
+
+    // A read that starts inside a record shows 0%, so the highest figure tells.
+    void Note() { highest = std::max(highest, status->prgCurrent->value()); }
+    bool Reached() const { return highest >= 90 && !modMain().JobDone; }
+
+private:
+    frmMain& f;
+    frmStatus* status;
+    int highest = 0;
+};
+
+// Feeds the reads of a transfer log of range(0) MB to `handle`, one read at a time.
+template <typename Handler>
+void FeedProgress(benchmark::State& state, RunningJob& job, Handler handle) {
+    const QByteArray output = bench::MakeProgress(state.range(0) << 20);
+    qint64 chunks = 0;
+    for (auto _ : state) {
+        QStringDecoder decoder(QStringDecoder::System);
+        for (qsizetype at = 0; at < output.size(); at += kReadSize) {
+            handle(decoder.decode(
+                QByteArrayView(output).sliced(at, std::min(kReadSize, output.size() - at))));
+            job.Note();
+            ++chunks;
+        }
+    }
+    if (!job.Reached()) {
+        state.SkipWithError("the progress did not reach the status window");
+    }
+    state.SetBytesProcessed(state.iterations() * output.size());
+    state.counters["chunks"] =
+        benchmark::Counter(static_cast<double>(chunks), benchmark::Counter::kAvgIterations);
+    state.counters["sec_per_chunk"] = benchmark::Counter(
+        static_cast<double>(chunks), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// The interpreter on every read of a 100 MB transfer: the parse and the status window's labels
+// and bars.
+void BM_InterpretProgressChunks(benchmark::State& state) {
+    Program program;
+    frmMain& f = program.f();
+    RunningJob job(f);
+    FeedProgress(state, job,
+                 [&f](const QString& chunk) { f.Interpret->InterpretToolOutput(chunk); });
+    program.MessageShown(state);
+}
+BENCHMARK(BM_InterpretProgressChunks)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Everything a read costs the program: the GotData handler (activity pane shown, interpreter)
+// and the events the runner processes after each read, painting included.
+void BM_GotDataProgressChunks(benchmark::State& state) {
+    Program program;
+    frmMain& f = program.f();
+    RunningJob job(f);
+    FeedProgress(state, job, [&f](const QString& chunk) {
+        f.Tool->StdIO_GotData(chunk);
+        QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers);
+    });
+    program.MessageShown(state);
+}
+BENCHMARK(BM_GotDataProgressChunks)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A 3,000-game listing read and written into the shown game list.
+void BM_ApplyToc(benchmark::State& state) {
+    const int games = static_cast<int>(state.range(0));
+    const QString toc = bench::MakeToc(games);
+    Program program;
+    frmMain& f = program.f();
+    f.optBrowse->click();
+    for (auto _ : state) {
+        modMain().AwaitingToc = true;
+        f.Interpret->CommandEnded(toc);
+        f.lstHD->viewport()->repaint();
+    }
+    if (f.lstHD->topLevelItemCount() != games) {
+        state.SkipWithError("the game list does not hold every game");
+    }
+    program.MessageShown(state);
+    state.SetItemsProcessed(state.iterations() * games);
+    state.counters["games"] = games;
+}
+BENCHMARK(BM_ApplyToc)->Arg(3000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// From the tool's write to GotData: each record carries the monotonic time it was written at.
+void BM_RunnerDeliveryLatency(benchmark::State& state) {
+    const int records = static_cast<int>(state.range(0));
+    cStdIO runner;
+    std::vector<double> delaysMs;
+    QString carry;
+    QObject::connect(&runner, &cStdIO::GotData, [&](const QString& chunk) {
+        const long long now = NowNs();
+        carry += chunk;
+        const qsizetype end = carry.lastIndexOf(QLatin1Char('\n'));
+        if (end < 0) {
+            return;
+        }
+        for (const QString& line : carry.left(end).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            if (line.startsWith(QLatin1String("T "))) {
+                delaysMs.push_back(static_cast<double>(now - line.mid(2).toLongLong()) * 1e-6);
+            }
+        }
+        carry = carry.mid(end + 1);
+    });
+    const QString command = QuoteIfSpaced(QStringLiteral(PS2DECK_BENCH_WRITER)) + QLatin1Char(' ') +
+                            QString::number(records);
+    for (auto _ : state) {
+        runner.ExecuteCommand(command);
+    }
+    if (delaysMs.size() != static_cast<std::size_t>(records) * state.iterations()) {
+        state.SkipWithError("records were lost");
+    }
+    state.counters["records"] = static_cast<double>(delaysMs.size());
+    state.counters["median_ms"] = Quantile(delaysMs, 0.5);
+    state.counters["p90_ms"] = Quantile(delaysMs, 0.9);
+    state.counters["p99_ms"] = Quantile(delaysMs, 0.99);
+    state.counters["max_ms"] = Quantile(delaysMs, 1.0);
+    state.counters["poll_ms"] = kPollMs;
+    state.counters["p99_per_poll"] = Quantile(delaysMs, 0.99) / kPollMs;
+}
+BENCHMARK(BM_RunnerDeliveryLatency)
+    ->Arg(200)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// One install job run through "Start Job List" on the stand-in tool, about 3 s long. The CPU
+// this process used per wall second: between 0.5 s and 2.5 s into the run, when the job is in
+// its steady state, and over the whole run with the refresh of the PS2 view after it.
+void RunInstallJob(benchmark::State& state, qint64 imageKb, const QByteArray& timeScale,
+                   const QByteArray& fault) {
+    const QString image =
+        QDir(setup->folder).filePath(QStringLiteral("iso/bench-%1.iso").arg(imageKb));
+    if (QProcess::execute(QStringLiteral(PS2DECK_SIM_PATH),
+                          {QStringLiteral("--sim-make-iso"), image, QStringLiteral("SLUS_203.12"),
+                           QStringLiteral("BENCH"), QString::number(imageKb)}) != 0) {
+        state.SkipWithError("the stand-in tool could not make the image");
+        return;
+    }
+    Program program;
+    frmMain& f = program.f();
+    double wall = 0;
+    double cpu = 0;
+    double steadyWall = 0;
+    double steadyCpu = 0;
+    for (auto _ : state) {
+        SetSimState(bench::MakeSimState(0));
+        f.Jobs->cmdClear_Click();
+        f.Jobs->AddJob(QStringLiteral("Install"), image, kConsole, QStringLiteral("Bench Game"),
+                       QStringLiteral("SLUS_203.12"), QStringLiteral("DVD-ROM"), QString());
+        f.Jobs->EnableJobButtons();
+        qputenv("HDL_DUMP_SIM_TIME_SCALE", timeScale);
+        qputenv("HDL_DUMP_SIM_FAULT_INJECT_DVD", fault);
+
+        // The run's own waits process timers, so these fire in the middle of it.
+        long long steadyStartNs = 0;
+        double steadyStartCpu = 0;
+        const QObject thisRun; // no timer outlives the run it measures
+        QTimer::singleShot(500, &thisRun, [&] {
+            steadyStartNs = NowNs();
+            steadyStartCpu = ProcessCpuSeconds();
+        });
+        QTimer::singleShot(2500, &thisRun, [&] {
+            steadyCpu += ProcessCpuSeconds() - steadyStartCpu;
+            steadyWall += static_cast<double>(NowNs() - steadyStartNs) * 1e-9;
+        });
+        const long long startNs = NowNs();
+        const double startCpu = ProcessCpuSeconds();
+        f.Runner->cmdStart_Click();
+        cpu += ProcessCpuSeconds() - startCpu;
+        wall += static_cast<double>(NowNs() - startNs) * 1e-9;
+        if (modMain().JobsRunning || steadyWall == 0) {
+            state.SkipWithError("the run ended before its steady state was measured");
+            return;
+        }
+
+        qunsetenv("HDL_DUMP_SIM_TIME_SCALE");
+        qunsetenv("HDL_DUMP_SIM_FAULT_INJECT_DVD");
+        const QString result = f.Jobs->Row(1).result;
+        if (result != QLatin1String("Complete")) {
+            state.SkipWithError(qPrintable(QStringLiteral("job result: ") + result));
+            return;
+        }
+    }
+    if (program.MessageShown(state)) {
+        return;
+    }
+    state.counters["run_s"] = wall / static_cast<double>(state.iterations());
+    state.counters["cpu_per_wall"] = steadyCpu / steadyWall;
+    state.counters["cpu_ms_per_s"] = 1000.0 * steadyCpu / steadyWall;
+    state.counters["run_cpu_per_wall"] = cpu / wall;
+}
+
+// A 1 GB install at 20 MB/s, sped up to about 3 s: a progress record every 60 ms.
+void BM_CpuWhileJobRuns(benchmark::State& state) {
+    RunInstallJob(state, 1048576, "0.06", "");
+}
+BENCHMARK(BM_CpuWhileJobRuns)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A tool that says nothing for 3 s before a tiny install: the runner's 30 ms poll and the job
+// loop wait on it.
+void BM_CpuWhileJobWaits(benchmark::State& state) {
+    RunInstallJob(state, 64, "0.001", "mode=normal delay_ms=3000");
+}
+BENCHMARK(BM_CpuWhileJobWaits)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The shown main window with nothing to do for 2 s.
+void BM_CpuIdleWindow(benchmark::State& state) {
+    Program program;
+    double wall = 0;
+    double cpu = 0;
+    for (auto _ : state) {
+        const long long startNs = NowNs();
+        const double startCpu = ProcessCpuSeconds();
+        QEventLoop loop;
+        QTimer::singleShot(2000, &loop, &QEventLoop::quit);
+        loop.exec();
+        cpu += ProcessCpuSeconds() - startCpu;
+        wall += static_cast<double>(NowNs() - startNs) * 1e-9;
+    }
+    program.MessageShown(state);
+    state.counters["cpu_ms_per_s"] = 1000.0 * cpu / wall;
+    state.counters["cpu_per_wall"] = cpu / wall;
+}
+BENCHMARK(BM_CpuIdleWindow)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+struct ChildReport {
+    bool ok = false;
+    double shownMs = 0; // from the spawn to the window's first paint
+    double rssMb = 0;
+    int rows = 0;
+    std::string error;
+};
+
+// Starts the start-up child in a fresh process and reads its one line of report.
+ChildReport RunChild(const char* mode) {
+    ChildReport report;
+    const QByteArray folder = setup->childFolder.toLocal8Bit();
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string text(*entry);
+        if (text.rfind("HOME=", 0) != 0 && text.rfind("HDL_DUMP_SIM_", 0) != 0) {
+            environment.push_back(text);
+        }
+    }
+    environment.push_back("HOME=" + folder.toStdString());
+    environment.push_back("HDL_DUMP_SIM_STATE=" + folder.toStdString() + "/hdl_dump_sim.state");
+    std::vector<char*> envp;
+    for (std::string& text : environment) {
+        envp.push_back(text.data());
+    }
+    envp.push_back(nullptr);
+    std::string program = PS2DECK_BENCH_STARTUP;
+    std::string modeText = mode;
+    std::string folderText = folder.toStdString();
+    char* argv[] = {program.data(), modeText.data(), folderText.data(), nullptr};
+
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) {
+        report.error = "pipe failed";
+        return report;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+    posix_spawn_file_actions_addclose(&actions, pipeFds[1]);
+    pid_t pid = 0;
+    const long long startNs = NowNs();
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeFds[1]);
+    std::string output;
+    char buffer[256];
+    for (ssize_t got; (got = read(pipeFds[0], buffer, sizeof buffer)) > 0;) {
+        output.append(buffer, static_cast<std::size_t>(got));
+    }
+    close(pipeFds[0]);
+    if (spawned != 0) {
+        report.error = "spawn failed";
+        return report;
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    long long shownNs = 0;
+    long rssKb = 0;
+    if (std::sscanf(output.c_str(), "shown_ns=%lld rss_kb=%ld rows=%d", &shownNs, &rssKb,
+                    &report.rows) != 3 ||
+        shownNs == 0) {
+        report.error = "no report from the child: " + output;
+        return report;
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        report.error = "the child showed a message box or failed";
+        return report;
+    }
+    report.ok = true;
+    report.shownMs = static_cast<double>(shownNs - startNs) * 1e-6;
+    report.rssMb = static_cast<double>(rssKb) / 1024.0;
+    return report;
+}
+
+// Start-up of the program to its first painted main window, against the same child showing a
+// bare window of the same size: both are fresh processes started the same way.
+void BM_StartupToShownWindow(benchmark::State& state) {
+    const int samples = static_cast<int>(state.range(0));
+    std::vector<double> mainMs;
+    std::vector<double> bareMs;
+    for (auto _ : state) {
+        // The first start of each pays for loading the libraries from disk.
+        RunChild("bare");
+        RunChild("main");
+        for (int i = 0; i < samples; ++i) {
+            for (const bool bare : {true, false}) {
+                const ChildReport report = RunChild(bare ? "bare" : "main");
+                if (!report.ok) {
+                    state.SkipWithError(report.error.c_str());
+                    return;
+                }
+                (bare ? bareMs : mainMs).push_back(report.shownMs);
+            }
+        }
+    }
+    state.counters["main_ms"] = Quantile(mainMs, 0.5);
+    state.counters["bare_ms"] = Quantile(bareMs, 0.5);
+    state.counters["main_per_bare"] = Quantile(mainMs, 0.5) / Quantile(bareMs, 0.5);
+}
+BENCHMARK(BM_StartupToShownWindow)
+    ->Arg(20)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// Peak resident memory of the program with 3,000 games listed in the shown browse view, read
+// from the stand-in tool, beside the program with an empty list and a bare Qt window.
+void BM_PeakRss(benchmark::State& state) {
+    const int samples = 3;
+    std::vector<double> games;
+    std::vector<double> empty;
+    std::vector<double> bare;
+    int rows = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < samples; ++i) {
+            const ChildReport listed = RunChild("games");
+            const ChildReport shown = RunChild("main");
+            const ChildReport plain = RunChild("bare");
+            for (const ChildReport* report : {&listed, &shown, &plain}) {
+                if (!report->ok) {
+                    state.SkipWithError(report->error.c_str());
+                    return;
+                }
+            }
+            games.push_back(listed.rssMb);
+            empty.push_back(shown.rssMb);
+            bare.push_back(plain.rssMb);
+            rows = listed.rows;
+        }
+    }
+    if (rows != state.range(0)) {
+        state.SkipWithError("the game list does not hold every game");
+        return;
+    }
+    state.counters["games"] = rows;
+    state.counters["rss_mb_games"] = Quantile(games, 0.5);
+    state.counters["rss_mb_empty_list"] = Quantile(empty, 0.5);
+    state.counters["rss_mb_bare_window"] = Quantile(bare, 0.5);
+}
+BENCHMARK(BM_PeakRss)->Arg(3000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QTemporaryDir root;
+    // Qt wants a private runtime folder; one inside the temporary root keeps it quiet and away
+    // from the user's.
+    const QString runtime = root.filePath(QStringLiteral("runtime"));
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", runtime.toUtf8());
+
+    Setup environment;
+    environment.folder = root.filePath(QStringLiteral("program"));
+    environment.childFolder = root.filePath(QStringLiteral("child"));
+    const QString sim = QStringLiteral(PS2DECK_SIM_PATH);
+    if (!root.isValid() ||
+        !bench::PrepareProgramFolder(environment.folder, sim, bench::MakeSimState(0)) ||
+        !bench::PrepareProgramFolder(environment.childFolder, sim, bench::MakeSimState(3000))) {
+        std::fprintf(stderr, "could not lay out the program folders in %s\n",
+                     qPrintable(root.path()));
+        return 1;
+    }
+    setup = &environment;
+    qputenv("HOME", environment.folder.toUtf8());
+    qputenv("HDL_DUMP_SIM_STATE",
+            QDir(environment.folder).filePath(QStringLiteral("hdl_dump_sim.state")).toUtf8());
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("PS2 Deck"));
+    SetAppDirForTests(environment.folder);
+    SetDialogs(&environment.dialogs);
+    SetEchoFacilityForTests(&environment.echo);
+    SetHostPowerForTests(&environment.power);
+
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    SetHostPowerForTests(nullptr);
+    SetEchoFacilityForTests(nullptr);
+    SetDialogs(nullptr);
+    SetAppDirForTests(QString());
+    setup = nullptr;
+    if (environment.power.requests != 0) {
+        std::fprintf(stderr, "the program asked to power the PC down (refused)\n");
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,126 @@
+// A child of the start-up and memory benchmarks, so each measurement starts a fresh process.
+//   ps2deck_bench_startup bare FOLDER    a plain window of the main window's size
+//   ps2deck_bench_startup main FOLDER    the program's start-up sequence
+//   ps2deck_bench_startup games FOLDER   start-up, then "Refresh PS2" in the browse view
+// FOLDER is the program folder (laid out by the parent; HOME and the tool's state point there).
+// Prints "shown_ns=N rss_kb=N rows=N": the monotonic time of the window's first paint, the
+// process's peak resident memory once the window (and the games) are shown, and the rows of the
+// game list. Exits 3 when the program showed a message box, which no measured path should.
+#include "BenchSeams.h"
+
+#include "panels/ConnectionPanel.h"
+#include "shell/Main.h"
+#include "shell/Twips.h"
+#include "shell/frmMain.h"
+#include "tool/Paths.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QFile>
+#include <QRadioButton>
+#include <QTimer>
+#include <QTreeWidget>
+#include <cstdio>
+#include <ctime>
+#include <memory>
+
+namespace {
+
+long long NowNs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
+
+// Notes the first paint of the window being started and ends the event loop there.
+class FirstPaint : public QObject {
+public:
+    explicit FirstPaint(QWidget* bare) : bareWindow(bare) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (shownNs == 0 && event->type() == QEvent::Paint &&
+            (bareWindow ? watched == bareWindow : qobject_cast<frmMain*>(watched) != nullptr)) {
+            shownNs = NowNs();
+            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        }
+        return false;
+    }
+
+    QWidget* bareWindow;
+    long long shownNs = 0;
+};
+
+// The high-water mark of this process's own memory. getrusage's figure is no use here: Linux
+// carries the parent's peak over into a child started by vfork and exec.
+long PeakRssKb() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:")) {
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: %s bare|main|games FOLDER\n", argv[0]);
+        return 2;
+    }
+    const QByteArray mode = argv[1];
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    bench::QuietDialogs quietDialogs;
+    bench::AnsweringEcho echo;
+    bench::NoHostPower power;
+    SetDialogs(&quietDialogs);
+    SetEchoFacilityForTests(&echo);
+    SetHostPowerForTests(&power);
+    SetAppDirForTests(QString::fromLocal8Bit(argv[2]));
+
+    // Up to here both kinds of start do the same; the window is all that differs.
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("PS2 Deck"));
+    std::unique_ptr<QWidget> bare;
+    std::unique_ptr<frmMain> window;
+    if (mode == "bare") {
+        bare = std::make_unique<QWidget>();
+        bare->resize(TwipsToPixels(frmMain::kWidth), TwipsToPixels(frmMain::kHeightCompact));
+    }
+    FirstPaint firstPaint(bare.get());
+    app.installEventFilter(&firstPaint);
+    // A window that never paints ends the child instead of hanging the benchmark.
+    QTimer::singleShot(20000, qApp, &QCoreApplication::quit);
+    if (bare) {
+        bare->show();
+    } else {
+        window.reset(Main());
+    }
+    QApplication::exec();
+    app.removeEventFilter(&firstPaint);
+
+    int rows = 0;
+    if (mode == "games" && window) {
+        window->optBrowse->click();
+        window->Connection->cmdAttach_Click();
+        window->lstHD->viewport()->repaint();
+        QCoreApplication::processEvents();
+        rows = window->lstHD->topLevelItemCount();
+    }
+    std::printf("shown_ns=%lld rss_kb=%ld rows=%d\n", firstPaint.shownNs, PeakRssKb(), rows);
+    std::fflush(stdout);
+    for (const QString& message : quietDialogs.messages) {
+        std::fprintf(stderr, "message box: %s\n", qPrintable(message));
+    }
+    window.reset();
+    SetDialogs(nullptr);
+    SetEchoFacilityForTests(nullptr);
+    SetHostPowerForTests(nullptr);
+    return quietDialogs.messages.isEmpty() ? 0 : 3;
+}

@@ -1,0 +1,20 @@
+// Feeds arbitrary chunks to the "cdvd_info" reader and checks what its result promises.
+#include "FuzzCheck.h"
+
+#include "interpret/DiscInfoParser.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const QString chunk = FuzzText(data, size);
+    const interpret::DiscInfoResult info = interpret::ParseDiscInfo(chunk);
+
+    if (!info.isResult) {
+        FUZZ_CHECK(info.startup.isEmpty() && info.name.isEmpty() && info.size.isEmpty());
+        return 0;
+    }
+    FUZZ_CHECK(!info.startup.contains(QLatin1Char('"')));
+    FUZZ_CHECK(!info.name.contains(QLatin1Char('"')));
+    FUZZ_CHECK(!info.name.contains(QLatin1Char(' ')));
+    FUZZ_CHECK(info.size.isEmpty() || info.size.endsWith(QLatin1String("GB")));
+    FUZZ_CHECK(!info.size.startsWith(QLatin1Char('-')));
+    return 0;
+}
