@@ -1,5 +1,6 @@
 #include "jobs/frmStatus.h"
 
+#include "shell/Controls.h"
 #include "shell/Twips.h"
 #include "shell/frmMain.h"
 #include "tool/ToolInvocation.h"
@@ -17,8 +18,7 @@ namespace {
 const QString kStopCaption = QStringLiteral("Stop");
 
 template <typename W> W* named(W* widget, const char* name, int l, int t, int w, int h) {
-    widget->setObjectName(QLatin1String(name));
-    PlaceTwips(widget, l, t, w, h);
+    PlaceTwips(Named(widget, name), l, t, w, h);
     return widget;
 }
 
@@ -53,19 +53,16 @@ frmStatus::frmStatus(frmMain& main) : QWidget(nullptr), f(main) {
     // so the title bar cannot seem to end a run that it would not end.
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::MSWindowsFixedSizeDialogHint);
-    QFont tahoma(QStringLiteral("Tahoma"));
-    tahoma.setPointSizeF(8.25);
-    setFont(tahoma);
+    UseWindowFont(this);
     setFixedSize(TwipsToPixels(kWidth), TwipsToPixels(kHeight));
 
-    fmCurrent =
-        named(new QGroupBox(QStringLiteral("Current Job"), this), "fmCurrent", 120, 0, 3015, 975);
+    fmCurrent = MakeFrame(this, "fmCurrent", QStringLiteral("Current Job"), 120, 0, 3015, 975);
     prgCurrent = bar(fmCurrent, "prgCurrent");
     lblRemaining =
         boxedLabel(fmCurrent, "lblRemaining", QStringLiteral("n/a"), 120, 600, 2775, 255, true);
 
-    fmOverall = named(new QGroupBox(QStringLiteral("Overall Completion"), this), "fmOverall", 3240,
-                      0, 3015, 975);
+    fmOverall =
+        MakeFrame(this, "fmOverall", QStringLiteral("Overall Completion"), 3240, 0, 3015, 975);
     prgOverall = bar(fmOverall, "prgOverall");
     lblTask = boxedLabel(fmOverall, "lblTask", QStringLiteral("Currently on Job X of X"), 120, 600,
                          2775, 255, true);
@@ -80,10 +77,7 @@ frmStatus::frmStatus(frmMain& main) : QWidget(nullptr), f(main) {
         chk->raise();
     }
 
-    cmdStop = named(new QPushButton(kStopCaption, this), "cmdStop", 120, 1440, 3015, 255);
-    // A plain push button: never drawn as the default button.
-    cmdStop->setAutoDefault(false);
-    cmdStop->setDefault(false);
+    cmdStop = MakeButton(this, "cmdStop", kStopCaption, 120, 1440, 3015, 255);
     lblSpeed =
         boxedLabel(this, "lblSpeed", QStringLiteral("Speed: n/a"), 3240, 1440, 3015, 255, true);
 

@@ -3,6 +3,7 @@
 #include "shell/Twips.h"
 #include "tool/modMain.h"
 
+#include <QFontInfo>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QGroupBox>
@@ -74,7 +75,11 @@ TEST_F(StatusWindowTest, EveryControlStandsAtItsPlaceWithItsInitialContent) {
     EXPECT_FALSE(status->windowFlags() & Qt::WindowMinimizeButtonHint);
     EXPECT_FALSE(status->windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_EQ(status->font().family(), QStringLiteral("Tahoma"));
-    EXPECT_DOUBLE_EQ(status->font().pointSizeF(), 8.25);
+    // Tahoma 8.25, or a size smaller in the wider family that stands in for it.
+    EXPECT_DOUBLE_EQ(status->font().pointSizeF(),
+                     QFontInfo(status->font()).family().startsWith(QLatin1String("Tahoma"))
+                         ? 8.25
+                         : 7.5);
     for (const Placed& c : kControls) {
         SCOPED_TRACE(c.name);
         auto* widget = Find<QWidget>(status.get(), c.name);
