@@ -91,6 +91,7 @@ TEST_P(SimInterrupt, CtrlCPrintsInterruptedAndChangesNothing) {
     QProcess process;
     world.prepare(process, GetParam().args);
     process.start();
+    ASSERT_TRUE(process.waitForStarted(30000));
     QByteArray seen;
     ASSERT_TRUE(waitForOutput(process, seen, "  0%\r")) << seen.toStdString();
     interrupt(process);
@@ -125,6 +126,7 @@ TEST(SimTransfer, HangEndsOnlyWithCtrlC) {
     world.prepare(process, {"query"},
                   {{"HDL_DUMP_SIM_FAULT_QUERY", "mode=hang"}, {"HDL_DUMP_SIM_ARGV_LOG", log}});
     process.start();
+    ASSERT_TRUE(process.waitForStarted(30000));
     // The log line is written once Ctrl+C is handled, the only sign a silent run gives.
     QDeadlineTimer deadline(30000);
     while (QFileInfo(log).size() == 0 && !deadline.hasExpired()) {
@@ -147,6 +149,7 @@ TEST(SimTransfer, HangAtPercentHoldsThatRecordUntilCtrlC) {
     world.prepare(process, {"inject_dvd", "hdd1:", "X", "cd0:"},
                   {{"HDL_DUMP_SIM_FAULT", "mode=hang at=40"}});
     process.start();
+    ASSERT_TRUE(process.waitForStarted(30000));
     QByteArray seen;
     ASSERT_TRUE(waitForOutput(process, seen, " 40%, 3 sec remaining, 20.00 MB/sec         \r"));
     interrupt(process);
@@ -166,6 +169,7 @@ TEST(SimTransfer, IgnoredCtrlCLeavesOnlyTerminate) {
     world.prepare(process, {"inject_dvd", "hdd1:", "X", "cd0:"},
                   {{"HDL_DUMP_SIM_FAULT", "mode=hang at=0 ignore_sigint=yes"}});
     process.start();
+    ASSERT_TRUE(process.waitForStarted(30000));
     QByteArray seen;
     ASSERT_TRUE(waitForOutput(process, seen, "  0%\r"));
     interrupt(process);
@@ -185,6 +189,7 @@ TEST(SimTransfer, IgnoredCtrlCLetsTransferFinish) {
     world.prepare(process, {"inject_dvd", "hdd1:", "X", "cd0:"},
                   {{"HDL_DUMP_SIM_FAULT", "mode=normal ignore_sigint=yes"}});
     process.start();
+    ASSERT_TRUE(process.waitForStarted(30000));
     QByteArray seen;
     ASSERT_TRUE(waitForOutput(process, seen, "  0%\r"));
     interrupt(process);

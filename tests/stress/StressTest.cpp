@@ -69,9 +69,9 @@ protected:
     void TearDown() override {
         window.reset();
         EXPECT_EQ(LiveChildren(), 0) << "a child process was left behind";
-        // Qt may keep a few descriptors of its own for good (the event dispatcher's); a leak
-        // per run shows as far more than that.
-        EXPECT_LE(OpenDescriptors(), descriptorsBefore + 4) << "descriptors were left open";
+        // Qt keeps a few descriptors of its own for good once windows were shown (fonts, the
+        // event dispatcher); a leak per tool run shows as far more than that (500 jobs run here).
+        EXPECT_LE(OpenDescriptors(), descriptorsBefore + 8) << "descriptors were left open";
         AppFixture::TearDown();
     }
     // Replaces the stand-in tool by the test child, which prints what its arguments say.
