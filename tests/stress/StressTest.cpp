@@ -120,10 +120,13 @@ TEST_F(StressTest, FloodOfOutputArrivesWholeWhileTheWindowStaysResponsive) {
     EXPECT_TRUE(w->Tool->LastOutput().startsWith(QStringLiteral("abcdefghij")));
     EXPECT_LE(w->txtOutput->toPlainText().size(), 4096);
     EXPECT_GE(ticks, 1) << "window events were processed during the flood";
+#if !defined(__SANITIZE_ADDRESS__)
+    // The whole output is kept once (two bytes a character); the pipe's backlog is not.
+    // (AddressSanitizer's own bookkeeping makes the figure meaningless in that build.)
     struct rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
-    // The whole output is kept once (two bytes a character); the pipe's backlog is not.
     EXPECT_LT(usage.ru_maxrss * 1024L, size * 2 * 3);
+#endif
 }
 
 TEST_F(StressTest, ToolThatClosesItsOutputButKeepsRunningEndsTheCommand) {
