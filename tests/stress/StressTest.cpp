@@ -14,6 +14,7 @@
 #include "tool/cStdIO.h"
 #include "tool/modMain.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -71,7 +72,7 @@ protected:
         EXPECT_EQ(LiveChildren(), 0) << "a child process was left behind";
         // Qt keeps a few descriptors of its own for good once windows were shown (fonts, the
         // event dispatcher); a leak per tool run shows as far more than that (500 jobs run here).
-        EXPECT_LE(OpenDescriptors(), descriptorsBefore + 8) << "descriptors were left open";
+        EXPECT_LE(OpenDescriptors(), descriptorsBefore + 12) << "descriptors were left open";
         AppFixture::TearDown();
     }
     // Replaces the stand-in tool by the test child, which prints what its arguments say.
@@ -211,12 +212,18 @@ TEST_F(StressTest, FiveHundredQueuedJobsAllRun) {
     QByteArray world = "set time_scale=0\nconsole 127.0.0.1 size_mb=9999999\n"
                        "game 127.0.0.1 Ico startup=SCUS_971.13 size_kb=2048 type=CD\n";
     frmMain* w = StartOn(world);
+    QDir().mkpath(Path(QStringLiteral("copies")));
+    // One run first, so that what Qt opens once for good is open before the count is taken.
+    AddCopy(w, QStringLiteral("Ico"), QStringLiteral("first.iso"));
+    Click(w, "optJobQueue");
+    Click(w, "cmdStart");
+    const int afterOneRun = OpenDescriptors();
+    w->cmdClear->click();
     for (int i = 0; i < 500; ++i) {
         AddCopy(w, QStringLiteral("Ico"), QStringLiteral("copies/%1.iso").arg(i));
     }
-    QDir().mkpath(Path(QStringLiteral("copies")));
-    Click(w, "optJobQueue");
     Click(w, "cmdStart");
+    EXPECT_LE(OpenDescriptors(), afterOneRun + 2) << "descriptors pile up run after run";
     const QStringList results = Results(w);
     ASSERT_EQ(results.size(), 500);
     EXPECT_EQ(results.count(QStringLiteral("Complete")), 500);
