@@ -41,6 +41,16 @@ int OpenDescriptors() {
     return static_cast<int>(QDir(QStringLiteral("/proc/self/fd")).count());
 }
 
+// What the open descriptors are, for the message of a failed check.
+std::string DescribeDescriptors() {
+    std::string text;
+    const QString folder = QStringLiteral("/proc/self/fd/");
+    for (const QString& fd : QDir(folder).entryList(QDir::System | QDir::NoDotAndDotDot)) {
+        text += fd.toStdString() + " -> " + QFile::symLinkTarget(folder + fd).toStdString() + "\n";
+    }
+    return text;
+}
+
 // Children of this process that still exist (running or not yet reaped).
 int LiveChildren() {
     int children = 0;
@@ -72,7 +82,8 @@ protected:
         EXPECT_EQ(LiveChildren(), 0) << "a child process was left behind";
         // Qt keeps a few descriptors of its own for good once windows were shown (fonts, the
         // event dispatcher); a leak per tool run shows as far more than that (500 jobs run here).
-        EXPECT_LE(OpenDescriptors(), descriptorsBefore + 12) << "descriptors were left open";
+        EXPECT_LE(OpenDescriptors(), descriptorsBefore + 12) << "descriptors were left open:\n"
+                                                             << DescribeDescriptors();
         AppFixture::TearDown();
     }
     // Replaces the stand-in tool by the test child, which prints what its arguments say.
@@ -223,7 +234,8 @@ TEST_F(StressTest, FiveHundredQueuedJobsAllRun) {
         AddCopy(w, QStringLiteral("Ico"), QStringLiteral("copies/%1.iso").arg(i));
     }
     Click(w, "cmdStart");
-    EXPECT_LE(OpenDescriptors(), afterOneRun + 2) << "descriptors pile up run after run";
+    EXPECT_LE(OpenDescriptors(), afterOneRun + 2) << "descriptors pile up run after run:\n"
+                                                  << DescribeDescriptors();
     const QStringList results = Results(w);
     ASSERT_EQ(results.size(), 500);
     EXPECT_EQ(results.count(QStringLiteral("Complete")), 500);
