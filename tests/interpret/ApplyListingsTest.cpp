@@ -132,8 +132,12 @@ struct FailureCase {
     const char* message;
 };
 
+void PrintTo(const FailureCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class ApplyTocFailureTest : public ApplyListingsTest,
-                       public ::testing::WithParamInterface<FailureCase> {};
+                            public ::testing::WithParamInterface<FailureCase> {};
 
 TEST_P(ApplyTocFailureTest, FailureKeepsWhatIsShown) {
     Toc(kToc);

@@ -343,6 +343,10 @@ struct TopmostCase {
     bool topmost;
 };
 
+void PrintTo(const TopmostCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
 class StayOnTopTest : public JobRunnerTest, public ::testing::WithParamInterface<TopmostCase> {};
 
 TEST_P(StayOnTopTest, StatusWindowIsTopmostOnlyForExactlyOneAndCentredOverTheMainWindow) {

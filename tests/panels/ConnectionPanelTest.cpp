@@ -134,6 +134,10 @@ struct CheckCase {
     const char* message;
 };
 
+void PrintTo(const CheckCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class RefreshCheckTest : public ConnectionPanelTest,
                          public ::testing::WithParamInterface<CheckCase> {};
 
@@ -293,6 +297,10 @@ struct ExitCase {
     int poweroffs;
     int pings;
 };
+
+void PrintTo(const ExitCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ExitPowerOffTest : public ConnectionPanelTest,
                          public ::testing::WithParamInterface<ExitCase> {};

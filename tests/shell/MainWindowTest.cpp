@@ -4,11 +4,11 @@
 #include "support/AppFixture.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QComboBox>
 #include <QRadioButton>
 #include <QScreen>
 #include <QTreeWidget>
@@ -46,9 +46,9 @@ TEST_F(MainWindowTest, StartsInTheInstallViewInLanModeWithGameAndJobButtonsOff) 
     EXPECT_FALSE(w->fmBrowse->isVisible());
     EXPECT_FALSE(w->fmJob->isVisible());
     EXPECT_FALSE(w->cmbHD->isVisible());
-    for (const char* name : {"cmdAddGame", "cmdBackupPC", "cmdBackupPS2", "cmdBackupHDD",
-                             "cmdDelete", "cmdStart", "cmdRemove", "cmdClear", "cmdCompat",
-                             "cmdMakeISO"}) {
+    for (const char* name :
+         {"cmdAddGame", "cmdBackupPC", "cmdBackupPS2", "cmdBackupHDD", "cmdDelete", "cmdStart",
+          "cmdRemove", "cmdClear", "cmdCompat", "cmdMakeISO"}) {
         EXPECT_FALSE(Find<QWidget>(w, name)->isEnabled()) << name;
     }
     EXPECT_EQ(Find<QComboBox>(w, "cmbType")->currentText(), QStringLiteral("DVD-ROM"));
@@ -100,6 +100,10 @@ struct PlaceCase {
     const char* ypos;
 };
 
+void PrintTo(const PlaceCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class StoredPlaceTest : public AppFixture, public ::testing::WithParamInterface<PlaceCase> {};
 
 // Any stored place keeps the window on a screen where the user can reach it.
@@ -108,8 +112,7 @@ TEST_P(StoredPlaceTest, WindowStaysOnAScreen) {
                  QStringLiteral("ypos=") + QLatin1String(GetParam().ypos)});
     frmMain* w = StartMain();
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    EXPECT_TRUE(screen.intersects(w->frameGeometry()))
-        << "window at " << w->x() << "," << w->y();
+    EXPECT_TRUE(screen.intersects(w->frameGeometry())) << "window at " << w->x() << "," << w->y();
 }
 
 INSTANTIATE_TEST_SUITE_P(Places, StoredPlaceTest,
@@ -127,8 +130,8 @@ TEST_F(MainWindowTest, CloseBoxRunsTheExitSequenceOnceLikeExit) {
     w->close();
     w->close();
     w->cmdExit->click();
-    EXPECT_EQ(ToolRuns(), (QList<QStringList>{{QStringLiteral("poweroff"),
-                                                QStringLiteral("127.0.0.1")}}));
+    EXPECT_EQ(ToolRuns(),
+              (QList<QStringList>{{QStringLiteral("poweroff"), QStringLiteral("127.0.0.1")}}));
     EXPECT_FALSE(w->isVisible());
     EXPECT_FALSE(ReadSetting(QStringLiteral("xpos")).isEmpty());
 }
@@ -160,8 +163,9 @@ TEST_F(MainWindowTest, ViewsShowTheirFrameAndJobQueueGoesBackToThePreviousView) 
 TEST_F(MainWindowTest, JobQueueCoversTheDeviceAndNavigationFrames) {
     frmMain* w = StartMain();
     Click(w, "optJobQueue");
-    for (QWidget* covered : {static_cast<QWidget*>(w->fmMain), static_cast<QWidget*>(w->fmNavigation),
-                             static_cast<QWidget*>(w->fmInstall)}) {
+    for (QWidget* covered :
+         {static_cast<QWidget*>(w->fmMain), static_cast<QWidget*>(w->fmNavigation),
+          static_cast<QWidget*>(w->fmInstall)}) {
         EXPECT_TRUE(w->fmJob->geometry().contains(covered->geometry()))
             << covered->objectName().toStdString();
     }

@@ -191,6 +191,10 @@ struct FaultCase {
     const char* result;
 };
 
+void PrintTo(const FaultCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class SimFaultTest : public StressTest, public ::testing::WithParamInterface<FaultCase> {};
 
 TEST_P(SimFaultTest, FaultGivesItsRowTextAndTheNextJobRuns) {
