@@ -37,8 +37,18 @@ public:
     int requests = 0;
 };
 
+// Open pipes, files and sockets once the runner's last process object is really gone: it is
+// deleted later, so its pipes may still be open right after a run. Event descriptors are left
+// out: each worker thread Qt starts for itself has one, and their number follows the load.
 int OpenDescriptors() {
-    return static_cast<int>(QDir(QStringLiteral("/proc/self/fd")).count());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    const QString folder = QStringLiteral("/proc/self/fd/");
+    int open = 0;
+    for (const QString& fd : QDir(folder).entryList(QDir::System | QDir::NoDotAndDotDot)) {
+        open += QFile::symLinkTarget(folder + fd).contains(QLatin1String("eventfd")) ? 0 : 1;
+    }
+    return open;
 }
 
 // What the open descriptors are, for the message of a failed check.
@@ -80,10 +90,10 @@ protected:
     void TearDown() override {
         window.reset();
         EXPECT_EQ(LiveChildren(), 0) << "a child process was left behind";
-        // Qt keeps a few descriptors of its own for good once windows were shown (fonts, the
-        // event dispatcher); a leak per tool run shows as far more than that (500 jobs run here).
-        EXPECT_LE(OpenDescriptors(), descriptorsBefore + 12) << "descriptors were left open:\n"
-                                                             << DescribeDescriptors();
+        // Qt keeps a descriptor or two of its own for good once windows were shown; a leak per
+        // tool run shows as far more than that (500 jobs run here).
+        EXPECT_LE(OpenDescriptors(), descriptorsBefore + 4) << "descriptors were left open:\n"
+                                                            << DescribeDescriptors();
         AppFixture::TearDown();
     }
     // Replaces the stand-in tool by the test child, which prints what its arguments say.
