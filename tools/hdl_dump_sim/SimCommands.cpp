@@ -199,6 +199,17 @@ private:
 
     int query() const;
     int toc(const std::string& target) const;
+    // What a source holds, an optical drive's disc or an image file, as cdvd_info and the
+    // installs read it; 0, or the exit code of the failure it has reported.
+    struct Disc {
+        std::string startup;
+        std::string volume;
+        std::uint64_t sizeKb = 0;
+        bool dual = false;
+        bool image = false;     // the source is a file
+        bool isoVolume = false; // the file holds an ISO 9660 volume
+    };
+    int readDisc(const std::string& source, Disc& disc) const;
     int cdvdInfo(const std::string& source) const;
     int inject(const std::vector<std::string>& a);
     int dump(const std::string& drive, const std::string& path);
@@ -511,11 +522,7 @@ int Session::toc(const std::string& target) const {
     return 0;
 }
 
-int Session::cdvdInfo(const std::string& source) const {
-    std::string startup;
-    std::string volume;
-    std::uint64_t sizeKb = 0;
-    bool dual = false;
+int Session::readDisc(const std::string& source, Disc& disc) const {
     if (isDriveName(w, source)) {
         const OpticalDrive* drive = w.findDrive(source);
         if (drive == nullptr) {
@@ -524,26 +531,36 @@ int Session::cdvdInfo(const std::string& source) const {
         if (!drive->disc) {
             return osFail(OsError::NoMedium);
         }
-        startup = drive->startup;
-        volume = drive->volume;
-        sizeKb = drive->sizeKb;
-        dual = drive->dual;
-    } else {
-        IsoInfo iso;
-        if (const int err = readIso(source, iso)) {
-            return errnoFail(err);
-        }
-        startup = iso.startup;
-        volume = iso.volumeId;
-        sizeKb = iso.sizeKb;
-        // More sectors than one DVD layer holds.
-        dual = sizeKb > 2295104ull * 2;
+        disc.startup = drive->startup;
+        disc.volume = drive->volume;
+        disc.sizeKb = drive->sizeKb;
+        disc.dual = drive->dual;
+        return 0;
     }
-    if (startup.empty()) {
+    IsoInfo iso;
+    if (const int err = readIso(source, iso)) {
+        return errnoFail(err);
+    }
+    disc.startup = iso.startup;
+    disc.volume = iso.volumeId;
+    disc.sizeKb = iso.sizeKb;
+    // More sectors than one DVD layer holds.
+    disc.dual = iso.sizeKb > 2295104ull * 2;
+    disc.image = true;
+    disc.isoVolume = iso.iso;
+    return 0;
+}
+
+int Session::cdvdInfo(const std::string& source) const {
+    Disc disc;
+    if (const int code = readDisc(source, disc)) {
+        return code;
+    }
+    if (disc.startup.empty()) {
         return fail(112, about(source) + "not a Playstation CD-ROM/DVD-ROM.");
     }
-    out("\"" + startup + "\" \"" + volume + "\" " + (dual ? "dual layer" : "") + " " +
-        std::to_string(sizeKb) + "KB");
+    out("\"" + disc.startup + "\" \"" + disc.volume + "\" " + (disc.dual ? "dual layer" : "") +
+        " " + std::to_string(disc.sizeKb) + "KB");
     return 0;
 }
 
@@ -577,34 +594,20 @@ int Session::inject(const std::vector<std::string>& a) {
         return osFail(OsError::Invalid);
     }
 
-    std::uint64_t sizeKb = 0;
-    if (isDriveName(w, source)) {
-        const OpticalDrive* drive = w.findDrive(source);
-        if (drive == nullptr) {
-            return osFail(OsError::NoEnt);
-        }
-        if (!drive->disc) {
-            return osFail(OsError::NoMedium);
-        }
-        sizeKb = drive->sizeKb;
-        if (startup.empty()) {
-            startup = drive->startup;
-        }
-    } else {
-        IsoInfo iso;
-        if (const int err = readIso(source, iso)) {
-            return errnoFail(err);
-        }
-        if (iso.iso) {
-            sizeKb = iso.sizeKb;
-        } else {
-            struct stat info {};
-            stat(source.c_str(), &info);
-            sizeKb = (static_cast<std::uint64_t>(info.st_size) + 1023) / 1024;
-        }
-        if (startup.empty()) {
-            startup = iso.startup;
-        }
+    Disc disc;
+    if (const int code = readDisc(source, disc)) {
+        return code;
+    }
+    std::uint64_t sizeKb = disc.sizeKb;
+    if (disc.image && !disc.isoVolume) {
+        // A file without a volume is installed at its own size (and refused for want of a
+        // startup file unless one was given).
+        struct stat info {};
+        stat(source.c_str(), &info);
+        sizeKb = (static_cast<std::uint64_t>(info.st_size) + 1023) / 1024;
+    }
+    if (startup.empty()) {
+        startup = disc.startup;
     }
     if (startup.empty()) {
         return fail(112, about(source) + "not a Playstation CD-ROM/DVD-ROM.");

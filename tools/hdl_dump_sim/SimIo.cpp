@@ -56,7 +56,7 @@ std::size_t utf8Length(const std::string& s, std::size_t i) {
 
 } // namespace
 
-void writeAll(int fd, const std::string& text) {
+bool writeAll(int fd, const std::string& text) {
     std::size_t done = 0;
     while (done < text.size()) {
         const ssize_t n = write(fd, text.data() + done, text.size() - done);
@@ -64,10 +64,11 @@ void writeAll(int fd, const std::string& text) {
             continue;
         }
         if (n <= 0) {
-            return;
+            return false;
         }
         done += static_cast<std::size_t>(n);
     }
+    return true;
 }
 
 void catchInterrupt() {

@@ -7,8 +7,9 @@
 namespace sim {
 
 // Writes all of the text to the descriptor at once (no stdio buffer, so a reader sees every
-// progress record as soon as it is written). Errors such as a closed descriptor are ignored.
-void writeAll(int fd, const std::string& text);
+// progress record as soon as it is written). False when a write failed (a closed descriptor,
+// a full disk); callers that print may ignore that.
+bool writeAll(int fd, const std::string& text);
 
 // Installs the SIGINT handler that only raises the interrupt flag.
 void catchInterrupt();

@@ -1,5 +1,7 @@
 #include "SimState.h"
 
+#include "SimIo.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -478,19 +480,11 @@ bool saveWorld(const std::string& path, const World& world, std::string& error) 
         error = temp + ": " + std::strerror(errno);
         return false;
     }
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            error = temp + ": " + std::strerror(errno);
-            close(fd);
-            unlink(temp.c_str());
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
+    if (!writeAll(fd, text)) {
+        error = temp + ": " + std::strerror(errno);
+        close(fd);
+        unlink(temp.c_str());
+        return false;
     }
     if (close(fd) != 0 || std::rename(temp.c_str(), path.c_str()) != 0) {
         error = path + ": " + std::strerror(errno);
