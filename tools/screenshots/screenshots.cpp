@@ -1,6 +1,7 @@
 // Starts PS2 Deck offscreen in a prepared demo folder and writes a PNG of each window and view.
 // Usage: ps2deck_screenshots DEMO_FOLDER OUTPUT_FOLDER
 // Message boxes are answered OK/No and the console is taken as reachable, so nothing blocks.
+#include "QuietSeams.h"
 #include "jobs/HostPower.h"
 #include "jobs/JobList.h"
 #include "jobs/frmStatus.h"
@@ -27,43 +28,6 @@
 #include <memory>
 
 namespace {
-class QuietDialogs final : public Dialogs {
-public:
-    MsgAnswer Message(QWidget*, MsgIcon, MsgButtons buttons, const QString& text,
-                      const QString&) override {
-        std::fprintf(stderr, "message: %s\n", qPrintable(text));
-        return buttons == MsgButtons::YesNo ? MsgAnswer::No : MsgAnswer::Ok;
-    }
-    std::optional<QString> OpenFile(QWidget*, const FileDialogRequest&) override {
-        return std::nullopt;
-    }
-    std::optional<QString> SaveFile(QWidget*, const FileDialogRequest&) override {
-        return std::nullopt;
-    }
-    std::optional<QString> PickFolder(QWidget*, const QString&) override { return std::nullopt; }
-    std::optional<QString> InputText(QWidget*, const QString&, const QString&,
-                                     const QString&) override {
-        return std::nullopt;
-    }
-};
-
-class LoopbackEcho final : public EchoFacility {
-public:
-    bool StartSockets() override { return true; }
-    void StopSockets() override {}
-    qint32 EchoRequest(const QString&, EchoReply& reply) override {
-        reply.status = 0;
-        reply.roundTripMs = 1;
-        return 0;
-    }
-};
-
-class NoPower final : public HostPower {
-public:
-    void ShutdownHost() override {}
-    void StandbyHost() override {}
-};
-
 QString outputFolder;
 
 void save(QWidget* window, const QString& name) {
@@ -87,9 +51,9 @@ int main(int argc, char** argv) {
     SetAppDirForTests(QString::fromLocal8Bit(argv[1]));
     outputFolder = QString::fromLocal8Bit(argv[2]);
     QDir().mkpath(outputFolder);
-    QuietDialogs quietDialogs;
-    LoopbackEcho echo;
-    NoPower power;
+    quiet::QuietDialogs quietDialogs;
+    quiet::AnsweringEcho echo;
+    quiet::NoHostPower power;
     SetDialogs(&quietDialogs);
     SetEchoFacilityForTests(&echo);
     SetHostPowerForTests(&power);
@@ -152,5 +116,8 @@ int main(int argc, char** argv) {
         save(settings, names.at(i));
     }
     settings->hide();
+    for (const QString& text : quietDialogs.messages) {
+        std::fprintf(stderr, "message: %s\n", qPrintable(text));
+    }
     return 0;
 }
