@@ -3,6 +3,7 @@
 #include "tool/Paths.h"
 #include "tool/QuoteIfSpaced.h"
 #include "tool/cStdIO.h"
+#include "tool/modMain.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -25,7 +26,9 @@ const QString& unknownErrorText() {
 
 // The system could not make the process for lack of resources: that may pass by itself.
 bool mayPass(const ToolResult& result) {
-    return result.startErrno == EAGAIN || result.startErrno == ENOMEM;
+    return result.startErrno == EAGAIN || result.startErrno == ENOMEM ||
+           result.startErrno == EMFILE || result.startErrno == ENFILE ||
+           result.startErrno == EBUSY;
 }
 } // namespace
 
@@ -61,6 +64,9 @@ bool ToolSession::runOnce(const QString& arguments) {
         return false;
     }
     runner->SetWorkingDirectory(AppDir());
+    // A job's output can be endless progress; its outcome needs only the end and the messages.
+    runner->SetOutputMode(modMain().JobsRunning ? OutputKeeper::Mode::Outcome
+                                                : OutputKeeper::Mode::Whole);
     runner->ExecuteCommand(ToolCommandLine(arguments));
     lastResult = runner->LastResult();
     emit ended(lastResult);

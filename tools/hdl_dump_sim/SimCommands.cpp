@@ -3,6 +3,7 @@
 #include "Iso9660.h"
 #include "SimIo.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <csignal>
@@ -81,7 +82,9 @@ bool parseFault(const Words& words, Wording wording, bool fromState, Fault& faul
             static const std::pair<const char*, Fault::Mode> kModes[] = {
                 {"normal", Fault::Mode::Normal}, {"fail", Fault::Mode::Fail},
                 {"silent", Fault::Mode::Silent}, {"hang", Fault::Mode::Hang},
-                {"crash", Fault::Mode::Crash},   {"closeout", Fault::Mode::CloseOutput}};
+                {"crash", Fault::Mode::Crash},   {"closeout", Fault::Mode::CloseOutput},
+                {"usage", Fault::Mode::Usage},   {"fork", Fault::Mode::Fork},
+                {"flood", Fault::Mode::Flood}};
             bool known = false;
             for (const auto& [name, mode] : kModes) {
                 if (w.value == name) {
@@ -124,6 +127,14 @@ bool parseFault(const Words& words, Wording wording, bool fromState, Fault& faul
                 return bad();
             }
             fault.closeSeconds = real / 1000.0;
+        } else if (w.key == "bytes") {
+            char* end = nullptr;
+            errno = 0;
+            const unsigned long long bytes = std::strtoull(w.value.c_str(), &end, 10);
+            if (w.value.empty() || *end != '\0' || errno != 0) {
+                return bad();
+            }
+            fault.floodBytes = bytes;
         } else if (w.key == "delay_ms") {
             if (!parseDouble(w.value, real) || real < 0) {
                 return bad();
@@ -188,6 +199,8 @@ private:
     int applyFaultBeforeTransfer();
     int hang() const;
     [[noreturn]] void crash() const;
+    int forkHolder() const;
+    int flood() const;
     int faultAt(int percent);
     int transfer(std::uint64_t sizeKb);
 
@@ -366,8 +379,49 @@ int Session::applyFaultNow() {
             return 109;
         }
         return f.exitCode.value_or(0);
+    case Fault::Mode::Usage:
+        usage("");
+        return f.exitCode.value_or(100);
+    case Fault::Mode::Fork:
+        return forkHolder();
+    case Fault::Mode::Flood:
+        return flood();
     }
     return -1;
+}
+
+// A helper process of the tool that outlives it with the output pipe open: it prints its pid
+// and sleeps for ms= (until killed), while the tool itself exits at once.
+int Session::forkHolder() const {
+    const pid_t child = fork();
+    if (child < 0) {
+        return errnoFail(errno);
+    }
+    if (child == 0) {
+        writeAll(1, "holder " + std::to_string(getpid()) + eol());
+        sleepFor(r.fault.closeSeconds);
+        _exit(0);
+    }
+    // The holder's line comes first, so a reader that has the tool's end has the pid too.
+    sleepFor(0.05);
+    return r.fault.exitCode.value_or(0);
+}
+
+// bytes= of text lines on stdout as fast as the pipe takes them.
+int Session::flood() const {
+    std::string block;
+    while (block.size() < 65536) {
+        block += "abcdefghijklmnopqrstuvwxyz0123456789\n";
+    }
+    unsigned long long left = r.fault.floodBytes;
+    while (left > 0) {
+        const std::size_t n = static_cast<std::size_t>(std::min<unsigned long long>(left, block.size()));
+        if (!writeAll(1, block.substr(0, n))) {
+            return 1;
+        }
+        left -= n;
+    }
+    return r.fault.exitCode.value_or(0);
 }
 
 // As applyFaultNow, except that a failure, hang or crash at a percentage waits for the transfer.
