@@ -1,6 +1,6 @@
 #include "panels/ConnectionPanel.h"
 
-#include "jobs/QuoteIfSpaced.h"
+#include "tool/QuoteIfSpaced.h"
 #include "net/PingConsole.h"
 #include "panels/GameListModel.h"
 #include "shell/Dialogs.h"
@@ -8,7 +8,7 @@
 #include "shell/Twips.h"
 #include "shell/frmMain.h"
 #include "tool/Paths.h"
-#include "tool/ToolInvocation.h"
+#include "tool/ToolSession.h"
 #include "tool/modMain.h"
 
 #include <QAction>

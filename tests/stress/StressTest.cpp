@@ -3,7 +3,7 @@
 // and has left no descriptor or child process behind.
 #include "jobs/HostPower.h"
 #include "jobs/JobList.h"
-#include "jobs/QuoteIfSpaced.h"
+#include "tool/QuoteIfSpaced.h"
 #include "jobs/frmStatus.h"
 #include "settings/frmSettings.h"
 #include "shell/GuiSettings.h"
@@ -11,7 +11,7 @@
 #include "support/AppFixture.h"
 #include "support/ListViews.h"
 #include "tool/Paths.h"
-#include "tool/ToolInvocation.h"
+#include "tool/ToolSession.h"
 #include "tool/cStdIO.h"
 #include "tool/modMain.h"
 
