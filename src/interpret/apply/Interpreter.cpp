@@ -14,7 +14,9 @@ void Interpreter::InterpretToolOutput(const QString& chunk) {
                     QStringLiteral("An error has occurred and you must reload hdld_svr.elf on PS2."));
         return;
     }
-    if (m.JobsRunning && ApplyJobProgress(f, chunk)) {
+    // A listing awaited during a run (its closing refresh) is not the job's progress.
+    const bool listing = m.AwaitingToc || m.AwaitingHddQuery || m.AwaitingOpticalQuery;
+    if (m.JobsRunning && !listing && ApplyJobProgress(f, chunk)) {
         return;
     }
     if (m.AwaitingDiscInfo && ApplyDiscInfo(f, chunk)) {
