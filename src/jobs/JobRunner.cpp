@@ -197,8 +197,9 @@ void JobRunner::runJobs(frmStatus& status) {
             }
             break;
         }
-        if (!started) {
-            WaitWithEvents(kIdlePassSeconds);
+        if (!started && !WaitWithEvents(kIdlePassSeconds)) {
+            // The application is quitting: nothing waits for events any more, so the run ends.
+            m.StopRequested = true;
         }
     }
 }
@@ -243,14 +244,19 @@ void JobRunner::cmdStart_Click() {
     runJobs(*status);
 
     LockControls(true);
-    if (!m.StopRequested) {
+    // A close asked for during the run skips the run's own end steps: the program exits.
+    const bool closing = f.ClosePending();
+    if (!m.StopRequested && !closing) {
         takePowerActions(*status);
     }
-    f.Connection->cmdAttach_Click();
+    if (!closing) {
+        f.Connection->cmdAttach_Click();
+    }
 
     status->CloseAtRunEnd();
     f.SetStatus(nullptr);
     status->deleteLater();
     f.setWindowState(f.windowState() & ~Qt::WindowMinimized);
     m.JobsRunning = false;
+    f.RunEnded();
 }

@@ -4,7 +4,7 @@
 
 class QWidget;
 
-enum class MsgIcon { Critical, Warning, Information };
+enum class MsgIcon { Critical, Warning, Information, Question };
 enum class MsgButtons { Ok, YesNo };
 enum class MsgAnswer { Ok, Yes, No };
 

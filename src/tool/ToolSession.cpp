@@ -3,6 +3,7 @@
 #include "tool/Paths.h"
 #include "tool/QuoteIfSpaced.h"
 #include "tool/cStdIO.h"
+#include "tool/Wait.h"
 #include "tool/modMain.h"
 
 #include <QElapsedTimer>
@@ -53,6 +54,8 @@ QString ToolCannotRunText(const QString& reason, const QString& path) {
 
 bool ToolSession::Busy() const { return !runner->Ready(); }
 
+void ToolSession::SetClosing(bool on) { closing = on; }
+
 // False when no tool ran in this pass: the runner was busy or the start failed.
 bool ToolSession::runOnce(const QString& arguments) {
     if (!runner->Ready()) {
@@ -75,6 +78,9 @@ bool ToolSession::runOnce(const QString& arguments) {
 
 qint16 ToolSession::HDL_Command(const QString& strCommand) {
     OutputArrived = false;
+    if (closing) {
+        return -1;
+    }
     for (int attempt = 1;; ++attempt) {
         if (runner->Ready()) {
             emit commandStarted(strCommand);
@@ -98,13 +104,16 @@ qint16 ToolSession::HDL_Command(const QString& strCommand) {
             emit notice(Notice::Warning, unknownErrorText());
             return -1;
         }
-        if (WaitUntil([this] { return OutputArrived; }, kPassWaitMs)) {
-            return 1;
+        if (WaitUntil([this] { return OutputArrived || closing; }, kPassWaitMs)) {
+            return OutputArrived ? 1 : -1;
         }
     }
 }
 
 void ToolSession::HDL_Execute(const QString& strRawCommand) {
+    if (closing) {
+        return;
+    }
     if (!runner->Ready()) {
         emit notice(Notice::Critical, QStringLiteral("Unexpected error."));
         return;
@@ -114,6 +123,13 @@ void ToolSession::HDL_Execute(const QString& strRawCommand) {
 }
 
 QString ToolSession::RunDirect(const QString& arguments) {
+    if (closing || !runOnce(arguments)) {
+        return {};
+    }
+    return lastResult.output;
+}
+
+QString ToolSession::RunAtExit(const QString& arguments) {
     if (!runOnce(arguments)) {
         return {};
     }
@@ -122,11 +138,10 @@ QString ToolSession::RunDirect(const QString& arguments) {
 
 void ToolSession::ShowToolConsole() { runner->Interrupt(); }
 
-void WaitWithEvents(double seconds) {
+bool WaitWithEvents(double seconds) {
     const int ms = seconds > 0 ? static_cast<int>(seconds * 1000.0) : 0;
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
+    EventWait wait(ms);
+    return wait.Exec() != WaitEnd::Quitting;
 }
 
 bool WaitUntil(const std::function<bool()>& done, int timeoutMs) {
@@ -137,10 +152,10 @@ bool WaitUntil(const std::function<bool()>& done, int timeoutMs) {
         if (left <= 0) {
             return false;
         }
-        QEventLoop loop;
-        QTimer::singleShot(static_cast<int>(qMin<qint64>(left, kConditionCheckMs)), &loop,
-                           &QEventLoop::quit);
-        loop.exec();
+        EventWait wait(static_cast<int>(qMin<qint64>(left, kConditionCheckMs)));
+        if (wait.Exec() == WaitEnd::Quitting) {
+            return done();
+        }
     }
     return true;
 }

@@ -7,6 +7,8 @@ constexpr int kTimedOutCode = 0x5045;
 
 EventWait::EventWait(int timeoutMs) {
     timer.setSingleShot(true);
+    // A wait of its full time, never the 5 % less a coarse timer may take.
+    timer.setTimerType(Qt::PreciseTimer);
     QObject::connect(&timer, &QTimer::timeout, &loop, [this] { loop.exit(kTimedOutCode); });
     if (timeoutMs >= 0) {
         timer.start(timeoutMs);
