@@ -3,6 +3,7 @@
 #include "jobs/JobList.h"
 #include "jobs/QuoteIfSpaced.h"
 #include "panels/ConnectionPanel.h"
+#include "panels/InstallChecks.h"
 #include "shell/Dialogs.h"
 #include "shell/GuiSettings.h"
 #include "shell/frmMain.h"
@@ -233,9 +234,24 @@ void InstallPanel::cmdAddGame_Click() {
                     QStringLiteral("Please enter a name for the game to be added."));
         return;
     }
+    if (const QString problem = GameNameLengthProblem(f.txtGameName->text()); !problem.isEmpty()) {
+        ShowMessage(&f, MsgIcon::Warning, problem);
+        return;
+    }
+    if (!StartupFileIsValid(f.txtGameStartup->text())) {
+        ShowMessage(&f, MsgIcon::Warning, InvalidStartupText());
+        return;
+    }
+    // Without a target the tool would take the game's name as the disk to write to.
+    const bool local = f.optLocal->isChecked();
+    const QString destination = local ? f.cmbHD->currentText().left(5) : f.txtIP->text();
+    if (destination.isEmpty()) {
+        ShowMessage(&f, MsgIcon::Warning,
+                    local ? QStringLiteral("No hard-drive selected.")
+                          : QStringLiteral("Please enter the IP address of your PlayStation2."));
+        return;
+    }
     const QString source = fromImage ? f.txtISO->text() : f.cmbOptical->currentText().left(4);
-    const QString destination =
-        f.optLocal->isChecked() ? f.cmbHD->currentText().left(5) : f.txtIP->text();
     f.Jobs->AddJob(QStringLiteral("Install"), source, destination, f.txtGameName->text(),
                    f.txtGameStartup->text(), f.cmbType->currentText(), FlagsText());
     f.Jobs->EnableJobButtons();
