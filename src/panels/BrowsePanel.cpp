@@ -61,7 +61,7 @@ void BrowsePanel::cmdBackupPC_Click() {
     request.defaultExtension = QStringLiteral("iso");
     request.initialDirectory = ReadSetting(QStringLiteral("DefaultISO"));
     request.proposedName = ProposedImageName(title);
-    const std::optional<QString> chosen = dialogs().SaveFile(&f, request);
+    const std::optional<QString> chosen = ChooseNewFile(&f, request);
     if (!chosen || chosen->isEmpty()) {
         return;
     }
