@@ -162,3 +162,96 @@ TEST_F(InstallInputTest, LocalModeWithoutAChosenDiskQueuesNothing) {
 }
 
 } // namespace
+
+namespace {
+
+enum class Source { Image, Disc };
+
+struct RejectedCase {
+    const char* label;
+    Source source;
+};
+
+void PrintTo(const RejectedCase& c, std::ostream* out) { *out << c.label; }
+
+class RejectedSourceTest : public PanelFixture,
+                           public ::testing::WithParamInterface<RejectedCase> {};
+
+// A good game first, then a source the tool rejects: nothing of the first game may stay, and
+// the user learns why.
+TEST_P(RejectedSourceTest, EmptiesTheFieldsAndSaysWhy) {
+    const bool disc = GetParam().source == Source::Disc;
+    frmMain* w = Start(kWorld + "optical cd3: disc=yes name=MUSIC size_kb=700000 type=CD\n");
+    Refresh(w);
+    ASSERT_TRUE(w->cmdAddGame->isEnabled());
+    QString rejected;
+    QString line;
+    if (disc) {
+        Click(w, "optOptical");
+        QTest::keyClick(w->cmbOptical, Qt::Key_Down);
+        ASSERT_EQ(w->txtGameName->text(), QStringLiteral("FFX"));
+        ASSERT_TRUE(w->cmdMakeISO->isEnabled());
+        Forget();
+        QTest::keyClick(w->cmbOptical, Qt::Key_End);
+        rejected = QStringLiteral("cd3:");
+        line = QStringLiteral("cd3: not a Playstation CD-ROM/DVD-ROM.");
+    } else {
+        dialogs->QueueOpenFile(
+            MakeImage(QStringLiteral("good.iso"), QStringLiteral("SLUS_203.12"),
+                      QStringLiteral("FFX"), 1024));
+        Click(w, "cmdISO");
+        ASSERT_EQ(w->txtGameName->text(), QStringLiteral("FFX"));
+        Forget();
+        rejected = MakeImage(QStringLiteral("music.iso"), QString(), QStringLiteral("MUSIC"), 1024);
+        dialogs->QueueOpenFile(rejected);
+        Click(w, "cmdISO");
+        line = rejected + QStringLiteral(": not a Playstation CD-ROM/DVD-ROM.");
+    }
+    EXPECT_EQ(ToolRuns(), (Runs{{QStringLiteral("cdvd_info"), rejected}}));
+    EXPECT_EQ(dialogs->Texts(),
+              std::vector<QString>{QStringLiteral("This disc or image is not a PlayStation 2 "
+                                                  "game: ") +
+                                   line});
+    EXPECT_EQ(dialogs->messages.at(0).icon, MsgIcon::Warning);
+    for (QLineEdit* field : {w->txtGameName, w->txtGameStartup, w->txtGameSize}) {
+        EXPECT_TRUE(field->text().isEmpty()) << field->objectName().toStdString();
+    }
+    EXPECT_FALSE(w->cmdMakeISO->isEnabled());
+    EXPECT_FALSE(w->cmdAddGame->isEnabled());
+
+    // A good source afterwards gives the button back the state the listing gave it.
+    if (disc) {
+        QTest::keyClick(w->cmbOptical, Qt::Key_Home);
+    } else {
+        dialogs->QueueOpenFile(Path(QStringLiteral("good.iso")));
+        Click(w, "cmdISO");
+    }
+    EXPECT_EQ(w->txtGameName->text(), QStringLiteral("FFX"));
+    EXPECT_TRUE(w->cmdAddGame->isEnabled());
+    EXPECT_EQ(w->cmdMakeISO->isEnabled(), disc);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, RejectedSourceTest,
+                         ::testing::Values(RejectedCase{"Image", Source::Image},
+                                           RejectedCase{"Disc", Source::Disc}),
+                         [](const ::testing::TestParamInfo<RejectedCase>& info) {
+                             return info.param.label;
+                         });
+
+TEST_F(InstallInputTest, AListingWhileASourceIsRejectedIsKeptForTheNextGoodSource) {
+    frmMain* w = Start();
+    const QString rejected =
+        MakeImage(QStringLiteral("music.iso"), QString(), QStringLiteral("MUSIC"), 1024);
+    dialogs->QueueOpenFile(rejected);
+    Click(w, "cmdISO");
+    ASSERT_EQ(dialogs->messages.size(), 1u);
+    Refresh(w);
+    EXPECT_FALSE(w->cmdAddGame->isEnabled()) << "the rejected source still holds it";
+    dialogs->QueueOpenFile(
+        MakeImage(QStringLiteral("good.iso"), QStringLiteral("SLUS_203.12"), QStringLiteral("FFX"),
+                  1024));
+    Click(w, "cmdISO");
+    EXPECT_TRUE(w->cmdAddGame->isEnabled());
+}
+
+} // namespace
