@@ -1392,6 +1392,8 @@ ScenarioOutcome ScenarioRunner::Run(const QString& path, Watchdog& watchdog, boo
     }
     qputenv("HDL_DUMP_SIM_ARGV_LOG", (s.dir + QLatin1Char('/') + QLatin1String(kArgvLog)).toUtf8());
     qputenv("HOME", s.home.toUtf8());
+    // The Windows forms (query, hddN:, delete) unless a scenario sets HDL_DUMP_SIM_WINDOWS no.
+    qputenv("HDL_DUMP_SIM_WINDOWS", "yes");
     SetAppDirForTests(s.dir);
     QFile::link(simPath, s.dir + QStringLiteral("/hdl_dump"));
 

@@ -3,14 +3,14 @@
 // and has left no descriptor or child process behind.
 #include "jobs/HostPower.h"
 #include "jobs/JobList.h"
-#include "jobs/QuoteIfSpaced.h"
+#include "tool/QuoteIfSpaced.h"
 #include "jobs/frmStatus.h"
 #include "settings/frmSettings.h"
 #include "shell/GuiSettings.h"
 #include "shell/frmMain.h"
 #include "support/AppFixture.h"
 #include "tool/Paths.h"
-#include "tool/ToolInvocation.h"
+#include "tool/ToolSession.h"
 #include "tool/cStdIO.h"
 #include "tool/modMain.h"
 
