@@ -188,7 +188,7 @@ void InstallPanel::cmdISO_Click() {
     FileDialogRequest request;
     request.filter = kImageFilter;
     request.defaultExtension = QStringLiteral("*.iso");
-    request.initialDirectory = ReadSetting(QStringLiteral("DefaultISO"));
+    request.initialDirectory = ReadSettingPath(QStringLiteral("DefaultISO"));
     const std::optional<QString> chosen = dialogs().OpenFile(&f, request);
     if (!chosen || chosen->isEmpty()) {
         // The flags stay: only the image and what was read from it are forgotten.
