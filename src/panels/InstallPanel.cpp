@@ -1,5 +1,6 @@
 #include "panels/InstallPanel.h"
 
+#include "interpret/TextRules.h"
 #include "jobs/JobList.h"
 #include "tool/QuoteIfSpaced.h"
 #include "panels/ConnectionPanel.h"
@@ -18,6 +19,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -51,6 +53,10 @@ void onOptionChosen(QObject* context, QRadioButton* option, const std::function<
     });
 }
 } // namespace
+
+QString InstallPanel::Destination(const frmMain& f) {
+    return f.optLocal->isChecked() ? f.cmbHD->currentText().left(5) : f.txtIP->text();
+}
 
 InstallPanel::InstallPanel(frmMain& main) : QObject(&main), f(main) {
     onOptionChosen(this, f.optISO, [this] { optISO_Click(); });
@@ -234,10 +240,13 @@ void InstallPanel::cmdAddGame_Click() {
         return;
     }
     const QString source = fromImage ? f.txtISO->text() : f.cmbOptical->currentText().left(4);
-    const QString destination =
-        f.optLocal->isChecked() ? f.cmbHD->currentText().left(5) : f.txtIP->text();
+    const QString destination = Destination(f);
     f.Jobs->AddJob(QStringLiteral("Install"), source, destination, f.txtGameName->text(),
                    f.txtGameStartup->text(), f.cmbType->currentText(), FlagsText());
+    // The size field shows GB with two decimals: close enough for the space check of a run.
+    f.Jobs->SetSizeKb(f.Jobs->Count(),
+                      static_cast<qint64>(
+                          std::max(0.0, interpret::NumericValue(f.txtGameSize->text())) * 1048576));
     f.Jobs->EnableJobButtons();
 
     ResetFlags();
