@@ -44,7 +44,8 @@ QList<QStringView> Segments(QStringView text) {
 }
 
 bool IsUnrecognized(QStringView line, const QString& command) {
-    return command.isEmpty() ? line.endsWith(kUnrecognized) : line == command + kUnrecognized;
+    return command.isEmpty() ? line.endsWith(kUnrecognized)
+                             : line == QString(command + kUnrecognized);
 }
 
 // Where the usage or help text begins (an index into segments), or -1 when there is none.

@@ -1,6 +1,6 @@
 #include "jobs/JobCommands.h"
 
-#include "jobs/QuoteIfSpaced.h"
+#include "tool/QuoteIfSpaced.h"
 
 #include <QStringList>
 

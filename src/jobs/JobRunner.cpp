@@ -4,12 +4,12 @@
 #include "jobs/HostPower.h"
 #include "jobs/JobCommands.h"
 #include "jobs/JobList.h"
-#include "jobs/QuoteIfSpaced.h"
+#include "tool/QuoteIfSpaced.h"
 #include "jobs/frmStatus.h"
 #include "panels/ConnectionPanel.h"
 #include "shell/GuiSettings.h"
 #include "shell/frmMain.h"
-#include "tool/ToolInvocation.h"
+#include "tool/ToolSession.h"
 #include "tool/modMain.h"
 
 #include <QAction>

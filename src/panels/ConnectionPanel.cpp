@@ -1,14 +1,14 @@
 #include "panels/ConnectionPanel.h"
 
 #include "interpret/apply/Interpreter.h"
-#include "jobs/QuoteIfSpaced.h"
+#include "tool/QuoteIfSpaced.h"
 #include "net/PingConsole.h"
 #include "shell/Dialogs.h"
 #include "shell/GuiSettings.h"
 #include "shell/Twips.h"
 #include "shell/frmMain.h"
 #include "tool/Paths.h"
-#include "tool/ToolInvocation.h"
+#include "tool/ToolSession.h"
 #include "tool/modMain.h"
 
 #include <QAction>

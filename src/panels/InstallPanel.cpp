@@ -1,12 +1,12 @@
 #include "panels/InstallPanel.h"
 
 #include "jobs/JobList.h"
-#include "jobs/QuoteIfSpaced.h"
+#include "tool/QuoteIfSpaced.h"
 #include "panels/ConnectionPanel.h"
 #include "shell/Dialogs.h"
 #include "shell/GuiSettings.h"
 #include "shell/frmMain.h"
-#include "tool/ToolInvocation.h"
+#include "tool/ToolSession.h"
 #include "tool/modMain.h"
 
 #include <QAction>

@@ -4,7 +4,7 @@
 #include "settings/frmSettings.h"
 #include "shell/Dialogs.h"
 #include "shell/frmMain.h"
-#include "tool/ToolInvocation.h"
+#include "tool/ToolSession.h"
 #include "tool/modMain.h"
 
 #include <QComboBox>

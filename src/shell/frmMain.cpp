@@ -9,11 +9,12 @@
 #include "panels/InstallPanel.h"
 #include "panels/MakeIsoPanel.h"
 #include "settings/frmSettings.h"
+#include "shell/ActivityPane.h"
 #include "shell/Controls.h"
 #include "shell/GuiSettings.h"
 #include "shell/Twips.h"
 #include "tool/Paths.h"
-#include "tool/ToolInvocation.h"
+#include "tool/ToolSession.h"
 #include "tool/cStdIO.h"
 
 #include <QAction>
@@ -74,10 +75,11 @@ frmMain::frmMain() : QWidget(nullptr) {
     buildMenus();
 
     // The load step: the one runner for the window's life, then the type list.
-    StdIO = new cStdIO(this);
+    Tool = new ToolSession(this);
+    StdIO = Tool->Runner();
     StdIO->SetWorkingDirectory(AppDir());
-    Tool = new ToolInvocation(*this);
     Interpret = new Interpreter(*this);
+    Activity = new ActivityPane(*this, *Tool, *Interpret);
     cmbType->addItem(QStringLiteral("CD-ROM"));
     cmbType->addItem(QStringLiteral("DVD-ROM"));
     cmbType->setCurrentIndex(1);
@@ -99,6 +101,7 @@ frmMain::~frmMain() {
     delete Install;
     delete Connection;
     delete Jobs;
+    delete Activity;
     delete Interpret;
     delete Tool;
 }

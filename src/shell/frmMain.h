@@ -18,7 +18,8 @@ class QTimer;
 class QTreeWidget;
 
 class cStdIO;
-class ToolInvocation;
+class ToolSession;
+class ActivityPane;
 class Interpreter;
 class ConnectionPanel;
 class InstallPanel;
@@ -72,8 +73,10 @@ public:
     void ExitSequence();
 
     // Parts of the program that the window owns for its whole life.
+    // The session's runner, the one child process of the program.
     cStdIO* StdIO = nullptr;
-    ToolInvocation* Tool = nullptr;
+    ToolSession* Tool = nullptr;
+    ActivityPane* Activity = nullptr;
     Interpreter* Interpret = nullptr;
     ConnectionPanel* Connection = nullptr;
     InstallPanel* Install = nullptr;

@@ -1,4 +1,5 @@
 #include "interpret/JobOutcome.h"
+#include "interpret/ToolOutputLines.h"
 
 #include "ParserTestSupport.h"
 

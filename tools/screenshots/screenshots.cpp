@@ -11,7 +11,7 @@
 #include "shell/Main.h"
 #include "shell/frmMain.h"
 #include "tool/Paths.h"
-#include "tool/ToolInvocation.h"
+#include "tool/ToolSession.h"
 
 #include <QApplication>
 #include <QCheckBox>
