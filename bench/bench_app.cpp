@@ -28,7 +28,7 @@
 #include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cmath>
@@ -215,7 +215,7 @@ void BM_ApplyToc(benchmark::State& state) {
         f.Interpret->CommandEnded(toc);
         f.lstHD->viewport()->repaint();
     }
-    if (f.lstHD->topLevelItemCount() != games) {
+    if (f.lstHD->model()->rowCount() != games) {
         state.SkipWithError("the game list does not hold every game");
     }
     program.MessageShown(state);

@@ -3,6 +3,7 @@
 #include "interpret/apply/Interpreter.h"
 #include "tool/QuoteIfSpaced.h"
 #include "net/PingConsole.h"
+#include "panels/GameListModel.h"
 #include "shell/Dialogs.h"
 #include "shell/GuiSettings.h"
 #include "shell/Twips.h"
@@ -21,7 +22,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
-#include <QTreeWidget>
 
 namespace {
 constexpr int kAttachWidthLan = 1215;

@@ -2,6 +2,7 @@
 #include "interpret/apply/Interpreter.h"
 #include "shell/frmMain.h"
 #include "support/AppFixture.h"
+#include "support/ListViews.h"
 #include "tool/modMain.h"
 
 #include <QAction>
@@ -115,14 +116,11 @@ TEST_F(ApplyListingsTest, TocFillsRowsBarLabelAndButtons) {
     Query(disks(1));
     Toc(kToc);
     EXPECT_FALSE(modMain().AwaitingToc);
-    ASSERT_EQ(w->lstHD->topLevelItemCount(), 2);
-    const QTreeWidgetItem* ico = w->lstHD->topLevelItem(1);
-    EXPECT_EQ(ico->text(0), QStringLiteral("Ico"));
-    EXPECT_EQ(ico->text(1), QStringLiteral("SCUS_971.13"));
-    EXPECT_EQ(ico->text(2), QStringLiteral("0.59GB"));
-    EXPECT_EQ(ico->text(3), QStringLiteral("CD"));
-    EXPECT_EQ(ico->text(4), QStringLiteral("0"));
-    EXPECT_EQ(w->lstHD->topLevelItem(0)->text(2), QStringLiteral("2.00GB"));
+    ASSERT_EQ(test_support::RowCount(w->lstHD), 2);
+    EXPECT_EQ(test_support::RowTexts(w->lstHD, 1),
+              (QStringList{QStringLiteral("Ico"), QStringLiteral("SCUS_971.13"),
+                           QStringLiteral("0.59GB"), QStringLiteral("CD"), QStringLiteral("0")}));
+    EXPECT_EQ(test_support::RowTexts(w->lstHD, 0).value(2), QStringLiteral("2.00GB"));
     EXPECT_EQ(w->prgDiskSpace->maximum(), 512);
     EXPECT_EQ(w->prgDiskSpace->value(), 256);
     EXPECT_EQ(w->lblDiskSpace->text(),
@@ -137,7 +135,7 @@ TEST_F(ApplyListingsTest, TocWithoutGamesEmptiesTheListAndKeepsTheSpace) {
     Toc(kToc);
     Toc(QStringLiteral("type     size flags           dma startup      name\n"
                        "total 1024MB, used 0MB, available 1024MB\n"));
-    EXPECT_EQ(w->lstHD->topLevelItemCount(), 0);
+    EXPECT_EQ(test_support::RowCount(w->lstHD), 0);
     EXPECT_EQ(w->lblDiskSpace->text(),
               QStringLiteral("1.00GB Total - 0.00GB Used - 1.00GB Available"));
     EXPECT_TRUE(w->cmdDelete->isEnabled()) << "no button is disabled by a listing";
@@ -200,7 +198,7 @@ class ApplyTocFailureTest : public ApplyListingsTest,
                             public ::testing::WithParamInterface<FailureCase> {
 protected:
     void ExpectShown(bool shown) {
-        EXPECT_EQ(w->lstHD->topLevelItemCount(), shown ? 2 : 0);
+        EXPECT_EQ(test_support::RowCount(w->lstHD), shown ? 2 : 0);
         EXPECT_EQ(w->prgDiskSpace->value(), shown ? 256 : 0);
         EXPECT_EQ(w->lblDiskSpace->text().isEmpty(), !shown);
         for (QPushButton* b : {w->cmdBackupPC, w->cmdBackupPS2, w->cmdDelete, w->cmdBackupHDD}) {
@@ -247,7 +245,7 @@ TEST_F(ApplyListingsTest, ConnectionLostSplitBetweenTwoReadsIsStillReported) {
     w->Interpret->CommandEnded(
         Ended(QStringLiteral("00000068 (104): Connection reset by peer\n"), 1));
     EXPECT_EQ(dialogs->Texts(), std::vector<QString>{kReload});
-    EXPECT_EQ(w->lstHD->topLevelItemCount(), 0);
+    EXPECT_EQ(test_support::RowCount(w->lstHD), 0);
 }
 
 TEST_F(ApplyListingsTest, ConnectionLostInOneReadIsReportedOnce) {
@@ -267,7 +265,7 @@ TEST_F(ApplyListingsTest, ExitZeroWithoutAListingKeepsWhatIsShown) {
     Toc(kToc);
     dialogs->messages.clear();
     Toc(QStringLiteral("\x01\x02\xff garbage without any line end"));
-    EXPECT_EQ(w->lstHD->topLevelItemCount(), 2);
+    EXPECT_EQ(test_support::RowCount(w->lstHD), 2);
     EXPECT_TRUE(dialogs->messages.empty());
 }
 
@@ -275,7 +273,7 @@ TEST_F(ApplyListingsTest, LoneCrListingIsShown) {
     QString toc = kToc;
     toc.replace(QLatin1Char('\n'), QLatin1Char('\r'));
     Toc(toc);
-    EXPECT_EQ(w->lstHD->topLevelItemCount(), 2);
+    EXPECT_EQ(test_support::RowCount(w->lstHD), 2);
     EXPECT_EQ(w->prgDiskSpace->value(), 256);
     EXPECT_TRUE(dialogs->messages.empty());
 }

@@ -8,6 +8,7 @@
 #include "shell/GuiSettings.h"
 #include "shell/frmMain.h"
 #include "support/AppFixture.h"
+#include "support/ListViews.h"
 #include "tool/Paths.h"
 #include "tool/QuoteIfSpaced.h"
 #include "tool/ToolSession.h"
@@ -267,8 +268,9 @@ TEST_F(StressTest, TocOfThreeThousandGamesIsListedWhole) {
     }
     frmMain* w = StartOn(world);
     Click(w, "cmdAttach");
-    ASSERT_EQ(w->lstHD->topLevelItemCount(), 3000);
-    EXPECT_EQ(w->lstHD->topLevelItem(2999)->text(0), QStringLiteral("Game 2999 of the big disk"));
+    ASSERT_EQ(test_support::RowCount(w->lstHD), 3000);
+    EXPECT_EQ(test_support::RowTexts(w->lstHD, 2999).value(0),
+              QStringLiteral("Game 2999 of the big disk"));
     EXPECT_TRUE(w->cmdAddGame->isEnabled()) << "the space line after the games was read";
 }
 

@@ -1,6 +1,7 @@
 #include "interpret/ListingOutcome.h"
 #include "interpret/TocParser.h"
 #include "interpret/apply/Interpreter.h"
+#include "panels/GameListModel.h"
 #include "shell/Dialogs.h"
 #include "shell/frmMain.h"
 #include "tool/modMain.h"
@@ -10,7 +11,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTreeWidget>
 #include <limits>
 
 namespace {
@@ -21,7 +21,7 @@ int clampToInt(qint64 value) {
 } // namespace
 
 void ResetListing(frmMain& f) {
-    f.lstHD->clear();
+    f.Games->Clear();
     f.prgDiskSpace->setValue(0);
     f.lblDiskSpace->setText(QString());
     for (QPushButton* b :
@@ -65,7 +65,7 @@ void ApplyToc(frmMain& f, const ToolResult& ended) {
     }
     f.prgDiskSpace->setValue(0);
     f.lblDiskSpace->setText(QString());
-    f.lstHD->clear();
+    f.Games->Clear();
     if (!result.games.isEmpty()) {
         f.cmdBackupPC->setEnabled(true);
         f.cmdBackupPS2->setEnabled(true);
@@ -73,13 +73,7 @@ void ApplyToc(frmMain& f, const ToolResult& ended) {
         // A local copy needs a second disk besides the one the games are read from.
         const int disks = f.cmbHD->count();
         f.cmdBackupHDD->setEnabled(f.optLAN->isChecked() ? disks >= 1 : disks >= 2);
-        QList<QTreeWidgetItem*> rows;
-        rows.reserve(result.games.size());
-        for (const interpret::TocGame& game : result.games) {
-            rows.append(new QTreeWidgetItem(
-                QStringList{game.title, game.startup, game.size, game.type, game.flags}));
-        }
-        f.lstHD->addTopLevelItems(rows);
+        f.Games->SetGames(result.games);
     }
     if (result.hasSpace) {
         f.cmdAddGame->setEnabled(true);
