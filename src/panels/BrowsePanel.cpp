@@ -10,6 +10,7 @@
 #include "shell/GuiSettings.h"
 #include "shell/frmMain.h"
 #include "tool/ToolSession.h"
+#include "tool/modMain.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -24,7 +25,8 @@ BrowsePanel::BrowsePanel(frmMain& main) : QObject(&main), f(main) {
     connect(f.cmdBackupPC, &QPushButton::clicked, this, &BrowsePanel::cmdBackupPC_Click);
     connect(f.cmdBackupPS2, &QPushButton::clicked, this, &BrowsePanel::cmdBackupPS2_Click);
     connect(f.cmdBackupHDD, &QPushButton::clicked, this, &BrowsePanel::cmdBackupHDD_Click);
-    connect(f.cmdDelete, &QPushButton::clicked, this, &BrowsePanel::cmdDelete_Click);
+    connect(f.cmdDelete, &QPushButton::clicked, this,
+            [this] { ButtonCommand::FromUser([this] { cmdDelete_Click(); }); });
     for (int i = 0; i < frmMain::kHddMenuCount; ++i) {
         connect(f.mnuHDD[static_cast<std::size_t>(i)], &QAction::triggered, this,
                 [this, i] { mnuHDD_Click(i); });
