@@ -1,6 +1,7 @@
 #include "panels/InstallPanel.h"
 
 #include "interpret/DiscInfoParser.h"
+#include "interpret/TextRules.h"
 #include "jobs/JobList.h"
 #include "tool/QuoteIfSpaced.h"
 #include "panels/ConnectionPanel.h"
@@ -20,6 +21,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -54,13 +56,31 @@ void onOptionChosen(QObject* context, QRadioButton* option, const std::function<
 }
 } // namespace
 
+QString InstallPanel::Destination(const frmMain& f) {
+    return f.optLocal->isChecked() ? f.cmbHD->currentText().left(5) : f.txtIP->text();
+}
+
 InstallPanel::InstallPanel(frmMain& main) : QObject(&main), f(main) {
     onOptionChosen(this, f.optISO, [this] { optISO_Click(); });
     onOptionChosen(this, f.optOptical, [this] { optOptical_Click(); });
     connect(f.cmbOptical, &QComboBox::currentIndexChanged, this, [this] {
-        if (!listingDrives) {
-            cmbOptical_Click();
+        if (listingDrives) {
+            return;
         }
+        cmbOptical_Click();
+        // A user's choice is reported once more as activated right after this; a change the
+        // program made is not, and the mark is gone by the next turn of the event loop.
+        choiceJustRead = true;
+        QTimer::singleShot(0, this, [this] { choiceJustRead = false; });
+    });
+    // Choosing the drive that is already chosen changes no index, yet the user may have
+    // swapped its disc: its disc is read again.
+    connect(f.cmbOptical, &QComboBox::activated, this, [this] {
+        if (choiceJustRead) {
+            choiceJustRead = false;
+            return;
+        }
+        cmbOptical_Click();
     });
     connect(f.cmdISO, &QPushButton::clicked, this, &InstallPanel::cmdISO_Click);
     connect(f.txtISO, &QLineEdit::textChanged, this, &InstallPanel::txtISO_Change);
@@ -174,7 +194,7 @@ void InstallPanel::cmdISO_Click() {
     FileDialogRequest request;
     request.filter = kImageFilter;
     request.defaultExtension = QStringLiteral("*.iso");
-    request.initialDirectory = ReadSetting(QStringLiteral("DefaultISO"));
+    request.initialDirectory = ReadSettingPath(QStringLiteral("DefaultISO"));
     const std::optional<QString> chosen = dialogs().OpenFile(&f, request);
     if (!chosen || chosen->isEmpty()) {
         // The flags stay: only the image and what was read from it are forgotten.
@@ -301,7 +321,7 @@ void InstallPanel::cmdAddGame_Click() {
     }
     // Without a target the tool would take the game's name as the disk to write to.
     const bool local = f.optLocal->isChecked();
-    const QString destination = local ? f.cmbHD->currentText().left(5) : f.txtIP->text();
+    const QString destination = Destination(f);
     if (destination.isEmpty()) {
         ShowMessage(&f, MsgIcon::Warning,
                     local ? QStringLiteral("No hard-drive selected.")
@@ -311,6 +331,10 @@ void InstallPanel::cmdAddGame_Click() {
     const QString source = fromImage ? f.txtISO->text() : f.cmbOptical->currentText().left(4);
     f.Jobs->AddJob(QStringLiteral("Install"), source, destination, f.txtGameName->text(),
                    f.txtGameStartup->text(), f.cmbType->currentText(), FlagsText());
+    // The size field shows GB with two decimals: close enough for the space check of a run.
+    f.Jobs->SetSizeKb(f.Jobs->Count(),
+                      static_cast<qint64>(
+                          std::max(0.0, interpret::NumericValue(f.txtGameSize->text())) * 1048576));
     f.Jobs->EnableJobButtons();
 
     ResetFlags();
