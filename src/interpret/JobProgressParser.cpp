@@ -108,6 +108,7 @@ void ReadFigures(const QString& text, JobProgress& progress) {
         progress.speed = QLatin1String("Speed: ") + FieldToEnd(text, lastComma1 + 2);
     }
     const qsizetype percentSign = text.indexOf(QLatin1Char('%'));
+    progress.hasPercent = percentSign >= 0;
     const double percent = percentSign < 0 ? 0.0 : NumericValue(text.left(percentSign + 1));
     progress.percent = static_cast<int>(std::clamp<qint64>(RoundHalfEven(percent), 0, 100));
 }

@@ -1,6 +1,8 @@
 #include "jobs/JobRunner.h"
 
 #include "interpret/JobProgressParser.h"
+#include "interpret/TocParser.h"
+#include "jobs/InstallDma.h"
 #include "jobs/HostPower.h"
 #include "jobs/JobCommands.h"
 #include "jobs/JobList.h"
@@ -9,12 +11,18 @@
 #include "panels/ConnectionPanel.h"
 #include "shell/GuiSettings.h"
 #include "shell/frmMain.h"
+#include "settings/HdlDumpConf.h"
+#include "tool/Paths.h"
+#include "tool/QuietToolRun.h"
+#include "tool/ToolGeneration.h"
 #include "tool/ToolInvocation.h"
 #include "tool/modMain.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QFile>
+#include <QRegularExpression>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,6 +35,33 @@
 #include <limits>
 
 namespace {
+
+// A listing from a console that does not answer ends with the tool's own 10 s timeout.
+constexpr int kSourceTocTimeoutMs = 30000;
+
+bool IsCopyHddTask(const QString& task) {
+    return task == QLatin1String("Copy to PS2") || task == QLatin1String("Copy to HDD");
+}
+
+bool stopRequested() { return modMain().StopRequested; }
+
+// The tool's last line that says something, for a result text.
+QString lastLineOf(const ToolResult& result) {
+    if (result.end == ToolResult::End::FailedToStart) {
+        return result.startError;
+    }
+    const QStringList lines = result.output.split(QRegularExpression(QStringLiteral("[\\r\\n]")),
+                                                  Qt::SkipEmptyParts);
+    for (qsizetype i = lines.size() - 1; i >= 0; --i) {
+        const QString line = lines.at(i).trimmed();
+        if (!line.isEmpty()) {
+            return line.left(100);
+        }
+    }
+    return result.end == ToolResult::End::Signalled
+               ? QStringLiteral("hdl_dump was killed by signal %1").arg(result.signal)
+               : QStringLiteral("hdl_dump ended with code %1").arg(result.exitCode);
+}
 
 // How long an idle pass of the run's loop sleeps in the event loop before it looks again.
 constexpr double kIdlePassSeconds = 0.03;
@@ -172,16 +207,27 @@ void JobRunner::runJobs(frmStatus& status) {
             m.JobDone = false;
 
             const JobRow row = f.Jobs->Row(m.CurrentJob);
-            QString arguments;
-            if (row.task == QLatin1String("Install")) {
-                arguments = BuildInstallCommand(row);
-            } else if (row.task == QLatin1String("Make ISO")) {
-                arguments = BuildDumpCommand(row);
+            const bool copyHdd = IsCopyHddTask(row.task);
+            const std::optional<QString> arguments = commandFor(row, status);
+            if (arguments) {
+                f.Tool->HDL_Command(*arguments);
             } else {
-                arguments = BuildCopyCommand(row, f.Jobs->SelectedTask());
+                // The job ended before its command could run; its result is written.
+                m.JobDone = true;
             }
-            f.Tool->HDL_Command(arguments);
-
+            // copy_hdd names the game it copied or skipped; its exit code alone does not tell.
+            if (arguments && copyHdd && !m.StopRequested) {
+                const QString output = f.Tool->LastOutput();
+                const QString general = interpret::JobEndOutcome(output, false);
+                if (general != QLatin1String("Aborted")) {
+                    f.Jobs->SetResult(m.CurrentJob,
+                                      CopyHddOutcome(output, row.name)
+                                          .value_or(general == QLatin1String("Complete")
+                                                        ? QStringLiteral("Error (the game was not copied)")
+                                                        : general));
+                    m.JobDone = true;
+                }
+            }
             // The tool has ended. An outcome can still be missing: its text was split between
             // two reads, the tool died or printed nothing. The whole output decides then, so an
             // unattended queue goes on with the next job instead of waiting for Stop.
@@ -201,6 +247,64 @@ void JobRunner::runJobs(frmStatus& status) {
             WaitWithEvents(kIdlePassSeconds);
         }
     }
+}
+
+std::optional<QString> JobRunner::commandFor(const JobRow& row, frmStatus& status) {
+    if (row.task == QLatin1String("Install")) {
+        const interpret::ToolCapabilities& caps = toolGeneration().AwaitCapabilities();
+        InstallOptions options;
+        if (caps.generation != interpret::ToolGeneration::NotFound) {
+            options.dmaAccepted = caps.dmaAccepted;
+            options.dmaRequired = caps.dmaRequired;
+        }
+        if (options.dmaRequired) {
+            QString conf;
+            QFile file(DefaultHdlDumpConfPath());
+            if (file.open(QIODevice::ReadOnly)) {
+                conf = QString::fromUtf8(file.readAll());
+            }
+            options.defaultDma = DefaultDmaFromConf(conf);
+        }
+        return BuildInstallCommand(row, options);
+    }
+    if (row.task == QLatin1String("Make ISO")) {
+        return BuildDumpCommand(row);
+    }
+    if (!IsCopyHddTask(row.task)) {
+        return BuildCopyCommand(row);
+    }
+    // The game's place among the source's games decides its letter, so it is read now from the
+    // source itself: the list shown may be of another disk or older than the queue.
+    toolGeneration().AwaitCapabilities();
+    QuietToolRun toc;
+    const QMetaObject::Connection stop =
+        connect(status.cmdStop, &QPushButton::clicked, &toc, &QuietToolRun::Cancel);
+    f.txtCommand->setText(QStringLiteral("hdl_toc ") + row.source);
+    const ToolResult listing =
+        toc.Run(ToolPath(), {QStringLiteral("hdl_toc"), row.source}, AppDir(), kSourceTocTimeoutMs);
+    disconnect(stop);
+    if (stopRequested()) {
+        f.Jobs->SetResult(modMain().CurrentJob, QStringLiteral("Aborted"));
+        return std::nullopt;
+    }
+    const interpret::TocResult parsed = interpret::ParseToc(listing.output);
+    if (!listing.succeeded() || parsed.kind != interpret::TocResult::Kind::Listing) {
+        f.Jobs->SetResult(modMain().CurrentJob,
+                          QStringLiteral("Error (the source could not be read: ") +
+                              lastLineOf(listing) + QLatin1Char(')'));
+        return std::nullopt;
+    }
+    QStringList titles;
+    for (const interpret::TocGame& game : parsed.games) {
+        titles << game.title;
+    }
+    const std::optional<QString> selection = CopySelection(titles, row.name);
+    if (!selection) {
+        f.Jobs->SetResult(modMain().CurrentJob,
+                          QStringLiteral("Error (game not found on the source)"));
+        return std::nullopt;
+    }
+    return BuildCopyHddCommand(row, *selection);
 }
 
 void JobRunner::takePowerActions(const frmStatus& status) {

@@ -1,11 +1,14 @@
 #pragma once
 #include <QObject>
 #include <QPointer>
+#include <QString>
+#include <optional>
 #include <utility>
 #include <vector>
 
 class frmMain;
 class frmStatus;
+struct JobRow;
 class QAction;
 class QWidget;
 
@@ -27,6 +30,9 @@ public:
 private:
     void prepareStatus(frmStatus& status);
     void runJobs(frmStatus& status);
+    // The arguments of the job's command, or nullopt when the job has already ended with the
+    // result written (a copy whose game is no longer on its source).
+    std::optional<QString> commandFor(const JobRow& row, frmStatus& status);
     void takePowerActions(const frmStatus& status);
 
     frmMain& f;

@@ -4,6 +4,7 @@
 #include "shell/GuiSettings.h"
 #include "shell/Twips.h"
 #include "shell/frmMain.h"
+#include "tool/ToolGeneration.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -55,5 +56,7 @@ frmMain* Main() {
         main->lstJob->setColumnWidth(static_cast<int>(i), TwipsToPixels(kJobColumns[i]));
     }
     main->show();
+    // After the window is up, so the start does not wait for the tool.
+    toolGeneration().StartIfChanged();
     return main;
 }

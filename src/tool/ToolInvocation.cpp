@@ -5,6 +5,7 @@
 #include "shell/Dialogs.h"
 #include "shell/frmMain.h"
 #include "tool/Paths.h"
+#include "tool/ToolGeneration.h"
 #include "tool/cStdIO.h"
 
 #include <QElapsedTimer>
@@ -49,6 +50,8 @@ bool ToolInvocation::runOnce(const QString& arguments) {
 }
 
 qint16 ToolInvocation::HDL_Command(const QString& strCommand) {
+    // Commands are built for the tool's generation, and only one hdl_dump runs at a time.
+    toolGeneration().AwaitCapabilities();
     OutputArrived = false;
     for (int attempt = 1;; ++attempt) {
         if (f.StdIO->Ready()) {
@@ -72,6 +75,7 @@ qint16 ToolInvocation::HDL_Command(const QString& strCommand) {
 }
 
 void ToolInvocation::HDL_Execute(const QString& strRawCommand) {
+    toolGeneration().AwaitCapabilities();
     if (!f.StdIO->Ready()) {
         ShowMessage(&f, MsgIcon::Critical, QStringLiteral("Unexpected error."));
         return;
@@ -82,6 +86,7 @@ void ToolInvocation::HDL_Execute(const QString& strRawCommand) {
 }
 
 QString ToolInvocation::RunDirect(const QString& arguments) {
+    toolGeneration().AwaitCapabilities();
     if (!f.StdIO->Ready()) {
         // The runner refuses it with its own error and the running command goes on undisturbed.
         f.StdIO->ExecuteCommand(ToolCommandLine(arguments));

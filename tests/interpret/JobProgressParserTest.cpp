@@ -125,6 +125,12 @@ INSTANTIATE_TEST_SUITE_P(
         ProgressCase{"FractionRoundsHalfToEven", " 42.5%", 42, nullopt, nullopt, false}),
     CaseName());
 
+TEST(ParseJobProgress, TellsWhetherThereIsAPercentage) {
+    EXPECT_FALSE(ParseJobProgress(QStringLiteral("Installing game...\n")).hasPercent);
+    EXPECT_FALSE(ParseJobProgress(QStringLiteral("total 20480MB, used 4736MB\n")).hasPercent);
+    EXPECT_TRUE(ParseJobProgress(QStringLiteral("  0%\r")).hasPercent);
+}
+
 struct OverallCase {
     std::string name;
     int percent;

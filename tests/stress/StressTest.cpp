@@ -10,6 +10,7 @@
 #include "shell/frmMain.h"
 #include "support/AppFixture.h"
 #include "tool/Paths.h"
+#include "tool/ToolGeneration.h"
 #include "tool/ToolInvocation.h"
 #include "tool/cStdIO.h"
 #include "tool/modMain.h"
@@ -89,6 +90,8 @@ protected:
     }
     void TearDown() override {
         window.reset();
+        // The probe of the tool's generation may still run when a test ends early.
+        resetToolGeneration();
         EXPECT_EQ(LiveChildren(), 0) << "a child process was left behind";
         // Qt keeps a descriptor or two of its own for good once windows were shown; a leak per
         // tool run shows as far more than that (500 jobs run here).
