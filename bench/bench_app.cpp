@@ -9,12 +9,12 @@
 #include "interpret/apply/Interpreter.h"
 #include "jobs/JobList.h"
 #include "jobs/JobRunner.h"
-#include "jobs/QuoteIfSpaced.h"
+#include "tool/QuoteIfSpaced.h"
 #include "jobs/frmStatus.h"
 #include "shell/Main.h"
 #include "shell/frmMain.h"
 #include "tool/Paths.h"
-#include "tool/ToolInvocation.h"
+#include "tool/ToolSession.h"
 #include "tool/cStdIO.h"
 #include "tool/modMain.h"
 
@@ -28,7 +28,7 @@
 #include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cmath>
@@ -195,7 +195,7 @@ void BM_GotDataProgressChunks(benchmark::State& state) {
     frmMain& f = program.f();
     RunningJob job(f);
     FeedProgress(state, job, [&f](const QString& chunk) {
-        f.Tool->StdIO_GotData(chunk);
+        emit f.StdIO->GotData(chunk);
         QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers);
     });
     program.MessageShown(state);
@@ -214,7 +214,7 @@ void BM_ApplyToc(benchmark::State& state) {
         f.Interpret->CommandEnded(toc);
         f.lstHD->viewport()->repaint();
     }
-    if (f.lstHD->topLevelItemCount() != games) {
+    if (f.lstHD->model()->rowCount() != games) {
         state.SkipWithError("the game list does not hold every game");
     }
     program.MessageShown(state);

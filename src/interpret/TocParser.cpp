@@ -33,6 +33,7 @@ TocGame ReadGame(const QString& line, GameColumns columns) {
     game.type = TrimBlanks(Field(line, 1, 3));
     const double kilobytes = std::max(0.0, NumericValue(Field(line, 5, 7)));
     game.size = Format0_00(kilobytes / 1048576.0) + QLatin1String("GB");
+    game.sizeKb = static_cast<qint64>(kilobytes);
     game.flags = TrimBlanks(Field(line, 15, 15));
     game.startup = TrimBlanks(Field(line, columns.startup, kStartupWidth));
     game.title = TrimBlanks(FieldToEnd(line, columns.title));

@@ -14,6 +14,7 @@ struct TocGame {
     QString size; // e.g. "2.00GB"
     QString type; // "CD" or "DVD" as printed
     QString flags;
+    qint64 sizeKb = 0; // the size as listed, for sorting and space sums
 };
 
 struct TocResult {

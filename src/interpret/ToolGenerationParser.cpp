@@ -78,17 +78,17 @@ ToolCapabilities ParseToolGeneration(const QString& usageOutput, const QString& 
     const bool commaList = usage.contains(QLatin1String("Where command is one of"));
 
     if (version != 0 && version <= 901) {
-        caps.generation = ToolGeneration::Old;
+        caps.generation = ToolBuild::Old;
     } else if (commaList) {
-        caps.generation = ToolGeneration::Build2013;
+        caps.generation = ToolBuild::Build2013;
     } else {
-        caps.generation = ToolGeneration::Current;
+        caps.generation = ToolBuild::Current;
     }
     caps.hasDelete = commands.contains(QStringLiteral("delete"));
     // In 2013-2020 builds "initialize" only writes ./MBR.KELF as a boot record: never a format.
     caps.initializeFormats = commands.contains(QStringLiteral("initialize")) &&
-                             caps.generation != ToolGeneration::Build2013;
-    caps.needsInstallFiles = caps.generation == ToolGeneration::Old;
+                             caps.generation != ToolBuild::Build2013;
+    caps.needsInstallFiles = caps.generation == ToolBuild::Old;
 
     // A DMA argument is required where the help shows it bare ("dma") rather than in brackets
     // ("[*dma]"). Without a help line the usage's own inject line decides.
@@ -101,7 +101,7 @@ ToolCapabilities ParseToolGeneration(const QString& usageOutput, const QString& 
             }
         }
     }
-    if (caps.generation != ToolGeneration::Old) {
+    if (caps.generation != ToolBuild::Old) {
         static const QRegularExpression bracketed(QStringLiteral("\\[[^\\]]*\\]"));
         QString bare = usageLine;
         bare.remove(bracketed);
@@ -112,15 +112,15 @@ ToolCapabilities ParseToolGeneration(const QString& usageOutput, const QString& 
     return caps;
 }
 
-QString ToolGenerationText(ToolGeneration generation) {
+QString ToolGenerationText(ToolBuild generation) {
     switch (generation) {
-    case ToolGeneration::Current:
+    case ToolBuild::Current:
         return QStringLiteral("hdl_dump: current build (2021 or later)");
-    case ToolGeneration::Build2013:
+    case ToolBuild::Build2013:
         return QStringLiteral("hdl_dump: 2013\u20132020 build (needs a DMA mode)");
-    case ToolGeneration::Old:
+    case ToolBuild::Old:
         return QStringLiteral("hdl_dump: old build (0.9.1 or earlier)");
-    case ToolGeneration::NotFound:
+    case ToolBuild::NotFound:
         break;
     }
     return QStringLiteral("hdl_dump: not found");

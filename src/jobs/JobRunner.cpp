@@ -1,28 +1,24 @@
 #include "jobs/JobRunner.h"
 
 #include "interpret/JobProgressParser.h"
-#include "interpret/TocParser.h"
 #include "jobs/InstallDma.h"
 #include "jobs/HostPower.h"
 #include "jobs/JobCommands.h"
 #include "jobs/JobList.h"
-#include "jobs/QuoteIfSpaced.h"
+#include "tool/QuoteIfSpaced.h"
 #include "jobs/frmStatus.h"
 #include "panels/ConnectionPanel.h"
 #include "shell/GuiSettings.h"
 #include "shell/frmMain.h"
 #include "settings/HdlDumpConf.h"
-#include "tool/Paths.h"
-#include "tool/QuietToolRun.h"
 #include "tool/ToolGeneration.h"
-#include "tool/ToolInvocation.h"
+#include "tool/ToolSession.h"
 #include "tool/modMain.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QFile>
-#include <QRegularExpression>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -35,33 +31,6 @@
 #include <limits>
 
 namespace {
-
-// A listing from a console that does not answer ends with the tool's own 10 s timeout.
-constexpr int kSourceTocTimeoutMs = 30000;
-
-bool IsCopyHddTask(const QString& task) {
-    return task == QLatin1String("Copy to PS2") || task == QLatin1String("Copy to HDD");
-}
-
-bool stopRequested() { return modMain().StopRequested; }
-
-// The tool's last line that says something, for a result text.
-QString lastLineOf(const ToolResult& result) {
-    if (result.end == ToolResult::End::FailedToStart) {
-        return result.startError;
-    }
-    const QStringList lines = result.output.split(QRegularExpression(QStringLiteral("[\\r\\n]")),
-                                                  Qt::SkipEmptyParts);
-    for (qsizetype i = lines.size() - 1; i >= 0; --i) {
-        const QString line = lines.at(i).trimmed();
-        if (!line.isEmpty()) {
-            return line.left(100);
-        }
-    }
-    return result.end == ToolResult::End::Signalled
-               ? QStringLiteral("hdl_dump was killed by signal %1").arg(result.signal)
-               : QStringLiteral("hdl_dump ended with code %1").arg(result.exitCode);
-}
 
 // How long an idle pass of the run's loop sleeps in the event loop before it looks again.
 constexpr double kIdlePassSeconds = 0.03;
@@ -207,27 +176,8 @@ void JobRunner::runJobs(frmStatus& status) {
             m.JobDone = false;
 
             const JobRow row = f.Jobs->Row(m.CurrentJob);
-            const bool copyHdd = IsCopyHddTask(row.task);
-            const std::optional<QString> arguments = commandFor(row, status);
-            if (arguments) {
-                f.Tool->HDL_Command(*arguments);
-            } else {
-                // The job ended before its command could run; its result is written.
-                m.JobDone = true;
-            }
-            // copy_hdd names the game it copied or skipped; its exit code alone does not tell.
-            if (arguments && copyHdd && !m.StopRequested) {
-                const QString output = f.Tool->LastOutput();
-                const QString general = interpret::JobEndOutcome(output, false);
-                if (general != QLatin1String("Aborted")) {
-                    f.Jobs->SetResult(m.CurrentJob,
-                                      CopyHddOutcome(output, row.name)
-                                          .value_or(general == QLatin1String("Complete")
-                                                        ? QStringLiteral("Error (the game was not copied)")
-                                                        : general));
-                    m.JobDone = true;
-                }
-            }
+            f.Tool->HDL_Command(commandFor(row));
+
             // The tool has ended. An outcome can still be missing: its text was split between
             // two reads, the tool died or printed nothing. The whole output decides then, so an
             // unattended queue goes on with the next job instead of waiting for Stop.
@@ -249,11 +199,11 @@ void JobRunner::runJobs(frmStatus& status) {
     }
 }
 
-std::optional<QString> JobRunner::commandFor(const JobRow& row, frmStatus& status) {
+QString JobRunner::commandFor(const JobRow& row) {
     if (row.task == QLatin1String("Install")) {
-        const interpret::ToolCapabilities& caps = toolGeneration().AwaitCapabilities();
+        const ToolCapabilities& caps = toolGeneration().AwaitCapabilities();
         InstallOptions options;
-        if (caps.generation != interpret::ToolGeneration::NotFound) {
+        if (caps.generation != ToolBuild::NotFound) {
             options.dmaAccepted = caps.dmaAccepted;
             options.dmaRequired = caps.dmaRequired;
         }
@@ -270,41 +220,10 @@ std::optional<QString> JobRunner::commandFor(const JobRow& row, frmStatus& statu
     if (row.task == QLatin1String("Make ISO")) {
         return BuildDumpCommand(row);
     }
-    if (!IsCopyHddTask(row.task)) {
+    if (row.task == QLatin1String("Copy to PC")) {
         return BuildCopyCommand(row);
     }
-    // The game's place among the source's games decides its letter, so it is read now from the
-    // source itself: the list shown may be of another disk or older than the queue.
-    toolGeneration().AwaitCapabilities();
-    QuietToolRun toc;
-    const QMetaObject::Connection stop =
-        connect(status.cmdStop, &QPushButton::clicked, &toc, &QuietToolRun::Cancel);
-    f.txtCommand->setText(QStringLiteral("hdl_toc ") + row.source);
-    const ToolResult listing =
-        toc.Run(ToolPath(), {QStringLiteral("hdl_toc"), row.source}, AppDir(), kSourceTocTimeoutMs);
-    disconnect(stop);
-    if (stopRequested()) {
-        f.Jobs->SetResult(modMain().CurrentJob, QStringLiteral("Aborted"));
-        return std::nullopt;
-    }
-    const interpret::TocResult parsed = interpret::ParseToc(listing.output);
-    if (!listing.succeeded() || parsed.kind != interpret::TocResult::Kind::Listing) {
-        f.Jobs->SetResult(modMain().CurrentJob,
-                          QStringLiteral("Error (the source could not be read: ") +
-                              lastLineOf(listing) + QLatin1Char(')'));
-        return std::nullopt;
-    }
-    QStringList titles;
-    for (const interpret::TocGame& game : parsed.games) {
-        titles << game.title;
-    }
-    const std::optional<QString> selection = CopySelection(titles, row.name);
-    if (!selection) {
-        f.Jobs->SetResult(modMain().CurrentJob,
-                          QStringLiteral("Error (game not found on the source)"));
-        return std::nullopt;
-    }
-    return BuildCopyHddCommand(row, *selection);
+    return BuildExtractCopyCommand(row, f.Jobs->SelectedTask());
 }
 
 void JobRunner::takePowerActions(const frmStatus& status) {

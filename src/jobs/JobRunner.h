@@ -2,7 +2,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <optional>
 #include <utility>
 #include <vector>
 
@@ -30,9 +29,8 @@ public:
 private:
     void prepareStatus(frmStatus& status);
     void runJobs(frmStatus& status);
-    // The arguments of the job's command, or nullopt when the job has already ended with the
-    // result written (a copy whose game is no longer on its source).
-    std::optional<QString> commandFor(const JobRow& row, frmStatus& status);
+    // The arguments of the job's command, for the tool in use.
+    QString commandFor(const JobRow& row);
     void takePowerActions(const frmStatus& status);
 
     frmMain& f;

@@ -3,7 +3,7 @@
 #include "shell/Controls.h"
 #include "shell/Twips.h"
 #include "shell/frmMain.h"
-#include "tool/ToolInvocation.h"
+#include "tool/ToolSession.h"
 #include "tool/modMain.h"
 
 #include <QCheckBox>

@@ -1,9 +1,10 @@
 #pragma once
 #include <QObject>
 #include <QString>
+#include <optional>
 
 class frmMain;
-class QTreeWidgetItem;
+struct ToolCapabilities;
 
 // The "Browse, Backup, and Delete" frame: queues copies of the chosen game to the PC, to another
 // console or to another local PS2 disk, and deletes a game at once.
@@ -23,11 +24,16 @@ public:
     // After a confirmation, deletes the list's current game and reads the disk's games again.
     void cmdDelete_Click();
 
+    // Disables Delete, with the reason as its tooltip, where the tool has no delete command.
+    void ShowToolCapabilities(const ToolCapabilities& capabilities);
+
     // The proposed image name for a title: the part after its last "\" or "/", then ".iso".
     static QString ProposedImageName(const QString& title);
 
 private:
-    QTreeWidgetItem* highlightedGame() const;
+    // The title of the list's current game, or of the current game only when it is highlighted.
+    std::optional<QString> currentTitle() const;
+    std::optional<QString> highlightedTitle() const;
     QString sourceFirstFive() const;
     QString sourceDevice() const;
 

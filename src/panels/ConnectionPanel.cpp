@@ -1,13 +1,14 @@
 #include "panels/ConnectionPanel.h"
 
-#include "jobs/QuoteIfSpaced.h"
+#include "tool/QuoteIfSpaced.h"
 #include "net/PingConsole.h"
+#include "panels/GameListModel.h"
 #include "shell/Dialogs.h"
 #include "shell/GuiSettings.h"
 #include "shell/Twips.h"
 #include "shell/frmMain.h"
 #include "tool/Paths.h"
-#include "tool/ToolInvocation.h"
+#include "tool/ToolSession.h"
 #include "tool/modMain.h"
 
 #include <QAction>
@@ -19,7 +20,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTreeWidget>
 
 namespace {
 constexpr int kAttachWidthLan = 1215;
@@ -94,7 +94,7 @@ bool ConnectionPanel::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void ConnectionPanel::ResetGameState() {
-    f.lstHD->clear();
+    f.Games->Clear();
     f.prgDiskSpace->setValue(0);
     f.lblDiskSpace->setText(QString());
     for (QPushButton* b : {f.cmdAddGame, f.cmdBackupPC, f.cmdBackupPS2, f.cmdBackupHDD,

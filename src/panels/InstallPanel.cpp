@@ -1,18 +1,23 @@
 #include "panels/InstallPanel.h"
 
+#include "jobs/InstallDma.h"
+#include "jobs/JobCommands.h"
 #include "jobs/JobList.h"
-#include "jobs/QuoteIfSpaced.h"
+#include "tool/QuoteIfSpaced.h"
 #include "panels/ConnectionPanel.h"
 #include "shell/Dialogs.h"
 #include "shell/GuiSettings.h"
 #include "shell/frmMain.h"
-#include "tool/ToolInvocation.h"
+#include "tool/ToolSession.h"
+#include "tool/Paths.h"
+#include "tool/ToolGeneration.h"
 #include "tool/modMain.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -67,6 +72,12 @@ InstallPanel::InstallPanel(frmMain& main) : QObject(&main), f(main) {
     connect(f.tmrCompat, &QTimer::timeout, this, &InstallPanel::tmrCompat_Timer);
     connect(f.cmdAddGame, &QPushButton::clicked, this, &InstallPanel::cmdAddGame_Click);
     f.txtGameName->installEventFilter(this);
+    for (const DmaChoice& choice : DmaChoices()) {
+        f.cmbInstallDMA->addItem(QLatin1String(choice.caption), QLatin1String(choice.argument));
+    }
+    f.cmbInstallDMA->setCurrentIndex(0);
+    connect(&toolGeneration(), &ToolGeneration::Known, this, &InstallPanel::ShowToolCapabilities);
+    ShowToolCapabilities(toolGeneration().Capabilities());
 }
 
 bool InstallPanel::eventFilter(QObject* watched, QEvent* event) {
@@ -89,6 +100,20 @@ QString InstallPanel::FlagsText() const {
         }
     }
     return text;
+}
+
+QString InstallPanel::DmaText() const {
+    if (!f.cmbInstallDMA->isEnabled()) {
+        return {};
+    }
+    return f.cmbInstallDMA->currentData().toString();
+}
+
+void InstallPanel::ShowToolCapabilities(const ToolCapabilities& capabilities) {
+    // Old builds know no DMA argument at all.
+    const bool dma = capabilities.generation == ToolBuild::NotFound || capabilities.dmaAccepted;
+    f.cmbInstallDMA->setEnabled(dma);
+    f.lblInstallDMA->setEnabled(dma);
 }
 
 void InstallPanel::ResetFlags() {
@@ -236,8 +261,17 @@ void InstallPanel::cmdAddGame_Click() {
     const QString source = fromImage ? f.txtISO->text() : f.cmbOptical->currentText().left(4);
     const QString destination =
         f.optLocal->isChecked() ? f.cmbHD->currentText().left(5) : f.txtIP->text();
+    const ToolCapabilities& caps = toolGeneration().AwaitCapabilities();
+    if (caps.needsInstallFiles && !(FileExists(AppDir() + QStringLiteral("icon.bin")) &&
+                                    FileExists(AppDir() + QStringLiteral("PATINFO.ELF")))) {
+        ShowMessage(&f, MsgIcon::Warning,
+                    QStringLiteral("This hdl_dump needs icon.bin and PATINFO.ELF in the program's "
+                                   "folder to install games."));
+        return;
+    }
     f.Jobs->AddJob(QStringLiteral("Install"), source, destination, f.txtGameName->text(),
-                   f.txtGameStartup->text(), f.cmbType->currentText(), FlagsText());
+                   f.txtGameStartup->text(), f.cmbType->currentText(),
+                   FlagsCell(FlagsText(), DmaText()));
     f.Jobs->EnableJobButtons();
 
     ResetFlags();

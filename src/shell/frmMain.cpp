@@ -1,4 +1,6 @@
 #include "shell/frmMain.h"
+#include "interpret/ToolGenerationParser.h"
+#include "tool/ToolGeneration.h"
 
 #include "interpret/apply/Interpreter.h"
 #include "jobs/JobList.h"
@@ -7,13 +9,15 @@
 #include "panels/BrowsePanel.h"
 #include "panels/ConnectionPanel.h"
 #include "panels/InstallPanel.h"
+#include "panels/GameListModel.h"
 #include "panels/MakeIsoPanel.h"
 #include "settings/frmSettings.h"
+#include "shell/ActivityPane.h"
 #include "shell/Controls.h"
 #include "shell/GuiSettings.h"
 #include "shell/Twips.h"
 #include "tool/Paths.h"
-#include "tool/ToolInvocation.h"
+#include "tool/ToolSession.h"
 #include "tool/cStdIO.h"
 
 #include <QAction>
@@ -34,6 +38,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QTimer>
+#include <QTreeView>
 #include <QTreeWidget>
 
 namespace {
@@ -42,16 +47,20 @@ namespace {
 constexpr int kNonClientWidth = 90;
 constexpr int kNonClientHeight = 480;
 
+void reportStyle(QTreeView* lst) {
+    lst->setRootIsDecorated(false);
+    lst->setItemsExpandable(false);
+    lst->setUniformRowHeights(true);
+    lst->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lst->header()->setStretchLastSection(false);
+}
+
 QTreeWidget* reportList(QWidget* parent, const char* name, const QStringList& headers, int l, int t,
                         int w, int h) {
     auto* lst = Named(new QTreeWidget(parent), name);
     lst->setHeaderLabels(headers);
-    lst->setRootIsDecorated(false);
-    lst->setItemsExpandable(false);
-    lst->setUniformRowHeights(true);
+    reportStyle(lst);
     lst->setSelectionMode(QAbstractItemView::SingleSelection);
-    lst->setSelectionBehavior(QAbstractItemView::SelectRows);
-    lst->header()->setStretchLastSection(false);
     PlaceTwips(lst, l, t, w, h);
     return lst;
 }
@@ -74,10 +83,12 @@ frmMain::frmMain() : QWidget(nullptr) {
     buildMenus();
 
     // The load step: the one runner for the window's life, then the type list.
-    StdIO = new cStdIO(this);
+    SetToolGenerationReader(&interpret::ParseToolGeneration);
+    Tool = new ToolSession(this);
+    StdIO = Tool->Runner();
     StdIO->SetWorkingDirectory(AppDir());
-    Tool = new ToolInvocation(*this);
     Interpret = new Interpreter(*this);
+    Activity = new ActivityPane(*this, *Tool, *Interpret);
     cmbType->addItem(QStringLiteral("CD-ROM"));
     cmbType->addItem(QStringLiteral("DVD-ROM"));
     cmbType->setCurrentIndex(1);
@@ -99,6 +110,7 @@ frmMain::~frmMain() {
     delete Install;
     delete Connection;
     delete Jobs;
+    delete Activity;
     delete Interpret;
     delete Tool;
 }
@@ -184,6 +196,8 @@ void frmMain::buildInstallFrame() {
     txtGameSize = MakeTextBox(fmInstall, "txtGameSize", 3480, 2085, 855, 285, true, true);
     lblType = MakeLabel(fmInstall, "lblType", QStringLiteral("Type:"), 240, 2445, 1035, 255);
     cmbType = MakeDropDown(fmInstall, "cmbType", 1320, 2415, 1575, 315);
+    lblInstallDMA = MakeLabel(fmInstall, "lblInstallDMA", QStringLiteral("DMA:"), 3000, 2445, 435, 255);
+    cmbInstallDMA = MakeDropDown(fmInstall, "cmbInstallDMA", 3480, 2415, 1260, 315);
     cmdCompat = MakeButton(fmInstall, "cmdCompat", QStringLiteral("Set Compatibility Flags"), 180,
                            2880, 2175, 255);
     cmdCompat->setEnabled(false);
@@ -195,10 +209,26 @@ void frmMain::buildInstallFrame() {
 void frmMain::buildBrowseFrame() {
     fmBrowse = MakeFrame(this, "fmBrowse", QStringLiteral("Browse, Backup, and Delete"), 5040, 0,
                          4815, 3255);
-    lstHD = reportList(fmBrowse, "lstHD",
-                       {QStringLiteral("Game Title"), QStringLiteral("Startup"),
-                        QStringLiteral("Size"), QStringLiteral("Type"), QStringLiteral("Flags")},
-                       120, 240, 4575, 2475);
+    txtSearch = MakeTextBox(fmBrowse, "txtSearch", 120, 240, 2535, 285);
+    txtSearch->setPlaceholderText(QStringLiteral("Search games"));
+    txtSearch->setClearButtonEnabled(true);
+    lblGameCount = MakeLabel(fmBrowse, "lblGameCount", QString(), 2715, 255, 1980, 255);
+    lblGameCount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+
+    Games = new GameListModel(this);
+    GamesShown = new GameListFilter(*Games, this);
+    lstHD = Named(new QTreeView(fmBrowse), "lstHD");
+    reportStyle(lstHD);
+    lstHD->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    lstHD->setModel(GamesShown);
+    // The tool's order until the user picks a column to sort by.
+    lstHD->header()->setSortIndicator(-1, Qt::AscendingOrder);
+    lstHD->setSortingEnabled(true);
+    PlaceTwips(lstHD, 120, 585, 4575, 2130);
+    lblGameCount->setText(GamesShown->CountText());
+    const auto recount = [this] { lblGameCount->setText(GamesShown->CountText()); };
+    connect(GamesShown, &QAbstractItemModel::modelReset, this, recount);
+    connect(txtSearch, &QLineEdit::textChanged, this, &frmMain::txtSearch_Change);
     cmdBackupHDD =
         MakeButton(fmBrowse, "cmdBackupHDD", QStringLiteral("Copy to HDD"), 120, 2835, 1095, 300);
     cmdBackupPS2 =
@@ -421,6 +451,11 @@ void frmMain::txtOutput_Change() {
     cursor.movePosition(QTextCursor::End);
     txtOutput->setTextCursor(cursor);
     txtOutput->verticalScrollBar()->setValue(txtOutput->verticalScrollBar()->maximum());
+}
+
+void frmMain::txtSearch_Change() {
+    GamesShown->SetSearch(txtSearch->text());
+    lblGameCount->setText(GamesShown->CountText());
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {

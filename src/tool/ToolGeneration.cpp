@@ -12,6 +12,11 @@ namespace {
 // The usage of a working tool comes at once; a tool that hangs is not waited for long.
 constexpr int kProbeTimeoutMs = 10000;
 
+ToolGenerationReader& reader() {
+    static ToolGenerationReader one;
+    return one;
+}
+
 QPointer<ToolGeneration>& instance() {
     static QPointer<ToolGeneration> one;
     return one;
@@ -47,7 +52,7 @@ void ToolGeneration::StartIfChanged() {
     probed = now;
     probedOnce = true;
     if (now.size < 0 || !FileExists(now.path)) {
-        caps = interpret::ToolCapabilities{};
+        caps = ToolCapabilities{};
         emit Known(caps);
         return;
     }
@@ -56,7 +61,7 @@ void ToolGeneration::StartIfChanged() {
     run->Start(now.path, {}, AppDir(), kProbeTimeoutMs);
 }
 
-const interpret::ToolCapabilities& ToolGeneration::AwaitCapabilities() {
+const ToolCapabilities& ToolGeneration::AwaitCapabilities() {
     StartIfChanged();
     if (step != Step::Idle) {
         QEventLoop loop;
@@ -71,7 +76,7 @@ void ToolGeneration::stepEnded() {
     if (step == Step::Usage) {
         if (result.end == ToolResult::End::FailedToStart) {
             step = Step::Idle;
-            caps = interpret::ToolCapabilities{};
+            caps = ToolCapabilities{};
             emit Known(caps);
             return;
         }
@@ -81,9 +86,11 @@ void ToolGeneration::stepEnded() {
         return;
     }
     step = Step::Idle;
-    caps = interpret::ParseToolGeneration(usage, result.output);
+    caps = reader() ? reader()(usage, result.output) : ToolCapabilities{};
     emit Known(caps);
 }
+
+void SetToolGenerationReader(ToolGenerationReader newReader) { reader() = std::move(newReader); }
 
 ToolGeneration& toolGeneration() {
     QPointer<ToolGeneration>& one = instance();

@@ -1,9 +1,10 @@
 #pragma once
-#include "interpret/ToolGenerationParser.h"
+#include "tool/ToolCapabilities.h"
 
 #include <QDateTime>
 #include <QObject>
 #include <QString>
+#include <functional>
 
 class QuietToolRun;
 
@@ -21,14 +22,14 @@ public:
     void StartIfChanged();
     // StartIfChanged, then waits for the probe to end, processing events. For every command that
     // depends on what the tool can do.
-    const interpret::ToolCapabilities& AwaitCapabilities();
+    const ToolCapabilities& AwaitCapabilities();
     // What the last finished probe found (NotFound before any).
-    const interpret::ToolCapabilities& Capabilities() const { return caps; }
+    const ToolCapabilities& Capabilities() const { return caps; }
     bool Probing() const { return step != Step::Idle; }
 
 signals:
     // A probe has ended with these findings.
-    void Known(const interpret::ToolCapabilities& capabilities);
+    void Known(const ToolCapabilities& capabilities);
 
 private:
     enum class Step { Idle, Usage, InjectHelp };
@@ -46,8 +47,14 @@ private:
     Fingerprint probed;
     bool probedOnce = false;
     QString usage;
-    interpret::ToolCapabilities caps;
+    ToolCapabilities caps;
 };
+
+// Reads the two probe outputs (the bare usage, the help of "inject_dvd") into capabilities. The
+// reader lives with the other parsers; the program hands it over once at start.
+using ToolGenerationReader =
+    std::function<ToolCapabilities(const QString& usage, const QString& injectDvdHelp)>;
+void SetToolGenerationReader(ToolGenerationReader reader);
 
 // The program's one record of its tool.
 ToolGeneration& toolGeneration();

@@ -2,6 +2,7 @@
 #include "interpret/apply/Interpreter.h"
 #include "shell/frmMain.h"
 #include "support/AppFixture.h"
+#include "support/ListViews.h"
 #include "tool/modMain.h"
 
 #include <QAction>
@@ -97,14 +98,11 @@ TEST_F(ApplyListingsTest, TocFillsRowsBarLabelAndButtons) {
     Query(disks(1));
     Toc(kToc);
     EXPECT_FALSE(modMain().AwaitingToc);
-    ASSERT_EQ(w->lstHD->topLevelItemCount(), 2);
-    const QTreeWidgetItem* ico = w->lstHD->topLevelItem(1);
-    EXPECT_EQ(ico->text(0), QStringLiteral("Ico"));
-    EXPECT_EQ(ico->text(1), QStringLiteral("SCUS_971.13"));
-    EXPECT_EQ(ico->text(2), QStringLiteral("0.59GB"));
-    EXPECT_EQ(ico->text(3), QStringLiteral("CD"));
-    EXPECT_EQ(ico->text(4), QStringLiteral("0"));
-    EXPECT_EQ(w->lstHD->topLevelItem(0)->text(2), QStringLiteral("2.00GB"));
+    ASSERT_EQ(test_support::RowCount(w->lstHD), 2);
+    EXPECT_EQ(test_support::RowTexts(w->lstHD, 1),
+              (QStringList{QStringLiteral("Ico"), QStringLiteral("SCUS_971.13"),
+                           QStringLiteral("0.59GB"), QStringLiteral("CD"), QStringLiteral("0")}));
+    EXPECT_EQ(test_support::RowTexts(w->lstHD, 0).value(2), QStringLiteral("2.00GB"));
     EXPECT_EQ(w->prgDiskSpace->maximum(), 512);
     EXPECT_EQ(w->prgDiskSpace->value(), 256);
     EXPECT_EQ(w->lblDiskSpace->text(),
@@ -119,7 +117,7 @@ TEST_F(ApplyListingsTest, TocWithoutGamesEmptiesTheListAndKeepsTheSpace) {
     Toc(kToc);
     Toc(QStringLiteral("type     size flags           dma startup      name\n"
                        "total 1024MB, used 0MB, available 1024MB\n"));
-    EXPECT_EQ(w->lstHD->topLevelItemCount(), 0);
+    EXPECT_EQ(test_support::RowCount(w->lstHD), 0);
     EXPECT_EQ(w->lblDiskSpace->text(),
               QStringLiteral("1.00GB Total - 0.00GB Used - 1.00GB Available"));
     EXPECT_TRUE(w->cmdDelete->isEnabled()) << "no button is disabled by a listing";
@@ -144,7 +142,7 @@ TEST_P(ApplyTocFailureTest, FailureKeepsWhatIsShown) {
     dialogs->messages.clear();
     Toc(QLatin1String(GetParam().text));
     EXPECT_FALSE(modMain().AwaitingToc);
-    EXPECT_EQ(w->lstHD->topLevelItemCount(), 2);
+    EXPECT_EQ(test_support::RowCount(w->lstHD), 2);
     EXPECT_EQ(w->prgDiskSpace->value(), 256);
     if (GetParam().message) {
         ASSERT_EQ(dialogs->messages.size(), 1u);

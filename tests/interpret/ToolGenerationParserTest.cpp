@@ -41,7 +41,7 @@ struct GenerationCase {
     std::string name;
     QString usage;
     QString help;
-    ToolGeneration generation;
+    ToolBuild generation;
     bool hasDelete;
     bool initializeFormats;
     bool dmaAccepted;
@@ -65,36 +65,36 @@ TEST_P(ToolGenerationTest, Reads) {
 INSTANTIATE_TEST_SUITE_P(
     Table, ToolGenerationTest,
     testing::Values(
-        GenerationCase{"Current", kCurrentUsage, kCurrentHelp, ToolGeneration::Current, false,
+        GenerationCase{"Current", kCurrentUsage, kCurrentHelp, ToolBuild::Current, false,
                        false, true, false, false},
-        GenerationCase{"Build2013", k2013Usage, k2013Help, ToolGeneration::Build2013, false,
+        GenerationCase{"Build2013", k2013Usage, k2013Help, ToolBuild::Build2013, false,
                        false, true, true, false},
-        GenerationCase{"Old", kOldUsage, kOldHelp, ToolGeneration::Old, true, true, false, false,
+        GenerationCase{"Old", kOldUsage, kOldHelp, ToolBuild::Old, true, true, false, false,
                        true},
         // A tool that prints CR LF lines (the Windows build) reads alike.
         GenerationCase{"Build2013CrLf", QString(k2013Usage).replace("\n", "\r\n"),
-                       QString(k2013Help).replace("\n", "\r\n"), ToolGeneration::Build2013,
+                       QString(k2013Help).replace("\n", "\r\n"), ToolBuild::Build2013,
                        false, false, true, true, false},
         // The help went missing: the usage's own inject line still tells the DMA rule.
-        GenerationCase{"CurrentWithoutHelp", kCurrentUsage, QString(), ToolGeneration::Current,
+        GenerationCase{"CurrentWithoutHelp", kCurrentUsage, QString(), ToolBuild::Current,
                        false, false, true, false, false},
-        GenerationCase{"NothingRan", QString(), QString(), ToolGeneration::NotFound, false,
+        GenerationCase{"NothingRan", QString(), QString(), ToolBuild::NotFound, false,
                        false, false, false, false},
         // A usage without a version line that lists every command (a Windows build).
         GenerationCase{"AllCommandsNoVersion",
                        "Usage: hdl_dump command arguments\nCommands:\n  query\n"
                        "  inject_cd|inject_dvd target name source [startup] [+flags] [*dma]\n"
                        "  delete target name\n  initialize target\n",
-                       "", ToolGeneration::Current, true, true, true, false, false}));
+                       "", ToolBuild::Current, true, true, true, false, false}));
 
 TEST(ToolGenerationText, NamesEachGeneration) {
-    EXPECT_EQ(ToolGenerationText(ToolGeneration::Current),
+    EXPECT_EQ(ToolGenerationText(ToolBuild::Current),
               QStringLiteral("hdl_dump: current build (2021 or later)"));
-    EXPECT_EQ(ToolGenerationText(ToolGeneration::Build2013),
+    EXPECT_EQ(ToolGenerationText(ToolBuild::Build2013),
               QStringLiteral("hdl_dump: 2013\u20132020 build (needs a DMA mode)"));
-    EXPECT_EQ(ToolGenerationText(ToolGeneration::Old),
+    EXPECT_EQ(ToolGenerationText(ToolBuild::Old),
               QStringLiteral("hdl_dump: old build (0.9.1 or earlier)"));
-    EXPECT_EQ(ToolGenerationText(ToolGeneration::NotFound), QStringLiteral("hdl_dump: not found"));
+    EXPECT_EQ(ToolGenerationText(ToolBuild::NotFound), QStringLiteral("hdl_dump: not found"));
 }
 
 struct AnsiCase {

@@ -1,6 +1,7 @@
 // "Start Job List" through clicks, against the stand-in tool: the order of the run, its
 // outcomes, Stop, the power actions and the state of the windows around it.
 #include "JobsFixture.h"
+#include "support/ListViews.h"
 #include "shell/GuiSettings.h"
 #include "tool/modMain.h"
 
@@ -90,10 +91,7 @@ TEST_F(JobRunnerTest, OneJobRunsToCompleteAndTheGameListIsRefreshed) {
                                 {QStringLiteral("hdl_toc"), kConsole}}));
     EXPECT_TRUE(minimizedDuringRun);
     ExpectRunEnded(w);
-    QStringList titles;
-    for (int i = 0; i < w->lstHD->topLevelItemCount(); ++i) {
-        titles << w->lstHD->topLevelItem(i)->text(0);
-    }
+    const QStringList titles = test_support::ColumnTexts(w->lstHD);
     EXPECT_TRUE(titles.contains(QStringLiteral("New Game"))) << "the refresh read the new game";
     EXPECT_TRUE(power->requests.empty());
     EXPECT_TRUE(dialogs->messages.empty());

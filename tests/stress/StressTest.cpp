@@ -3,15 +3,16 @@
 // and has left no descriptor or child process behind.
 #include "jobs/HostPower.h"
 #include "jobs/JobList.h"
-#include "jobs/QuoteIfSpaced.h"
+#include "tool/QuoteIfSpaced.h"
 #include "jobs/frmStatus.h"
 #include "settings/frmSettings.h"
 #include "shell/GuiSettings.h"
 #include "shell/frmMain.h"
 #include "support/AppFixture.h"
+#include "support/ListViews.h"
 #include "tool/Paths.h"
 #include "tool/ToolGeneration.h"
-#include "tool/ToolInvocation.h"
+#include "tool/ToolSession.h"
 #include "tool/cStdIO.h"
 #include "tool/modMain.h"
 
@@ -268,8 +269,9 @@ TEST_F(StressTest, TocOfThreeThousandGamesIsListedWhole) {
     }
     frmMain* w = StartOn(world);
     Click(w, "cmdAttach");
-    ASSERT_EQ(w->lstHD->topLevelItemCount(), 3000);
-    EXPECT_EQ(w->lstHD->topLevelItem(2999)->text(0), QStringLiteral("Game 2999 of the big disk"));
+    ASSERT_EQ(test_support::RowCount(w->lstHD), 3000);
+    EXPECT_EQ(test_support::RowTexts(w->lstHD, 2999).value(0),
+              QStringLiteral("Game 2999 of the big disk"));
     EXPECT_TRUE(w->cmdAddGame->isEnabled()) << "the space line after the games was read";
 }
 

@@ -1,7 +1,9 @@
 #include "interpret/TocParser.h"
 #include "interpret/apply/Interpreter.h"
+#include "panels/GameListModel.h"
 #include "shell/Dialogs.h"
 #include "shell/frmMain.h"
+#include "tool/ToolGeneration.h"
 #include "tool/modMain.h"
 
 #include <QComboBox>
@@ -9,7 +11,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTreeWidget>
 #include <limits>
 
 namespace {
@@ -44,21 +45,16 @@ void ApplyToc(frmMain& f, const QString& wholeOutput) {
     }
     f.prgDiskSpace->setValue(0);
     f.lblDiskSpace->setText(QString());
-    f.lstHD->clear();
+    f.Games->Clear();
     if (!result.games.isEmpty()) {
         f.cmdBackupPC->setEnabled(true);
         f.cmdBackupPS2->setEnabled(true);
-        f.cmdDelete->setEnabled(true);
+        // Current and 2013-2020 builds have no delete command.
+        f.cmdDelete->setEnabled(toolGeneration().Capabilities().deleteAvailable());
         // A local copy needs a second disk besides the one the games are read from.
         const int disks = f.cmbHD->count();
         f.cmdBackupHDD->setEnabled(f.optLAN->isChecked() ? disks >= 1 : disks >= 2);
-        QList<QTreeWidgetItem*> rows;
-        rows.reserve(result.games.size());
-        for (const interpret::TocGame& game : result.games) {
-            rows.append(new QTreeWidgetItem(
-                QStringList{game.title, game.startup, game.size, game.type, game.flags}));
-        }
-        f.lstHD->addTopLevelItems(rows);
+        f.Games->SetGames(result.games);
     }
     if (result.hasSpace) {
         f.cmdAddGame->setEnabled(true);
