@@ -204,7 +204,8 @@ private:
     int readSource(const std::string& path, Source& source, const SourceReport& report) const;
     int readImage(const std::string& path, Source& source, const SourceReport& report) const;
     int createOutput(const std::string& path, std::uint64_t sizeKb, int& fd) const;
-    int transfer(std::uint64_t sizeKb);
+    // zeroShown: the 0 % record was printed before the output file was opened.
+    int transfer(std::uint64_t sizeKb, bool zeroShown = false);
 
     int hdlToc(const std::vector<std::string>& a) const;
     int partitionToc(const std::string& target) const;
@@ -474,13 +475,13 @@ int LinuxSession::readImage(const std::string& path, Source& source,
 // Prints the transfer's progress: a record each time the percentage changes, written in one
 // burst per simulated second; bare percentages for the first 10 % and for transfers under a
 // second. 0 when it ran to its end, else the exit code of the interrupt or the fault.
-int LinuxSession::transfer(std::uint64_t sizeKb) {
+int LinuxSession::transfer(std::uint64_t sizeKb, bool zeroShown) {
     const double totalSeconds = static_cast<double>(sizeKb) / 1024.0 / k.speedMbPerSec;
     const bool brief = totalSeconds < 1.0;
     const std::uint64_t blocks = std::max<std::uint64_t>(1, (sizeKb + 255) / 256);
     std::string burst;
     double burstSecond = 0;
-    int lastPercent = -1;
+    int lastPercent = zeroShown ? 0 : -1;
     auto wait = [&](double simulated) {
         // Ctrl+C is seen at the next progress step, not in the middle of one.
         sleepThrough(simulated * k.timeScale);
@@ -750,7 +751,7 @@ int LinuxSession::extract(const std::string& device, const std::string& name,
         return code;
     }
     // An interrupted or failed copy leaves the file at its full size.
-    const int code = transfer(game.sizeKb);
+    const int code = transfer(game.sizeKb, true);
     const int err =
         code == 0 ? writeIso(fd, game.startup, game.title.substr(0, 32), game.sizeKb) : 0;
     close(fd);
@@ -769,7 +770,7 @@ int LinuxSession::dump(const std::string& sourcePath, const std::string& file) {
     if (const int code = createOutput(file, source.sizeKb, fd)) {
         return code;
     }
-    const int code = transfer(source.sizeKb);
+    const int code = transfer(source.sizeKb, true);
     const int err =
         code == 0 ? writeIso(fd, source.startup, source.volume, source.sizeKb) : 0;
     close(fd);
