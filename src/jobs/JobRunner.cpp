@@ -1,6 +1,6 @@
 #include "jobs/JobRunner.h"
 
-#include "interpret/JobProgressParser.h"
+#include "interpret/JobOutcome.h"
 #include "jobs/HostPower.h"
 #include "jobs/JobCommands.h"
 #include "jobs/JobList.h"
@@ -27,9 +27,6 @@
 #include <limits>
 
 namespace {
-
-// How long an idle pass of the run's loop sleeps in the event loop before it looks again.
-constexpr double kIdlePassSeconds = 0.03;
 
 // The controls a run leaves usable: the view switches, the activity pane, the game list (to
 // scroll it), leaving the job queue view, minimizing, and the frames that hold them.
@@ -72,7 +69,10 @@ void setFromSetting(QCheckBox* box, const char* key) {
 } // namespace
 
 JobRunner::JobRunner(frmMain& main) : f(main) {
-    connect(f.cmdStart, &QPushButton::clicked, this, &JobRunner::cmdStart_Click);
+    // The whole run, its closing refresh included, is one command: "Start Job List" and the
+    // other command buttons do nothing until it has ended.
+    connect(f.cmdStart, &QPushButton::clicked, this,
+            [this] { ButtonCommand::FromUser([this] { cmdStart_Click(); }); });
 }
 
 void JobRunner::LockControls(bool Restore) {
@@ -159,46 +159,44 @@ void JobRunner::runJobs(frmStatus& status) {
         if (rows < m.CurrentJob + 1 || m.CurrentJob == std::numeric_limits<qint16>::max()) {
             break;
         }
-        bool started = false;
-        if (m.JobDone) {
-            started = true;
-            ++m.CurrentJob;
-            f.Jobs->SelectRow(m.CurrentJob);
-            status.lblTask->setText(
-                QStringLiteral("Currently on Job %1 of %2").arg(m.CurrentJob).arg(rows));
-            status.lblSpeed->setText(QStringLiteral("Speed: n/a"));
-            status.lblRemaining->setText(QStringLiteral("n/a"));
-            f.Jobs->SetResult(m.CurrentJob, QStringLiteral("Active"));
-            m.JobDone = false;
-
-            const JobRow row = f.Jobs->Row(m.CurrentJob);
-            QString arguments;
-            if (row.task == QLatin1String("Install")) {
-                arguments = BuildInstallCommand(row);
-            } else if (row.task == QLatin1String("Make ISO")) {
-                arguments = BuildDumpCommand(row);
-            } else {
-                arguments = BuildCopyCommand(row, f.Jobs->SelectedTask());
-            }
-            f.Tool->HDL_Command(arguments);
-
-            // The tool has ended. An outcome can still be missing: its text was split between
-            // two reads, the tool died or printed nothing. The whole output decides then, so an
-            // unattended queue goes on with the next job instead of waiting for Stop.
-            if (!m.JobDone) {
-                f.Jobs->SetResult(m.CurrentJob,
-                                  interpret::JobEndOutcome(f.Tool->LastOutput(), m.StopRequested));
-                m.JobDone = true;
-            }
-        }
+        // Looked at right before each job, so a Stop that lands between two jobs starts no
+        // further one. The jobs that ran keep the result their tool gave.
         if (m.StopRequested) {
-            for (int job = m.CurrentJob; job <= f.Jobs->Count(); ++job) {
+            for (int job = m.CurrentJob + 1; job <= rows; ++job) {
                 f.Jobs->SetResult(job, QStringLiteral("Aborted"));
             }
             break;
         }
-        if (!started) {
-            WaitWithEvents(kIdlePassSeconds);
+        ++m.CurrentJob;
+        f.Jobs->SelectRow(m.CurrentJob);
+        status.lblTask->setText(
+            QStringLiteral("Currently on Job %1 of %2").arg(m.CurrentJob).arg(rows));
+        status.lblSpeed->setText(QStringLiteral("Speed: n/a"));
+        status.lblRemaining->setText(QStringLiteral("n/a"));
+        f.Jobs->SetResult(m.CurrentJob, QStringLiteral("Active"));
+        m.JobDone = false;
+
+        const JobRow row = f.Jobs->Row(m.CurrentJob);
+        QString arguments;
+        if (row.task == QLatin1String("Install")) {
+            arguments = BuildInstallCommand(row);
+        } else if (row.task == QLatin1String("Make ISO")) {
+            arguments = BuildDumpCommand(row);
+        } else {
+            arguments = BuildCopyCommand(row, f.Jobs->SelectedTask());
+        }
+        f.Tool->HDL_Command(arguments);
+
+        // The tool has ended: how it ended decides the row, never a "100%" on the way.
+        const QString command = arguments.section(QLatin1Char(' '), 0, 0);
+        f.Jobs->SetResult(
+            m.CurrentJob,
+            interpret::JudgeJobEnd(f.Tool->LastResult(), command, m.StopRequested).result);
+        m.JobDone = true;
+        if (m.CurrentJob >= rows) {
+            // The last job's tool has ended: a Stop now could only spoil its row and the power
+            // actions the user chose.
+            status.cmdStop->setEnabled(false);
         }
     }
 }

@@ -5,10 +5,12 @@
 #include "tool/QuoteIfSpaced.h"
 #include "net/PingConsole.h"
 #include "panels/ConnectionPanel.h"
+#include "panels/GameListModel.h"
 #include "shell/Dialogs.h"
 #include "shell/GuiSettings.h"
 #include "shell/frmMain.h"
 #include "tool/ToolSession.h"
+#include "tool/modMain.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -16,13 +18,15 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTreeWidget>
+#include <QItemSelectionModel>
+#include <QTreeView>
 
 BrowsePanel::BrowsePanel(frmMain& main) : QObject(&main), f(main) {
     connect(f.cmdBackupPC, &QPushButton::clicked, this, &BrowsePanel::cmdBackupPC_Click);
     connect(f.cmdBackupPS2, &QPushButton::clicked, this, &BrowsePanel::cmdBackupPS2_Click);
     connect(f.cmdBackupHDD, &QPushButton::clicked, this, &BrowsePanel::cmdBackupHDD_Click);
-    connect(f.cmdDelete, &QPushButton::clicked, this, &BrowsePanel::cmdDelete_Click);
+    connect(f.cmdDelete, &QPushButton::clicked, this,
+            [this] { ButtonCommand::FromUser([this] { cmdDelete_Click(); }); });
     for (int i = 0; i < frmMain::kHddMenuCount; ++i) {
         connect(f.mnuHDD[static_cast<std::size_t>(i)], &QAction::triggered, this,
                 [this, i] { mnuHDD_Click(i); });
@@ -36,9 +40,20 @@ QString BrowsePanel::ProposedImageName(const QString& title) {
     return title.mid(cut + 1) + QStringLiteral(".iso");
 }
 
-QTreeWidgetItem* BrowsePanel::highlightedGame() const {
-    QTreeWidgetItem* current = f.lstHD->currentItem();
-    return current && current->isSelected() ? current : nullptr;
+std::optional<QString> BrowsePanel::currentTitle() const {
+    const QModelIndex current = f.lstHD->currentIndex();
+    if (!current.isValid()) {
+        return std::nullopt;
+    }
+    return f.Games->Game(f.GamesShown->GameRow(current.row())).title;
+}
+
+std::optional<QString> BrowsePanel::highlightedTitle() const {
+    const QModelIndex current = f.lstHD->currentIndex();
+    if (!current.isValid() || !f.lstHD->selectionModel()->isRowSelected(current.row())) {
+        return std::nullopt;
+    }
+    return currentTitle();
 }
 
 QString BrowsePanel::sourceFirstFive() const {
@@ -51,17 +66,17 @@ QString BrowsePanel::sourceDevice() const {
 }
 
 void BrowsePanel::cmdBackupPC_Click() {
-    const QTreeWidgetItem* game = highlightedGame();
+    const std::optional<QString> game = highlightedTitle();
     if (!game) {
         return;
     }
-    const QString title = game->text(0);
+    const QString title = *game;
     FileDialogRequest request;
     request.filter = QStringLiteral("ISO Files (*.iso)|*.iso|All Files (*.*)|*.*|");
     request.defaultExtension = QStringLiteral("iso");
     request.initialDirectory = ReadSetting(QStringLiteral("DefaultISO"));
     request.proposedName = ProposedImageName(title);
-    const std::optional<QString> chosen = dialogs().SaveFile(&f, request);
+    const std::optional<QString> chosen = ChooseNewFile(&f, request);
     if (!chosen || chosen->isEmpty()) {
         return;
     }
@@ -71,11 +86,11 @@ void BrowsePanel::cmdBackupPC_Click() {
 }
 
 void BrowsePanel::cmdBackupPS2_Click() {
-    const QTreeWidgetItem* game = highlightedGame();
+    const std::optional<QString> game = highlightedTitle();
     if (!game) {
         return;
     }
-    const QString title = game->text(0);
+    const QString title = *game;
     const std::optional<QString> entry = dialogs().InputText(
         &f,
         QStringLiteral("Please enter the IP address of the PS2 console to copy the selected "
@@ -109,11 +124,11 @@ void BrowsePanel::cmdBackupHDD_Click() {
 }
 
 void BrowsePanel::mnuHDD_Click(int index) {
-    const QTreeWidgetItem* game = highlightedGame();
+    const std::optional<QString> game = highlightedTitle();
     if (!game || index < 0 || index >= frmMain::kHddMenuCount) {
         return;
     }
-    const QString title = game->text(0);
+    const QString title = *game;
     const QString destination = f.mnuHDD[static_cast<std::size_t>(index)]->text().left(5);
     f.Jobs->EnableJobButtons();
     f.Jobs->AddJob(QStringLiteral("Copy to HDD"), sourceDevice(), destination, title, QString(),
@@ -121,11 +136,11 @@ void BrowsePanel::mnuHDD_Click(int index) {
 }
 
 void BrowsePanel::cmdDelete_Click() {
-    const QTreeWidgetItem* game = f.lstHD->currentItem();
+    const std::optional<QString> game = currentTitle();
     if (!game) {
         return;
     }
-    const QString title = game->text(0);
+    const QString title = *game;
     const MsgAnswer answer = ShowMessage(
         &f, MsgIcon::Warning,
         QStringLiteral("Are you sure you would like to permanently delete this game?\r\n\r\n") +

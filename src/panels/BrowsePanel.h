@@ -1,9 +1,9 @@
 #pragma once
 #include <QObject>
 #include <QString>
+#include <optional>
 
 class frmMain;
-class QTreeWidgetItem;
 
 // The "Browse, Backup, and Delete" frame: queues copies of the chosen game to the PC, to another
 // console or to another local PS2 disk, and deletes a game at once.
@@ -27,7 +27,9 @@ public:
     static QString ProposedImageName(const QString& title);
 
 private:
-    QTreeWidgetItem* highlightedGame() const;
+    // The title of the list's current game, or of the current game only when it is highlighted.
+    std::optional<QString> currentTitle() const;
+    std::optional<QString> highlightedTitle() const;
     QString sourceFirstFive() const;
     QString sourceDevice() const;
 

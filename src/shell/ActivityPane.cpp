@@ -18,7 +18,9 @@ ActivityPane::ActivityPane(frmMain& main, ToolSession& session, Interpreter& int
     connect(f.chkOutput, &QCheckBox::toggled, this, &ActivityPane::Refresh);
 }
 
-bool ActivityPane::paneOpen() const { return f.chkOutput->isChecked(); }
+bool ActivityPane::paneOpen() const {
+    return f.chkOutput->isChecked();
+}
 
 void ActivityPane::commandStarted(const QString& text) {
     f.txtCommand->setText(text);
@@ -45,7 +47,7 @@ void ActivityPane::chunk(const QString& text) {
 void ActivityPane::ended(const ToolResult& result) {
     Refresh();
     if (result.end != ToolResult::End::FailedToStart) {
-        interpret.CommandEnded(result.output);
+        interpret.CommandEnded(result);
     }
 }
 

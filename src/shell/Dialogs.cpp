@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QStringList>
@@ -51,6 +52,7 @@ public:
                            QtFilterFromPipeFilter(request.filter));
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.offerReplace);
         return run(dialog, request);
     }
 
@@ -106,6 +108,25 @@ QString ProgramTitle() { return QStringLiteral("PS2 Deck"); }
 
 MsgAnswer ShowMessage(QWidget* parent, MsgIcon icon, const QString& text, MsgButtons buttons) {
     return dialogs().Message(parent, icon, buttons, text, ProgramTitle());
+}
+
+std::optional<QString> ChooseNewFile(QWidget* parent, FileDialogRequest request) {
+    request.offerReplace = false;
+    for (;;) {
+        std::optional<QString> chosen = dialogs().SaveFile(parent, request);
+        if (!chosen || chosen->isEmpty()) {
+            return chosen;
+        }
+        const QFileInfo info(*chosen);
+        // A dangling link counts too: the tool's exclusive create fails on it as well.
+        if (!info.exists() && !info.isSymLink()) {
+            return chosen;
+        }
+        ShowMessage(parent, MsgIcon::Warning,
+                    info.fileName() + QStringLiteral(" already exists. hdl_dump does not "
+                                                     "overwrite files: choose another name."));
+        request.initialDirectory = info.absolutePath();
+    }
 }
 
 QString QtFilterFromPipeFilter(const QString& pipeFilter) {

@@ -16,6 +16,9 @@ struct FileDialogRequest {
     QString defaultExtension;
     QString initialDirectory;
     QString proposedName;
+    // False for files the tool creates itself: it never overwrites one, so the dialog must not
+    // offer to replace it.
+    bool offerReplace = true;
 };
 
 // Every modal box the program shows goes through here, so tests can script the answers.
@@ -46,5 +49,8 @@ QString ProgramTitle();
 // A message box titled with the program's title.
 MsgAnswer ShowMessage(QWidget* parent, MsgIcon icon, const QString& text,
                       MsgButtons buttons = MsgButtons::Ok);
+// A save dialog for a file that must not exist yet: an existing one is refused with a message
+// and the dialog opens again in its folder. Nullopt when cancelled.
+std::optional<QString> ChooseNewFile(QWidget* parent, FileDialogRequest request);
 // Turns "ISO Files (*.iso)|*.iso|All Files (*.*)|*.*|" into Qt's ";;"-separated filter.
 QString QtFilterFromPipeFilter(const QString& pipeFilter);

@@ -15,6 +15,7 @@ class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QTimer;
+class QTreeView;
 class QTreeWidget;
 
 class cStdIO;
@@ -29,6 +30,8 @@ class JobList;
 class JobRunner;
 class frmSettings;
 class frmStatus;
+class GameListModel;
+class GameListFilter;
 
 // The main window: the device, navigation, install, browse, job queue and activity frames.
 // Its controls are public members named as their object names, so the panels, the interpreter
@@ -135,7 +138,12 @@ public:
 
     // "Browse, Backup, and Delete"
     QGroupBox* fmBrowse = nullptr;
-    QTreeWidget* lstHD = nullptr;
+    QLineEdit* txtSearch = nullptr;
+    QLabel* lblGameCount = nullptr;
+    QTreeView* lstHD = nullptr;
+    // The games of the last listing, and what lstHD shows of them (searched and sorted).
+    GameListModel* Games = nullptr;
+    GameListFilter* GamesShown = nullptr;
     QPushButton* cmdBackupHDD = nullptr;
     QPushButton* cmdBackupPS2 = nullptr;
     QPushButton* cmdBackupPC = nullptr;
@@ -189,6 +197,7 @@ private:
     void cmdSettings_Click();
     void cmdMinimize_Click();
     void txtOutput_Change();
+    void txtSearch_Change();
 
     frmSettings* settingsWindow = nullptr;
     frmStatus* statusWindow = nullptr;
