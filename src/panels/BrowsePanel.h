@@ -1,6 +1,7 @@
 #pragma once
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 class frmMain;
@@ -30,6 +31,12 @@ private:
     // The title of the list's current game, or of the current game only when it is highlighted.
     std::optional<QString> currentTitle() const;
     std::optional<QString> highlightedTitle() const;
+    // Every highlighted game's title, in the list's order.
+    QStringList highlightedTitles() const;
+    // The games a copy acts on: all highlighted ones, or the current one when it is highlighted.
+    QStringList gamesToCopy() const;
+    // "Copy to PC" of several games: one folder, files named after the titles.
+    void copySeveralToPc(const QStringList& titles);
     QString sourceFirstFive() const;
     QString sourceDevice() const;
 
