@@ -1,6 +1,7 @@
 // The stand-in hdl_dump: answers the program's commands from a virtual PS2 world kept in a state
 // file. It never opens a disk device or a network connection.
 #include "SimCommands.h"
+#include "SimDiskImage.h"
 #include "SimIo.h"
 #include "SimState.h"
 
@@ -55,6 +56,13 @@ int main(int argc, char** argv) {
     }
     if (!args.empty() && args[0] == "--sim-make-iso") {
         return sim::makeIsoCommand(args);
+    }
+    if (!args.empty() && args[0] == "--sim-make-disk") {
+        return sim::makeDiskCommand(args);
+    }
+    if (!run.knobs.windows) {
+        // The Linux tool answers Ctrl+C at once, and stops at its next step.
+        sim::echoInterrupt(run.knobs.crlf ? "Ctrl+C\r\n" : "Ctrl+C\n");
     }
     return sim::runCommand(run, args);
 }
