@@ -9,11 +9,11 @@
 #include "interpret/apply/Interpreter.h"
 #include "jobs/JobList.h"
 #include "jobs/JobRunner.h"
-#include "tool/QuoteIfSpaced.h"
 #include "jobs/frmStatus.h"
 #include "shell/Main.h"
 #include "shell/frmMain.h"
 #include "tool/Paths.h"
+#include "tool/QuoteIfSpaced.h"
 #include "tool/ToolSession.h"
 #include "tool/cStdIO.h"
 #include "tool/modMain.h"
@@ -205,7 +205,8 @@ BENCHMARK(BM_GotDataProgressChunks)->Arg(10)->Unit(benchmark::kMillisecond)->Use
 // A 3,000-game listing read and written into the shown game list.
 void BM_ApplyToc(benchmark::State& state) {
     const int games = static_cast<int>(state.range(0));
-    const QString toc = bench::MakeToc(games);
+    ToolResult toc;
+    toc.output = bench::MakeToc(games);
     Program program;
     frmMain& f = program.f();
     f.optBrowse->click();

@@ -101,7 +101,8 @@ void frmStatus::chkStandby_Click() {
 }
 
 void frmStatus::cmdStop_Click() {
-    if (cmdStop->text() != kStopCaption) {
+    // Disabled once the last job's tool has ended: there is nothing left to stop.
+    if (cmdStop->text() != kStopCaption || !cmdStop->isEnabled()) {
         return;
     }
     modMain().StopRequested = true;

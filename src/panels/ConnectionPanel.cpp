@@ -1,5 +1,6 @@
 #include "panels/ConnectionPanel.h"
 
+#include "interpret/apply/Interpreter.h"
 #include "tool/QuoteIfSpaced.h"
 #include "net/PingConsole.h"
 #include "panels/GameListModel.h"
@@ -20,6 +21,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 
 namespace {
 constexpr int kAttachWidthLan = 1215;
@@ -41,17 +43,27 @@ void awaitQuery(frmMain& f, bool ModMain::*flag, const QString& command) {
 } // namespace
 
 ConnectionPanel::ConnectionPanel(frmMain& main) : QObject(&main), f(main) {
-    connect(f.cmdAttach, &QPushButton::clicked, this, &ConnectionPanel::cmdAttach_Click);
-    connect(f.cmdShutdownPS2, &QPushButton::clicked, this, &ConnectionPanel::cmdShutdownPS2_Click);
+    connect(f.cmdAttach, &QPushButton::clicked, this,
+            [this] { ButtonCommand::FromUser([this] { cmdAttach_Click(); }); });
+    connect(f.cmdShutdownPS2, &QPushButton::clicked, this,
+            [this] { ButtonCommand::FromUser([this] { cmdShutdownPS2_Click(); }); });
     connect(f.optLAN, &QRadioButton::toggled, this, [this](bool on) {
         if (on) {
             optLAN_Click();
         }
     });
     connect(f.optLocal, &QRadioButton::toggled, this, [this](bool on) {
-        if (on) {
-            optLocal_Click();
+        if (!on) {
+            return;
         }
+        if (ButtonCommand::Running()) {
+            // Its disk query would have to wait for the command under way: stay in LAN mode.
+            const QSignalBlocker lan(f.optLAN);
+            const QSignalBlocker local(f.optLocal);
+            f.optLAN->setChecked(true);
+            return;
+        }
+        ButtonCommand::FromUser([this] { optLocal_Click(); });
     });
     connect(f.cmbHD, &QComboBox::currentIndexChanged, this, &ConnectionPanel::cmbHD_Click);
     connect(f.txtIP, &QLineEdit::textChanged, this, &ConnectionPanel::txtIP_Change);
@@ -86,7 +98,7 @@ bool ConnectionPanel::eventFilter(QObject* watched, QEvent* event) {
     if (watched == f.txtIP && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            cmdAttach_Click();
+            ButtonCommand::FromUser([this] { cmdAttach_Click(); });
             return true;
         }
     }
@@ -94,13 +106,7 @@ bool ConnectionPanel::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void ConnectionPanel::ResetGameState() {
-    f.Games->Clear();
-    f.prgDiskSpace->setValue(0);
-    f.lblDiskSpace->setText(QString());
-    for (QPushButton* b : {f.cmdAddGame, f.cmdBackupPC, f.cmdBackupPS2, f.cmdBackupHDD,
-                           f.cmdDelete}) {
-        b->setEnabled(false);
-    }
+    ResetListing(f);
 }
 
 void ConnectionPanel::queryLocalDisks() {
@@ -133,10 +139,12 @@ void ConnectionPanel::cmdAttach_Click() {
     }
     modMain().AwaitingToc = true;
     if (!lan) {
-        f.Tool->HDL_Command(QStringLiteral("hdl_toc ") +
-                            QuoteIfSpaced(DeviceName(f.cmbHD->currentText())));
+        const QString device = DeviceName(f.cmbHD->currentText());
+        f.Interpret->TocTarget = {interpret::ListingTarget::Kind::Disk, device, {}};
+        f.Tool->HDL_Command(QStringLiteral("hdl_toc ") + QuoteIfSpaced(device));
     } else {
         const QString address = f.txtIP->text();
+        f.Interpret->TocTarget = {interpret::ListingTarget::Kind::Console, address, {}};
         if (PingConsole(address) == -1) {
             ShowMessage(&f, MsgIcon::Warning, ConsoleNotFoundText(address));
             modMain().AwaitingToc = false;

@@ -1,8 +1,10 @@
 #pragma once
 #include <QObject>
 #include <QString>
+#include <optional>
 
 class frmMain;
+struct ToolCapabilities;
 
 // The "Install" frame: an ISO file or an optical drive as the source, the game's name, startup
 // file, type and compatibility flags, and "Add Install to Job Queue".
@@ -29,8 +31,15 @@ public:
 
     // "+n" for every checked flag in ascending order, e.g. "+2+8"; empty when none is checked.
     QString FlagsText() const;
+    // The chosen DMA argument ("*u2"), or "" for "Tool default" or a tool without DMA modes.
+    QString DmaText() const;
+    // Offers the DMA choice only where the tool takes a DMA argument.
+    void ShowToolCapabilities(const ToolCapabilities& capabilities);
     // Clears the check marks of all eight flags.
     void ResetFlags();
+
+    // Where an install goes now: the console address, or the chosen local disk's device name.
+    static QString Destination(const frmMain& f);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -40,9 +49,18 @@ private:
     void tmrCompat_Timer();
     void popupCompat();
     void readDiscInfo(const QString& command);
+    void holdSource();
+    void releaseSource();
 
     frmMain& f;
     // The drive list is being refilled: Qt selects the first entry added to an empty list, which
     // must not read a disc the user never chose.
     bool listingDrives = false;
+    // The drive choice that has just been read by its index change.
+    bool choiceJustRead = false;
+    // While a source is being read or was rejected, "Add Install to Job Queue" stays disabled;
+    // this is the state the rest of the program last gave it, which it gets back once a source
+    // is read.
+    std::optional<bool> addGameWithoutHold;
+    bool holdingAddGame = false;
 };

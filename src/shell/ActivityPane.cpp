@@ -1,5 +1,6 @@
 #include "shell/ActivityPane.h"
 
+#include "interpret/AnsiEscapes.h"
 #include "interpret/apply/Interpreter.h"
 #include "panels/ConnectionPanel.h"
 #include "shell/Dialogs.h"
@@ -20,7 +21,9 @@ ActivityPane::ActivityPane(frmMain& main, ToolSession& session, Interpreter& int
     connect(f.chkOutput, &QCheckBox::toggled, this, &ActivityPane::Refresh);
 }
 
-bool ActivityPane::paneOpen() const { return f.chkOutput->isChecked(); }
+bool ActivityPane::paneOpen() const {
+    return f.chkOutput->isChecked();
+}
 
 void ActivityPane::commandStarted(const QString& text) {
     f.txtCommand->setText(text);
@@ -64,7 +67,7 @@ void ActivityPane::ended(const ToolResult& result) {
         }
         return;
     }
-    interpret.CommandEnded(result.output);
+    interpret.CommandEnded(result);
 }
 
 void ActivityPane::notice(ToolSession::Notice icon, const QString& text) {
@@ -77,5 +80,6 @@ void ActivityPane::Refresh() {
         return;
     }
     stale = false;
-    f.txtOutput->setPlainText(lastChunk);
+    // The current tool colours its usage and help texts; the pane shows the words only.
+    f.txtOutput->setPlainText(interpret::StripAnsiEscapes(lastChunk));
 }

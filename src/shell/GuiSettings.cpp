@@ -1,7 +1,6 @@
 #include "shell/GuiSettings.h"
 
 #include "interpret/TextRules.h"
-#include "settings/HdlDumpConf.h"
 #include "shell/IniFile.h"
 #include "tool/Paths.h"
 
@@ -12,15 +11,21 @@ const QString& section() {
 }
 } // namespace
 
-QString ReadSetting(const QString& key) {
-    return ReadIniValue(section(), key, ConfigPath());
+QString ReadSetting(const QString& key, bool* cut) {
+    return ReadIniValue(section(), key, ConfigPath(), cut);
+}
+
+QString ReadSettingPath(const QString& key) {
+    bool cut = false;
+    QString path = ReadSetting(key, &cut);
+    return cut ? QString() : path;
 }
 
 void WriteSetting(const QString& key, const QString& value) {
     WriteIniValue(section(), key, value, ConfigPath());
 }
 
-void WriteDefaultSettings() {
+void WriteDefaultSettings(const QString& hdlDumpConfPath) {
     // One write for all nine, so a failure cannot leave a file with only some of the defaults.
     WriteIniValues(section(),
                    {
@@ -32,7 +37,7 @@ void WriteDefaultSettings() {
                        {QStringLiteral("IP"), QStringLiteral("192.168.0.10")},
                        {QStringLiteral("StayOnTop"), QStringLiteral("1")},
                        {QStringLiteral("ViewOutput"), QStringLiteral("0")},
-                       {QStringLiteral("hdl_config"), DefaultHdlDumpConfPath()},
+                       {QStringLiteral("hdl_config"), hdlDumpConfPath},
                    },
                    ConfigPath());
 }

@@ -1,9 +1,11 @@
 #include "shell/Main.h"
 
 #include "interpret/TextRules.h"
+#include "jobs/JobList.h"
 #include "shell/GuiSettings.h"
 #include "shell/Twips.h"
 #include "shell/frmMain.h"
+#include "tool/ToolGeneration.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -55,5 +57,8 @@ frmMain* Main() {
         main->lstJob->setColumnWidth(static_cast<int>(i), TwipsToPixels(kJobColumns[i]));
     }
     main->show();
+    main->Jobs->LoadSavedQueue();
+    // After the window is up, so the start does not wait for the tool.
+    toolGeneration().StartIfChanged();
     return main;
 }

@@ -2,6 +2,7 @@
 
 #include "tool/Paths.h"
 #include "tool/QuoteIfSpaced.h"
+#include "tool/ToolGeneration.h"
 #include "tool/cStdIO.h"
 #include "tool/Wait.h"
 #include "tool/modMain.h"
@@ -77,6 +78,8 @@ bool ToolSession::runOnce(const QString& arguments) {
 }
 
 qint16 ToolSession::HDL_Command(const QString& strCommand) {
+    // Commands are built for the tool's generation, and only one hdl_dump runs at a time.
+    toolGeneration().AwaitCapabilities();
     OutputArrived = false;
     if (closing) {
         return -1;
@@ -111,6 +114,7 @@ qint16 ToolSession::HDL_Command(const QString& strCommand) {
 }
 
 void ToolSession::HDL_Execute(const QString& strRawCommand) {
+    toolGeneration().AwaitCapabilities();
     if (closing) {
         return;
     }
@@ -123,13 +127,18 @@ void ToolSession::HDL_Execute(const QString& strRawCommand) {
 }
 
 QString ToolSession::RunDirect(const QString& arguments) {
-    if (closing || !runOnce(arguments)) {
+    if (closing) {
+        return {};
+    }
+    toolGeneration().AwaitCapabilities();
+    if (!runOnce(arguments)) {
         return {};
     }
     return lastResult.output;
 }
 
 QString ToolSession::RunAtExit(const QString& arguments) {
+    toolGeneration().AwaitCapabilities();
     if (!runOnce(arguments)) {
         return {};
     }

@@ -19,15 +19,8 @@ class ParseJobOutcomeTest : public testing::TestWithParam<OutcomeCase> {};
 TEST_P(ParseJobOutcomeTest, EndsTheJobWithoutFigures) {
     const JobProgress progress = ParseJobProgress(GetParam().chunk);
     EXPECT_EQ(progress.outcome, GetParam().outcome);
-    EXPECT_FALSE(progress.complete);
     EXPECT_FALSE(progress.remaining.has_value());
     EXPECT_FALSE(progress.speed.has_value());
-}
-
-// The whole output of an ended tool gives the same outcome as the chunk holding it.
-TEST_P(ParseJobOutcomeTest, DecidesTheEndOutcome) {
-    EXPECT_EQ(JobEndOutcome(GetParam().chunk, false), GetParam().outcome);
-    EXPECT_EQ(JobEndOutcome(GetParam().chunk, true), GetParam().outcome);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -63,7 +56,6 @@ struct ProgressCase {
     int percent;
     std::optional<QString> remaining;
     std::optional<QString> speed;
-    bool complete;
 };
 
 class ParseJobFiguresTest : public testing::TestWithParam<ProgressCase> {};
@@ -75,41 +67,56 @@ TEST_P(ParseJobFiguresTest, ReadsTheFigures) {
     EXPECT_EQ(progress.percent, c.percent);
     EXPECT_EQ(progress.remaining, c.remaining);
     EXPECT_EQ(progress.speed, c.speed);
-    EXPECT_EQ(progress.complete, c.complete);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ParseJobFiguresTest,
     testing::Values(
-        ProgressCase{"Start", "  0%\r", 0, nullopt, nullopt, false},
+        ProgressCase{"Start", "  0%\r", 0, nullopt, nullopt},
         ProgressCase{"Record", " 42%, 3 min, 12 sec remaining, 23.46 MB/sec         \r", 42,
-                     QString("3 min, 12 sec remaining"), QString("Speed: 23.46 MB/sec         \r"),
-                     false},
-        ProgressCase{"LeadingBlanks", "   45%", 45, nullopt, nullopt, false},
-        ProgressCase{"NoPercentIsZero", "Installing game...\n", 0, nullopt, nullopt, false},
-        ProgressCase{"Complete", "100%\r", 100, nullopt, nullopt, true},
+                     QString("3 min, 12 sec remaining"), QString("Speed: 23.46 MB/sec")},
+        ProgressCase{"LeadingBlanks", "   45%", 45, nullopt, nullopt},
+        ProgressCase{"NoPercentIsZero", "Installing game...\n", 0, nullopt, nullopt},
+        ProgressCase{"Complete", "100%\r", 100, nullopt, nullopt},
         ProgressCase{"SeveralRecords",
                      " 10%, 5 min, 0 sec remaining, 1.00 MB/sec\r 11%, 4 min, 50 sec remaining, "
                      "2.00 MB/sec\r",
-                     10, QString("5 min, 0 sec remaining"), QString("Speed: 2.00 MB/sec\r"), false},
+                     11, QString("4 min, 50 sec remaining"), QString("Speed: 2.00 MB/sec")},
+        // The last burst of a long install: the last record is the news.
+        ProgressCase{"LastBurstOfInstall",
+                     " 99%, 1 sec remaining, 186.49 MB/sec         \r100%, 1 sec remaining, "
+                     "153.66 MB/sec         \r",
+                     100, QString("1 sec remaining"), QString("Speed: 153.66 MB/sec")},
+        // Bare percentages (the first 10 %, short transfers) move the bar only.
+        ProgressCase{"BarePercentagesBurst", "  0%\r  2%\r  5%\r  7%\r", 7, nullopt, nullopt},
+        ProgressCase{"ShortTransfer", "  0%\r 40%\r 80%\r100%\r", 100, nullopt, nullopt},
+        // A record cut at the end of the read: the last whole one counts.
+        ProgressCase{"CutRecordAtEnd", " 30%, 9 sec remaining, 5.00 MB/sec         \r 3", 30,
+                     QString("9 sec remaining"), QString("Speed: 5.00 MB/sec")},
+        ProgressCase{"RecordThenMessageLine",
+                     " 50%, 4 sec remaining, 5.00 MB/sec         \r  FFX copied.\n", 50,
+                     QString("4 sec remaining"), QString("Speed: 5.00 MB/sec")},
         ProgressCase{"CompleteAfterLowerFigures",
                      " 98%, 0 min, 2 sec remaining, 30.00 MB/sec\r 99%, 0 min, 1 sec remaining, "
                      "30.00 MB/sec\r100%\r",
-                     98, QString("0 min, 2 sec remaining"), QString("Speed: 30.00 MB/sec\r100%\r"),
-                     true},
-        ProgressCase{"RecordCutBeforeSpeed", " 42%, 3 min, 12 sec remaining", 42, nullopt, nullopt,
-                     false},
-        ProgressCase{"SpeedOnlyBeforeRemaining", "23.46 MB/sec\r 43%, 3 min remaining", 23, nullopt,
-                     QString("Speed: 3 min remaining"), false},
+                     100, nullopt, nullopt},
+        ProgressCase{"RecordCutBeforeSpeed", " 42%, 3 min, 12 sec remaining", 42, nullopt, nullopt},
+        ProgressCase{"SpeedOnlyBeforeRemaining", "23.46 MB/sec\r 43%, 3 min remaining", 43, nullopt,
+                     nullopt},
         ProgressCase{"CommasGiveNegativeLength", " 5% remaining, 1.00 MB/sec", 5, nullopt,
-                     QString("Speed: 1.00 MB/sec"), false},
-        ProgressCase{"SpeedWithoutComma", "9.99 MB/sec", 0, nullopt, QString("Speed: .99 MB/sec"),
-                     false},
-        ProgressCase{"AboveHundredShowsHundred", "250%", 100, nullopt, nullopt, false},
-        ProgressCase{"BelowZeroShowsZero", "-5%", 0, nullopt, nullopt, false},
-        ProgressCase{"HugeShowsHundred", "99999999999999999999999%", 100, nullopt, nullopt, false},
-        ProgressCase{"FractionRoundsHalfToEven", " 42.5%", 42, nullopt, nullopt, false}),
+                     QString("Speed: 1.00 MB/sec")},
+        ProgressCase{"SpeedWithoutComma", "9.99 MB/sec", 0, nullopt, QString("Speed: .99 MB/sec")},
+        ProgressCase{"AboveHundredShowsHundred", "250%", 100, nullopt, nullopt},
+        ProgressCase{"BelowZeroShowsZero", "-5%", 0, nullopt, nullopt},
+        ProgressCase{"HugeShowsHundred", "99999999999999999999999%", 100, nullopt, nullopt},
+        ProgressCase{"FractionRoundsHalfToEven", " 42.5%", 42, nullopt, nullopt}),
     CaseName());
+
+TEST(ParseJobProgress, TellsWhetherThereIsAPercentage) {
+    EXPECT_FALSE(ParseJobProgress(QStringLiteral("Installing game...\n")).hasPercent);
+    EXPECT_FALSE(ParseJobProgress(QStringLiteral("total 20480MB, used 4736MB\n")).hasPercent);
+    EXPECT_TRUE(ParseJobProgress(QStringLiteral("  0%\r")).hasPercent);
+}
 
 struct OverallCase {
     std::string name;
@@ -154,44 +161,5 @@ TEST(OverallProgressRunTest, NeverFallsAndEndsFull) {
         EXPECT_EQ(previous, 100) << jobs;
     }
 }
-
-struct EndCase {
-    std::string name;
-    QString output;
-    bool stopRequested;
-    QString outcome;
-};
-
-class JobEndOutcomeTest : public testing::TestWithParam<EndCase> {};
-
-TEST_P(JobEndOutcomeTest, Decides) {
-    const EndCase& c = GetParam();
-    EXPECT_EQ(JobEndOutcome(c.output, c.stopRequested), c.outcome);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Table, JobEndOutcomeTest,
-    testing::Values(
-        EndCase{"Complete", "  0%\r 50%, 1 min, 0 sec remaining, 9.00 MB/sec\r100%\r\n", false,
-                "Complete"},
-        EndCase{"CompleteEvenWhenStopped", "100%\r", true, "Complete"},
-        EndCase{"StoppedMidway", "  0%\r 42%, 3 min, 12 sec remaining, 23.46 MB/sec\r", true,
-                "Aborted"},
-        EndCase{"StoppedWithoutOutput", "", true, "Aborted"},
-        EndCase{"LastLineOfAFailure",
-                "  0%\r 5%, 3 min, 0 sec remaining, 9.00 MB/sec\rhdd1: write failed: Broken "
-                "pipe\n 6%\r",
-                false, "Error (hdd1: write failed: Broken pipe)"},
-        EndCase{"LastOfSeveralLines", "first problem\r\nsecond problem\r\n\r\n", false,
-                "Error (second problem)"},
-        EndCase{"LineTrimmed", "   oops   \n", false, "Error (oops)"},
-        EndCase{"LineCutToHundred", QString(300, QLatin1Char('x')) + "\n", false,
-                "Error (" + QString(100, QLatin1Char('x')) + ")"},
-        EndCase{"PercentInsideALineIsALine", "copied 5% of it\n", false, "Error (copied 5% of it)"},
-        EndCase{"OnlyProgress", "  0%\r 10%, 1 min, 0 sec remaining, 9.00 MB/sec\r", false,
-                "Error (No result from hdl_dump)"},
-        EndCase{"Nothing", "", false, "Error (No result from hdl_dump)"},
-        EndCase{"OnlyBlankLines", "\r\n  \n\r", false, "Error (No result from hdl_dump)"}),
-    CaseName());
 
 } // namespace

@@ -35,7 +35,6 @@ class ParseTocGameTest : public CLocaleTableTest<GameCase> {};
 
 TEST_P(ParseTocGameTest, ReadsTheGameRow) {
     const TocResult result = ParseToc(GetParam().text);
-    ASSERT_EQ(result.kind, TocResult::Kind::Listing);
     ASSERT_EQ(result.games.size(), 1);
     const TocGame& got = result.games.first();
     const TocGame& want = GetParam().game;
@@ -154,7 +153,6 @@ TEST_F(ParseTocListingTest, GamesAndSpaceInOrder) {
                          "\n" + DmaLine("CD", "524288", "0", "*m2", "SCES_500.00", "Second") +
                          "\n" + "total 476928MB, used 13824MB, available 463104MB\n";
     const TocResult result = ParseToc(text);
-    EXPECT_EQ(result.kind, TocResult::Kind::Listing);
     ASSERT_EQ(result.games.size(), 2);
     EXPECT_EQ(result.games.at(0).title, "Final Fantasy X");
     EXPECT_EQ(result.games.at(1).title, "Second");
@@ -181,7 +179,6 @@ TEST_F(ParseTocListingTest, NoSpaceLineLeavesSpaceUnset) {
 
 TEST_F(ParseTocListingTest, OtherLinesAreIgnored) {
     const TocResult result = ParseToc(kDmaHeader + "\nsomething else\n\nDVDX\n");
-    EXPECT_EQ(result.kind, TocResult::Kind::Listing);
     EXPECT_TRUE(result.games.isEmpty());
     EXPECT_FALSE(result.hasSpace);
 }
@@ -226,41 +223,27 @@ TEST_F(ParseTocListingTest, GameAcrossTheFirstReadBoundaryIsWhole) {
     EXPECT_EQ(result.spaceLabel, "0.50GB Total - 0.25GB Used - 0.25GB Available");
 }
 
-struct FailureCase {
-    std::string name;
-    QString text;
-    TocResult::Kind kind;
-};
-
-class ParseTocFailureTest : public testing::TestWithParam<FailureCase> {};
-
-TEST_P(ParseTocFailureTest, ReportsTheFailure) {
-    const TocResult result = ParseToc(GetParam().text);
-    EXPECT_EQ(result.kind, GetParam().kind);
-    EXPECT_TRUE(result.games.isEmpty());
-    EXPECT_FALSE(result.hasSpace);
+// The failure texts of the tool are judged from its exit status, never from a listing's lines:
+// a game may be called anything.
+TEST_F(ParseTocListingTest, FailureTextsInTitlesAreGames) {
+    const TocResult result = ParseToc(
+        kDmaHeader + "\n" + DmaLine("DVD", "1048576", "0", "*u4", "S", "Connection refused") +
+        "\n" + DmaLine("CD", "1048576", "0", "*u4", "S", "not a PlayStation 2 HDD.") +
+        "\ntotal 512MB, used 256MB, available 256MB\n");
+    ASSERT_EQ(result.games.size(), 2);
+    EXPECT_EQ(result.games.at(1).title, "not a PlayStation 2 HDD.");
+    EXPECT_TRUE(result.hasSpace);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, ParseTocFailureTest,
-    testing::Values(
-        FailureCase{"WindowsConnectionFailed",
-                    "127.0.0.1: A connection attempt failed because the connected party did not "
-                    "properly respond after a period of time.\r\n",
-                    TocResult::Kind::ConnectionFailed},
-        FailureCase{"LinuxTimeout", "127.0.0.1: Network communication timeout.\n",
-                    TocResult::Kind::ConnectionFailed},
-        FailureCase{"LinuxRefused", "127.0.0.1: Connection refused\n",
-                    TocResult::Kind::ConnectionFailed},
-        FailureCase{"LinuxNoRoute", "127.0.0.1: No route to host\n",
-                    TocResult::Kind::ConnectionFailed},
-        FailureCase{"NotPs2Hdd", "hdd2: not a PlayStation 2 HDD.\n", TocResult::Kind::NotPs2Hdd},
-        FailureCase{"ConnectionFailureWins", "Connection refused\nnot a PlayStation 2 HDD.\n",
-                    TocResult::Kind::ConnectionFailed},
-        FailureCase{"FailureAfterGames",
-                    kDmaHeader + "\n" + DmaLine("DVD", "1", "0", "*u4", "S", "T") +
-                        "\nhdd1: not a PlayStation 2 HDD.\n",
-                    TocResult::Kind::NotPs2Hdd}),
-    CaseName());
+TEST_F(ParseTocListingTest, LoneCrLineEndsReadLikeLf) {
+    const QString lf = kDmaHeader + "\n" + DmaLine("DVD", "1048576", "0", "*u4", "S", "T") +
+                       "\ntotal 512MB, used 256MB, available 256MB\n";
+    QString cr = lf;
+    cr.replace(QLatin1Char('\n'), QLatin1Char('\r'));
+    const TocResult result = ParseToc(cr);
+    ASSERT_EQ(result.games.size(), 1);
+    EXPECT_EQ(result.games.at(0).title, "T");
+    EXPECT_EQ(result.spaceLabel, ParseToc(lf).spaceLabel);
+}
 
 } // namespace

@@ -3,7 +3,6 @@
 // and has left no descriptor or child process behind.
 #include "jobs/HostPower.h"
 #include "jobs/JobList.h"
-#include "tool/QuoteIfSpaced.h"
 #include "jobs/frmStatus.h"
 #include "settings/frmSettings.h"
 #include "shell/GuiSettings.h"
@@ -12,6 +11,8 @@
 #include "support/ListViews.h"
 #include "tool/Paths.h"
 #include "tool/OutputKeeper.h"
+#include "tool/QuoteIfSpaced.h"
+#include "tool/ToolGeneration.h"
 #include "tool/ToolSession.h"
 #include "tool/cStdIO.h"
 #include "tool/modMain.h"
@@ -91,6 +92,8 @@ protected:
     }
     void TearDown() override {
         window.reset();
+        // The probe of the tool's generation may still run when a test ends early.
+        resetToolGeneration();
         EXPECT_EQ(LiveChildren(), 0) << "a child process was left behind";
         // Qt keeps a descriptor or two of its own for good once windows were shown; a leak per
         // tool run shows as far more than that (500 jobs run here).
@@ -203,13 +206,15 @@ TEST_F(StressTest, NonExecutableToolFileIsReportedAndNothingBreaks) {
     AddCopy(w, QStringLiteral("Ico"), QStringLiteral("Ico.iso"));
     Click(w, "optJobQueue");
     Click(w, "cmdStart");
-    EXPECT_EQ(Results(w), QStringList{QStringLiteral("Error (No result from hdl_dump)")});
+    EXPECT_EQ(Results(w), QStringList{QStringLiteral(
+                              "Error (hdl_dump could not be started: Permission denied)")});
     EXPECT_FALSE(modMain().JobsRunning);
 }
 
 TEST_F(StressTest, ToolThatIgnoresTheInterruptIsEndedAndTheJobReadsAborted) {
     frmMain* w = StartOn("set time_scale=0.05\nconsole 127.0.0.1\n"
-                         "game 127.0.0.1 Ico startup=SCUS_971.13 size_kb=4194304 type=CD\n"
+                         // 20 s of transfer: it is still running when it is terminated.
+                         "game 127.0.0.1 Ico startup=SCUS_971.13 size_kb=8388608 type=CD\n"
                          "fault extract mode=normal ignore_sigint=yes\n");
     AddCopy(w, QStringLiteral("Ico"), QStringLiteral("Ico.iso"));
     AddCopy(w, QStringLiteral("Ico"), QStringLiteral("Ico2.iso"));
@@ -257,14 +262,14 @@ TEST_P(SimFaultTest, FaultGivesItsRowTextAndTheNextJobRuns) {
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, SimFaultTest,
-    ::testing::Values(FaultCase{"ConnectionLostAt40", "mode=fail at=40 error=connreset",
-                                "Error (00000068 (104): Connection reset by peer)"},
-                      FaultCase{"DiskFull", "mode=fail at=40 error=diskfull",
-                                "Error (Insufficient disk space)"},
-                      FaultCase{"FileExists", "mode=fail error=exists", "Error (File exists)"},
-                      FaultCase{"DeviceNotReady", "mode=fail error=notready",
-                                "Error (0000007b (123): No medium found)"},
-                      FaultCase{"Crash", "mode=crash at=40", "Error (No result from hdl_dump)"}),
+    ::testing::Values(
+        FaultCase{"ConnectionLostAt40", "mode=fail at=40 error=connreset",
+                  "Error (00000068 (104): Connection reset by peer)"},
+        FaultCase{"DiskFull", "mode=fail at=40 error=diskfull", "Error (Insufficient disk space)"},
+        FaultCase{"FileExists", "mode=fail error=exists", "Error (File exists)"},
+        FaultCase{"DeviceNotReady", "mode=fail error=notready",
+                  "Error (0000007b (123): No medium found)"},
+        FaultCase{"Crash", "mode=crash at=40", "Error (hdl_dump was killed by signal 6)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StressTest, FiveHundredQueuedJobsAllRun) {

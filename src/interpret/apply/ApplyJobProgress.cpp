@@ -13,11 +13,10 @@ bool ApplyJobProgress(frmMain& f, const QString& chunk) {
     ModMain& m = modMain();
     const interpret::JobProgress progress = interpret::ParseJobProgress(chunk);
     if (!progress.outcome.isEmpty()) {
-        f.Jobs->SetResult(m.CurrentJob, progress.outcome);
-        m.JobDone = true;
+        // The row is written when the tool has ended, from its exit status.
         return true;
     }
-    // The window can be gone (a chunk after the run closed it); the row still takes the result.
+    // The window can be gone: a chunk that arrives after the run closed it.
     if (frmStatus* status = f.Status()) {
         if (progress.remaining) {
             status->lblRemaining->setText(*progress.remaining);
@@ -25,13 +24,12 @@ bool ApplyJobProgress(frmMain& f, const QString& chunk) {
         if (progress.speed) {
             status->lblSpeed->setText(*progress.speed);
         }
-        status->prgCurrent->setValue(progress.percent);
-        status->prgOverall->setValue(
-            interpret::OverallProgress(progress.percent, f.Jobs->Count(), m.CurrentJob));
-    }
-    if (progress.complete) {
-        f.Jobs->SetResult(m.CurrentJob, QStringLiteral("Complete"));
-        m.JobDone = true;
+        // Text without any figure (a message line, a listing) leaves the bars where they are.
+        if (progress.hasPercent) {
+            status->prgCurrent->setValue(progress.percent);
+            status->prgOverall->setValue(
+                interpret::OverallProgress(progress.percent, f.Jobs->Count(), m.CurrentJob));
+        }
     }
     return false;
 }
