@@ -37,6 +37,18 @@ constexpr int kKillWaitMs = 5000;
 // A listing past its bound is stopped this quickly: its output is of no use any more.
 constexpr int kOverLimitGraceMs = 1000;
 
+// What the child sets up before exec, prepared here (see the child process modifier).
+struct sigaction gDefaultAction;
+sigset_t gNoSignals;
+int gExecError = 0;
+
+void prepareChildSignals() {
+    std::memset(&gDefaultAction, 0, sizeof gDefaultAction);
+    gDefaultAction.sa_handler = SIG_DFL;
+    sigemptyset(&gDefaultAction.sa_mask);
+    sigemptyset(&gNoSignals);
+}
+
 void signalGroup(qint64 pid, int sig) {
     if (pid > 0) {
         ::killpg(static_cast<pid_t>(pid), sig);
@@ -194,24 +206,26 @@ QString cStdIO::ExecuteCommand(const QString& CommandLine) {
     const char* childPath = execPath.constData();
     const int outWrite = out[1];
     const int statusWrite = status[1];
-    // Runs in the child between fork and exec: only async-signal-safe calls.
+    // Runs in the child between fork and exec: only async-signal-safe calls, and no variables
+    // of its own on the stack, which Qt may share with this process until exec (vfork).
+    prepareChildSignals();
     process->setChildProcessModifier([childArgv, childPath, outWrite, statusWrite] {
         // A group of its own, so that an interrupt, a stop or the end of the run reaches every
         // process the tool started.
         ::setpgid(0, 0);
-        struct sigaction defaults {};
-        defaults.sa_handler = SIG_DFL;
-        for (const int sig : {SIGPIPE, SIGINT, SIGTERM, SIGQUIT, SIGHUP}) {
-            ::sigaction(sig, &defaults, nullptr);
-        }
-        sigset_t none;
-        ::sigemptyset(&none);
-        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        ::sigaction(SIGPIPE, &gDefaultAction, nullptr);
+        ::sigaction(SIGINT, &gDefaultAction, nullptr);
+        ::sigaction(SIGTERM, &gDefaultAction, nullptr);
+        ::sigaction(SIGQUIT, &gDefaultAction, nullptr);
+        ::sigaction(SIGHUP, &gDefaultAction, nullptr);
+        ::sigprocmask(SIG_SETMASK, &gNoSignals, nullptr);
         ::dup2(outWrite, STDOUT_FILENO);
         ::dup2(outWrite, STDERR_FILENO);
         ::execv(childPath, childArgv);
-        const int error = errno;
-        [[maybe_unused]] const ssize_t written = ::write(statusWrite, &error, sizeof error);
+        gExecError = errno;
+        if (::write(statusWrite, &gExecError, sizeof gExecError) < 0) {
+            ::_exit(126);
+        }
         ::_exit(127);
     });
     process->start();

@@ -2,6 +2,7 @@
 // interrupted; the tool is stopped as Stop stops it, nothing further starts, and the program's
 // event loop ends. Each case runs the program's own event loop, as the real program does.
 #include "jobs/JobsFixture.h"
+#include "tool/ToolGeneration.h"
 
 #include <QApplication>
 #include <QDir>
@@ -145,6 +146,8 @@ INSTANTIATE_TEST_SUITE_P(
 // could not start and is never tried again.
 TEST_F(CloseDuringWorkTest, CommandWhileQuittingRunsOnceAndIsNotAFailedStart) {
     frmMain* w = Start();
+    // The tool's generation is known first, so the only tool started below is the command's.
+    toolGeneration().AwaitCapabilities();
     ClearRuns();
     qint16 result = 0;
     QTimer::singleShot(0, w, [&] {
