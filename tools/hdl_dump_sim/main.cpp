@@ -35,7 +35,10 @@ int main(int argc, char** argv) {
     std::string error;
     bool ok = sim::loadWorld(run.statePath, run.world, error) &&
               sim::resolveKnobs(run.world, run.knobs, error);
-    if (ok && !args.empty() && sim::isToolCommand(args[0])) {
+    // A command named without its arguments only prints its help (PS2 Deck asks "inject_dvd"
+    // alone to learn the tool's generation), so it uses up no fault meant for a real run.
+    const bool helpOnly = args.size() == 1 && args[0] != "query";
+    if (ok && !args.empty() && sim::isToolCommand(args[0]) && !helpOnly) {
         ok = sim::resolveFault(run, args[0], error);
         if (ok && run.fault.ignoreSigint) {
             sim::ignoreInterrupt();
