@@ -80,6 +80,10 @@ public:
     QLabel* lblHDLDumpConfig = nullptr;
     QLineEdit* txtHDLDumpConfig = nullptr;
     QPushButton* cmdHDLDumpConfig = nullptr;
+    // "Game titles file": the user's list of game IDs and titles (config.cfg "TitlesFile").
+    QLabel* lblTitlesFile = nullptr;
+    QLineEdit* txtTitlesFile = nullptr;
+    QPushButton* cmdTitlesFile = nullptr;
 
     // "Tools"
     QFrame* fmTools = nullptr;
@@ -109,6 +113,7 @@ private:
     void chkStayOnTop_Change();
     void cmdDefaultISO_Click();
     void cmdHDLDumpConfig_Click();
+    void cmdTitlesFile_Click();
     void LoadGuiSettings();
 
     frmMain& f;
