@@ -102,7 +102,7 @@ void BrowsePanel::cmdBackupPC_Click() {
     FileDialogRequest request;
     request.filter = QStringLiteral("ISO Files (*.iso)|*.iso|All Files (*.*)|*.*|");
     request.defaultExtension = QStringLiteral("iso");
-    request.initialDirectory = ReadSetting(QStringLiteral("DefaultISO"));
+    request.initialDirectory = ReadSettingPath(QStringLiteral("DefaultISO"));
     request.proposedName = ProposedImageName(title);
     const std::optional<QString> chosen = ChooseNewFile(&f, request);
     if (!chosen || chosen->isEmpty()) {

@@ -64,9 +64,23 @@ InstallPanel::InstallPanel(frmMain& main) : QObject(&main), f(main) {
     onOptionChosen(this, f.optISO, [this] { optISO_Click(); });
     onOptionChosen(this, f.optOptical, [this] { optOptical_Click(); });
     connect(f.cmbOptical, &QComboBox::currentIndexChanged, this, [this] {
-        if (!listingDrives) {
-            cmbOptical_Click();
+        if (listingDrives) {
+            return;
         }
+        cmbOptical_Click();
+        // A user's choice is reported once more as activated right after this; a change the
+        // program made is not, and the mark is gone by the next turn of the event loop.
+        choiceJustRead = true;
+        QTimer::singleShot(0, this, [this] { choiceJustRead = false; });
+    });
+    // Choosing the drive that is already chosen changes no index, yet the user may have
+    // swapped its disc: its disc is read again.
+    connect(f.cmbOptical, &QComboBox::activated, this, [this] {
+        if (choiceJustRead) {
+            choiceJustRead = false;
+            return;
+        }
+        cmbOptical_Click();
     });
     connect(f.cmdISO, &QPushButton::clicked, this, &InstallPanel::cmdISO_Click);
     connect(f.txtISO, &QLineEdit::textChanged, this, &InstallPanel::txtISO_Change);
@@ -180,7 +194,7 @@ void InstallPanel::cmdISO_Click() {
     FileDialogRequest request;
     request.filter = kImageFilter;
     request.defaultExtension = QStringLiteral("*.iso");
-    request.initialDirectory = ReadSetting(QStringLiteral("DefaultISO"));
+    request.initialDirectory = ReadSettingPath(QStringLiteral("DefaultISO"));
     const std::optional<QString> chosen = dialogs().OpenFile(&f, request);
     if (!chosen || chosen->isEmpty()) {
         // The flags stay: only the image and what was read from it are forgotten.

@@ -58,6 +58,8 @@ private:
     // The drive list is being refilled: Qt selects the first entry added to an empty list, which
     // must not read a disc the user never chose.
     bool listingDrives = false;
+    // The drive choice that has just been read by its index change.
+    bool choiceJustRead = false;
     // While a source is being read or was rejected, "Add Install to Job Queue" stays disabled;
     // this is the state the rest of the program last gave it, which it gets back once a source
     // is read.

@@ -1,5 +1,7 @@
 #pragma once
+#include <QByteArray>
 #include <QWidget>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -32,11 +34,13 @@ public:
     // lines; on failure the old file stays as it was, the user is warned and false is returned.
     bool SaveHdlDumpConf();
     // "Save and Exit": saves hdl_dump.conf, hides the window and lets the main window forget it.
-    void Unload();
+    // A failed save keeps the window open with the user's edits; false then.
+    bool Unload();
 
     // The file the "HDL_Dump" tab is read from and saved to: hdl_config, or the default path
-    // while config.cfg holds none.
-    static QString HdlDumpConfPath();
+    // while config.cfg holds none. When tooLong is given, it tells that the stored path is
+    // longer than a setting can be read back, so the path returned is not the user's.
+    static QString HdlDumpConfPath(bool* tooLong = nullptr);
     // The "HDL_Dump" tab's states as values of hdl_dump.conf.
     HdlDumpConfValues ConfValues() const;
     // Shows values in the "HDL_Dump" tab.
@@ -115,6 +119,15 @@ private:
     void cmdHDLDumpConfig_Click();
     void cmdTitlesFile_Click();
     void LoadGuiSettings();
+
+    // The text boxes' values as the file held them, with the text the box showed for each: a
+    // box the user leaves as it was is written back byte for byte.
+    struct KeptText {
+        QByteArray raw;
+        QString shown;
+    };
+    std::optional<KeptText> keptDiscDatabase;
+    std::optional<KeptText> keptTargetKbps;
 
     frmMain& f;
     bool unloaded = false;
