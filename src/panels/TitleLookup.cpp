@@ -18,12 +18,12 @@ QString DiscDatabasePath() {
     if (conf.isEmpty()) {
         conf = DefaultHdlDumpConfPath();
     }
-    QString text;
-    if (!ReadTextFile(conf, text)) {
+    QByteArray bytes;
+    if (!ReadBytesFile(conf, bytes)) {
         return {};
     }
     HdlDumpConfValues values;
-    ApplyHdlDumpConfText(text, values);
+    ApplyHdlDumpConfText(bytes, values);
     return values.discDatabase;
 }
 } // namespace
