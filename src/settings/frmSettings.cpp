@@ -10,7 +10,9 @@
 #include "shell/IniFile.h"
 #include "shell/Twips.h"
 #include "shell/frmMain.h"
+#include "interpret/ToolGenerationParser.h"
 #include "tool/Paths.h"
+#include "tool/ToolGeneration.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -156,6 +158,7 @@ void frmSettings::buildHdlDumpFrame() {
     lblDiscDatabase = MakeLabel(fmHDL_Dump, "lblDiscDatabase",
                                 QStringLiteral("Disc Database File:"), 120, 2085, 1515, 255);
     txtDiscDatabase = MakeTextBox(fmHDL_Dump, "txtDiscDatabase", 1680, 2055, 3015, 285);
+    lblToolGeneration = MakeLabel(fmHDL_Dump, "lblToolGeneration", QString(), 120, 2400, 4575, 225);
 }
 
 void frmSettings::buildGuiFrame() {
@@ -195,6 +198,11 @@ void frmSettings::buildToolsFrame() {
     cmdFormat =
         MakeButton(fmTools, "cmdFormat", QStringLiteral("Format this Drive"), 120, 1260, 1815, 315);
     cmdFormat->setEnabled(false);
+    lblFormatUnavailable = MakeLabel(fmTools, "lblFormatUnavailable",
+                                     QStringLiteral("This hdl_dump cannot format disks."), 2040,
+                                     1230, 2655, 450);
+    lblFormatUnavailable->setWordWrap(true);
+    lblFormatUnavailable->hide();
     lineTools = MakeLine(fmTools, "lineTools", false, 120, 1740, 4575, 30);
 }
 
@@ -208,9 +216,28 @@ void frmSettings::placeWindow() {
         PlaceTwips(fm, kFrameLeft, kFrameTop, frameWidth, frameHeight);
         fm->raise();
     }
+    // Room below the disc database box for the line that names the tool's generation; it ends
+    // above "Save and Exit".
+    PlaceTwips(fmHDL_Dump, kFrameLeft, kFrameTop, frameWidth, frameHeight + 210);
+}
+
+void frmSettings::ShowToolCapabilities(const ToolCapabilities& capabilities) {
+    lblToolGeneration->setText(interpret::ToolGenerationText(capabilities.generation));
+    // A build whose "initialize" only writes a boot record must never be asked to format.
+    const bool canFormat = capabilities.formatAvailable();
+    lblFormatUnavailable->setVisible(!canFormat);
+    if (!canFormat) {
+        cmdFormat->setEnabled(false);
+    }
+}
+
+bool frmSettings::FormatAvailable() {
+    return toolGeneration().AwaitCapabilities().formatAvailable();
 }
 
 void frmSettings::connectControls() {
+    connect(&toolGeneration(), &ToolGeneration::Known, this, &frmSettings::ShowToolCapabilities);
+    ShowToolCapabilities(toolGeneration().Capabilities());
     connect(TabStrip2, &QTabBar::currentChanged, this, &frmSettings::TabStrip2_Click);
     for (const GuiBoxBinding& binding : kGuiBoxes) {
         QCheckBox* box = this->*binding.control;

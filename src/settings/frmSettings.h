@@ -14,6 +14,7 @@ class QTabBar;
 class frmMain;
 class FormatTool;
 struct HdlDumpConfValues;
+struct ToolCapabilities;
 
 // The " Settings & Tools" window: the "HDL_Dump" tab edits hdl_dump.conf (written by "Save and
 // Exit"), the "GUI" tab edits config.cfg (written at every change), the "Tools" tab formats a
@@ -70,6 +71,8 @@ public:
     QLineEdit* txtTargetkbps = nullptr;
     QLabel* lblDiscDatabase = nullptr;
     QLineEdit* txtDiscDatabase = nullptr;
+    // Which generation of hdl_dump is in use, as the last probe found.
+    QLabel* lblToolGeneration = nullptr;
 
     // "GUI"
     QFrame* fmGUI = nullptr;
@@ -96,7 +99,15 @@ public:
     // The format tool's disk list, filled by the drive query.
     QComboBox* cmbHD = nullptr;
     QPushButton* cmdFormat = nullptr;
+    // Shown beside "Format this Drive" when the tool cannot format.
+    QLabel* lblFormatUnavailable = nullptr;
     QFrame* lineTools = nullptr;
+
+    // Shows what the tool can do: the generation line, and the format button only where the
+    // tool's "initialize" formats.
+    void ShowToolCapabilities(const ToolCapabilities& capabilities);
+    // True when the tool in use formats disks (waits for a running probe).
+    static bool FormatAvailable();
 
     // The "Tools" tab's handlers.
     FormatTool* Format = nullptr;
