@@ -11,6 +11,7 @@
 #include "shell/Twips.h"
 #include "shell/frmMain.h"
 #include "tool/Paths.h"
+#include "tool/modMain.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -215,8 +216,10 @@ void frmSettings::connectControls() {
     connect(cmdDefaultISO, &QPushButton::clicked, this, &frmSettings::cmdDefaultISO_Click);
     connect(cmdHDLDumpConfig, &QPushButton::clicked, this, &frmSettings::cmdHDLDumpConfig_Click);
     connect(cmdExit, &QPushButton::clicked, this, &frmSettings::Unload);
-    connect(cmdRefresh, &QPushButton::clicked, Format, &FormatTool::cmdRefresh_Click);
-    connect(cmdFormat, &QPushButton::clicked, Format, &FormatTool::cmdFormat_Click);
+    connect(cmdRefresh, &QPushButton::clicked, Format,
+            [this] { ButtonCommand::FromUser([this] { Format->cmdRefresh_Click(); }); });
+    connect(cmdFormat, &QPushButton::clicked, Format,
+            [this] { ButtonCommand::FromUser([this] { Format->cmdFormat_Click(); }); });
 }
 
 void frmSettings::Load() {
