@@ -15,6 +15,12 @@ void GameListModel::SetGames(QVector<interpret::TocGame> newGames) {
 
 void GameListModel::Clear() {
     SetGames({});
+    SetDisk(QString(), -1);
+}
+
+void GameListModel::SetDisk(const QString& destination, qint64 free) {
+    listedOn = destination;
+    freeMb = free;
 }
 
 int GameListModel::rowCount(const QModelIndex& parent) const {

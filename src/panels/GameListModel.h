@@ -16,8 +16,13 @@ public:
 
     // Replaces every row with these games (an empty list empties it).
     void SetGames(QVector<interpret::TocGame> games);
-    // Removes every row.
+    // Removes every row and forgets the disk.
     void Clear();
+    // The disk the games were listed from (as an install names its destination) and its free
+    // space in MB when the listing gave it (-1 when not).
+    void SetDisk(const QString& destination, qint64 freeMb);
+    const QString& ListedOn() const { return listedOn; }
+    qint64 FreeMb() const { return freeMb; }
     const QVector<interpret::TocGame>& Games() const { return games; }
     // The game of a row of this model (not of a view's sorted or filtered order).
     const interpret::TocGame& Game(int row) const { return games.at(row); }
@@ -34,6 +39,8 @@ public:
 
 private:
     QVector<interpret::TocGame> games;
+    QString listedOn;
+    qint64 freeMb = -1;
 };
 
 // What the game list shows of the model: the games whose title or startup holds the search

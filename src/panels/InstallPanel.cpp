@@ -1,6 +1,7 @@
 #include "panels/InstallPanel.h"
 
 #include "interpret/DiscInfoParser.h"
+#include "interpret/TextRules.h"
 #include "jobs/JobList.h"
 #include "panels/ConnectionPanel.h"
 #include "panels/InstallChecks.h"
@@ -20,6 +21,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -53,6 +55,10 @@ void onOptionChosen(QObject* context, QRadioButton* option, const std::function<
     });
 }
 } // namespace
+
+QString InstallPanel::Destination(const frmMain& f) {
+    return f.optLocal->isChecked() ? f.cmbHD->currentText().left(5) : f.txtIP->text();
+}
 
 InstallPanel::InstallPanel(frmMain& main) : QObject(&main), f(main) {
     onOptionChosen(this, f.optISO, [this] { optISO_Click(); });
@@ -302,7 +308,7 @@ void InstallPanel::cmdAddGame_Click() {
     }
     // Without a target the tool would take the game's name as the disk to write to.
     const bool local = f.optLocal->isChecked();
-    const QString destination = local ? f.cmbHD->currentText().left(5) : f.txtIP->text();
+    const QString destination = Destination(f);
     if (destination.isEmpty()) {
         ShowMessage(&f, MsgIcon::Warning,
                     local ? QStringLiteral("No hard-drive selected.")
@@ -312,6 +318,10 @@ void InstallPanel::cmdAddGame_Click() {
     const QString source = fromImage ? f.txtISO->text() : f.cmbOptical->currentText().left(4);
     f.Jobs->AddJob(QStringLiteral("Install"), source, destination, f.txtGameName->text(),
                    f.txtGameStartup->text(), f.cmbType->currentText(), FlagsText());
+    // The size field shows GB with two decimals: close enough for the space check of a run.
+    f.Jobs->SetSizeKb(f.Jobs->Count(),
+                      static_cast<qint64>(
+                          std::max(0.0, interpret::NumericValue(f.txtGameSize->text())) * 1048576));
     f.Jobs->EnableJobButtons();
 
     ResetFlags();

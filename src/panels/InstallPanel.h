@@ -33,6 +33,9 @@ public:
     // Clears the check marks of all eight flags.
     void ResetFlags();
 
+    // Where an install goes now: the console address, or the chosen local disk's device name.
+    static QString Destination(const frmMain& f);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

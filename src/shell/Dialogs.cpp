@@ -29,12 +29,18 @@ public:
         if (buttons == MsgButtons::YesNo) {
             box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
             box.setDefaultButton(QMessageBox::Yes);
+        } else if (buttons == MsgButtons::OkCancel) {
+            box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+            box.setDefaultButton(QMessageBox::Ok);
         } else {
             box.setStandardButtons(QMessageBox::Ok);
         }
         const int pressed = box.exec();
         if (buttons == MsgButtons::YesNo) {
             return pressed == QMessageBox::Yes ? MsgAnswer::Yes : MsgAnswer::No;
+        }
+        if (buttons == MsgButtons::OkCancel) {
+            return pressed == QMessageBox::Ok ? MsgAnswer::Ok : MsgAnswer::Cancel;
         }
         return MsgAnswer::Ok;
     }
@@ -47,6 +53,17 @@ public:
         return run(dialog, request);
     }
 
+    std::optional<QStringList> OpenFiles(QWidget* parent,
+                                         const FileDialogRequest& request) override {
+        QFileDialog dialog(parent, request.title, request.initialDirectory,
+                           QtFilterFromPipeFilter(request.filter));
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFiles);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+            return std::nullopt;
+        }
+        return dialog.selectedFiles();
+    }
     std::optional<QString> SaveFile(QWidget* parent, const FileDialogRequest& request) override {
         QFileDialog dialog(parent, request.title, request.initialDirectory,
                            QtFilterFromPipeFilter(request.filter));

@@ -463,6 +463,7 @@ void frmMain::ExitSequence() {
         return;
     }
     exitDone = true;
+    Jobs->SaveQueue();
     Connection->PowerOffAtExit();
     WriteSetting(QStringLiteral("xpos"), QString::number(LeftTwips()));
     WriteSetting(QStringLiteral("ypos"), QString::number(TopTwips()));

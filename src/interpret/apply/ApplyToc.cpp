@@ -2,6 +2,7 @@
 #include "interpret/TocParser.h"
 #include "interpret/apply/Interpreter.h"
 #include "panels/GameListModel.h"
+#include "panels/InstallPanel.h"
 #include "shell/Dialogs.h"
 #include "shell/frmMain.h"
 #include "tool/modMain.h"
@@ -75,6 +76,8 @@ void ApplyToc(frmMain& f, const ToolResult& ended) {
         f.cmdBackupHDD->setEnabled(f.optLAN->isChecked() ? disks >= 1 : disks >= 2);
         f.Games->SetGames(result.games);
     }
+    f.Games->SetDisk(InstallPanel::Destination(f),
+                     result.hasSpace ? qMax<qint64>(0, result.totalMb - result.usedMb) : -1);
     if (result.hasSpace) {
         f.cmdAddGame->setEnabled(true);
         // A zero range would turn the bar into a busy indicator that animates for ever.
