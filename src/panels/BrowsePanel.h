@@ -1,9 +1,11 @@
 #pragma once
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 class frmMain;
+struct ToolCapabilities;
 
 // The "Browse, Backup, and Delete" frame: queues copies of the chosen game to the PC, to another
 // console or to another local PS2 disk, and deletes a game at once.
@@ -23,6 +25,9 @@ public:
     // After a confirmation, deletes the list's current game and reads the disk's games again.
     void cmdDelete_Click();
 
+    // Disables Delete, with the reason as its tooltip, where the tool has no delete command.
+    void ShowToolCapabilities(const ToolCapabilities& capabilities);
+
     // The proposed image name for a title: the part after its last "\" or "/", then ".iso".
     static QString ProposedImageName(const QString& title);
 
@@ -30,6 +35,12 @@ private:
     // The title of the list's current game, or of the current game only when it is highlighted.
     std::optional<QString> currentTitle() const;
     std::optional<QString> highlightedTitle() const;
+    // Every highlighted game's title, in the list's order.
+    QStringList highlightedTitles() const;
+    // The games a copy acts on: all highlighted ones, or the current one when it is highlighted.
+    QStringList gamesToCopy() const;
+    // "Copy to PC" of several games: one folder, files named after the titles.
+    void copySeveralToPc(const QStringList& titles);
     QString sourceFirstFive() const;
     QString sourceDevice() const;
 
