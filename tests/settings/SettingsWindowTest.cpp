@@ -7,6 +7,7 @@
 #include "shell/Dialogs.h"
 #include "shell/GuiSettings.h"
 #include "shell/Twips.h"
+#include "support/CaseName.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -173,10 +174,6 @@ struct ExclusivePair {
     BoxKey second;
 };
 
-void PrintTo(const ExclusivePair& row, std::ostream* os) {
-    *os << row.name;
-}
-
 class PcActionExclusionTest : public SettingsFixture,
                               public ::testing::WithParamInterface<ExclusivePair> {};
 
@@ -268,10 +265,6 @@ struct FolderCase {
     const char* stored;
 };
 
-void PrintTo(const FolderCase& row, std::ostream* os) {
-    *os << row.name;
-}
-
 class FolderPickerTest : public SettingsFixture,
                          public ::testing::WithParamInterface<FolderCase> {};
 
@@ -311,10 +304,6 @@ struct FileCase {
     const char* chosen; // below the program folder; empty stays empty
     bool accepted;
 };
-
-void PrintTo(const FileCase& row, std::ostream* os) {
-    *os << row.name;
-}
 
 class FilePickerTest : public SettingsFixture, public ::testing::WithParamInterface<FileCase> {};
 
