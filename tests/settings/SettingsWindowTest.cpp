@@ -298,6 +298,22 @@ TEST_F(SettingsWindowTest, CancelledFolderPickerChangesNothing) {
     EXPECT_EQ(ReadSetting(QStringLiteral("DefaultISO")), QStringLiteral("/old/isos/"));
 }
 
+TEST_F(SettingsWindowTest, GameTitlesFileIsChosenAndKeptUntilAnotherIsChosen) {
+    WriteQuietSetup({QStringLiteral("TitlesFile=/old/titles.txt")});
+    frmSettings* s = StartAndOpen();
+    SelectTab(s, QStringLiteral("GUI"));
+    EXPECT_TRUE(s->txtTitlesFile->isVisible());
+    EXPECT_EQ(s->lblTitlesFile->text(), QStringLiteral("Game titles file:"));
+    EXPECT_EQ(s->txtTitlesFile->text(), QStringLiteral("/old/titles.txt"));
+    dialogs->QueueOpenFile(std::nullopt);
+    Click(s, "cmdTitlesFile");
+    EXPECT_EQ(ReadSetting(QStringLiteral("TitlesFile")), QStringLiteral("/old/titles.txt"));
+    dialogs->QueueOpenFile(Path(QStringLiteral("my titles.csv")));
+    Click(s, "cmdTitlesFile");
+    EXPECT_EQ(s->txtTitlesFile->text(), Path(QStringLiteral("my titles.csv")));
+    EXPECT_EQ(ReadSetting(QStringLiteral("TitlesFile")), Path(QStringLiteral("my titles.csv")));
+}
+
 struct FileCase {
     const char* name;
     bool cancelled;
