@@ -5,12 +5,12 @@
 #include "interpret/DiscInfoParser.h"
 #include "interpret/TextRules.h"
 #include "jobs/JobList.h"
-#include "tool/QuoteIfSpaced.h"
 #include "panels/ConnectionPanel.h"
 #include "panels/InstallChecks.h"
 #include "shell/Dialogs.h"
 #include "shell/GuiSettings.h"
 #include "shell/frmMain.h"
+#include "tool/QuoteIfSpaced.h"
 #include "tool/ToolSession.h"
 #include "tool/Paths.h"
 #include "tool/ToolGeneration.h"
@@ -30,10 +30,13 @@
 #include <functional>
 #include <memory>
 
+QString InstallPanel::ImageFilter() {
+    return QStringLiteral(
+        "ISO Files (*.iso)|*.iso|CUE Files (*.cue)|*.cue|Nero Burning Image (*.nrg)|*.nrg|"
+        "RecordNow! Global Image (*.gi)|*.gi|Sony CD/DVD Generator's Intermediate (*.iml)|*.iml|");
+}
+
 namespace {
-const QString kImageFilter = QStringLiteral(
-    "ISO Files (*.iso)|*.iso|CUE Files (*.cue)|*.cue|Nero Burning Image (*.nrg)|*.nrg|"
-    "RecordNow! Global Image (*.gi)|*.gi|Sony CD/DVD Generator's Intermediate (*.iml)|*.iml|");
 constexpr int kCompatTickMs = 10;
 
 void selectDvd(frmMain& f) {
@@ -87,7 +90,8 @@ InstallPanel::InstallPanel(frmMain& main) : QObject(&main), f(main) {
         }
         cmbOptical_Click();
     });
-    connect(f.cmdISO, &QPushButton::clicked, this, &InstallPanel::cmdISO_Click);
+    connect(f.cmdISO, &QPushButton::clicked, this,
+            [this] { ButtonCommand::FromUser([this] { cmdISO_Click(); }); });
     connect(f.txtISO, &QLineEdit::textChanged, this, &InstallPanel::txtISO_Change);
     connect(f.cmdCompat, &QPushButton::clicked, this, &InstallPanel::cmdCompat_Click);
     connect(f.mnuDone, &QAction::triggered, this, &InstallPanel::mnuDone_Click);
@@ -217,7 +221,7 @@ void InstallPanel::cmdISO_Click() {
         return;
     }
     FileDialogRequest request;
-    request.filter = kImageFilter;
+    request.filter = ImageFilter();
     request.defaultExtension = QStringLiteral("*.iso");
     request.initialDirectory = ReadSettingPath(QStringLiteral("DefaultISO"));
     const std::optional<QString> chosen = dialogs().OpenFile(&f, request);

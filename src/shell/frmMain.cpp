@@ -9,17 +9,20 @@
 #include "panels/BrowsePanel.h"
 #include "panels/ConnectionPanel.h"
 #include "panels/InstallPanel.h"
+#include "panels/AddManyPanel.h"
 #include "panels/GameListModel.h"
 #include "panels/MakeIsoPanel.h"
 #include "settings/frmSettings.h"
 #include "shell/ActivityPane.h"
 #include "shell/Controls.h"
+#include "shell/Dialogs.h"
 #include "shell/GuiSettings.h"
 #include "shell/Twips.h"
 #include "shell/WindowFonts.h"
 #include "tool/Paths.h"
 #include "tool/ToolSession.h"
 #include "tool/cStdIO.h"
+#include "tool/modMain.h"
 
 #include <QAction>
 #include <QApplication>
@@ -90,6 +93,12 @@ frmMain::frmMain() : QWidget(nullptr) {
     StdIO->SetWorkingDirectory(AppDir());
     Interpret = new Interpreter(*this);
     Activity = new ActivityPane(*this, *Tool, *Interpret);
+    // A close asked for while the tool ran completes once it has ended.
+    connect(Tool, &ToolSession::ended, this, [this] {
+        if (closePending) {
+            QTimer::singleShot(0, this, &frmMain::finishClose);
+        }
+    });
     cmbType->addItem(QStringLiteral("CD-ROM"));
     cmbType->addItem(QStringLiteral("DVD-ROM"));
     cmbType->setCurrentIndex(1);
@@ -99,6 +108,7 @@ frmMain::frmMain() : QWidget(nullptr) {
     Install = new InstallPanel(*this);
     Browse = new BrowsePanel(*this);
     MakeIso = new MakeIsoPanel(*this);
+    AddMany = new AddManyPanel(*this);
     Runner = new JobRunner(*this);
     connectViews();
 }
@@ -106,6 +116,7 @@ frmMain::frmMain() : QWidget(nullptr) {
 frmMain::~frmMain() {
     delete settingsWindow;
     delete Runner;
+    delete AddMany;
     delete MakeIso;
     delete Browse;
     delete Install;
@@ -173,8 +184,11 @@ void frmMain::buildInstallFrame() {
         MakeLabel(fmInstall, "lblSource", QStringLiteral("Source"), 120, 240, 1815, 255, true);
     optISO = MakeOption(fmInstall, "optISO", QStringLiteral("ISO File"), 240, 525, 1095, 255);
     optISO->setChecked(true);
-    txtISO = MakeTextBox(fmInstall, "txtISO", 1560, 495, 1935, 285, true);
-    cmdISO = MakeButton(fmInstall, "cmdISO", QStringLiteral("Browse"), 3600, 510, 975, 255);
+    // "Browse" and "Add Many..." share the place of the one button beside the path.
+    txtISO = MakeTextBox(fmInstall, "txtISO", 1560, 495, 1035, 285, true);
+    cmdISO = MakeButton(fmInstall, "cmdISO", QStringLiteral("Browse"), 2655, 510, 855, 255);
+    cmdAddMany =
+        MakeButton(fmInstall, "cmdAddMany", QStringLiteral("Add Many..."), 3570, 510, 1125, 255);
     optOptical =
         MakeOption(fmInstall, "optOptical", QStringLiteral("Optical Drive"), 240, 870, 1335, 255);
     cmbOptical = MakeDropDown(fmInstall, "cmbOptical", 1560, 840, 1935, 315);
@@ -465,8 +479,48 @@ void frmMain::txtSearch_Change() {
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {
-    ExitSequence();
-    event->accept();
+    if (exitDone || !WorkGoingOn()) {
+        ExitSequence();
+        event->accept();
+        return;
+    }
+    // The work ends first; the window closes once its tool has ended (finishClose).
+    event->ignore();
+    if (closePending) {
+        return;
+    }
+    if (modMain().JobsRunning) {
+        if (ShowMessage(this, MsgIcon::Question,
+                        QStringLiteral("Jobs are still running. Stop them and exit PS2 Deck?"),
+                        MsgButtons::YesNo) != MsgAnswer::Yes) {
+            return;
+        }
+        closePending = true;
+        // No further job, no power action and no closing refresh start from now on.
+        Tool->SetClosing(true);
+        if (statusWindow && statusWindow->cmdStop->isEnabled()) {
+            statusWindow->cmdStop_Click();
+        } else {
+            modMain().StopRequested = true;
+            Tool->ShowToolConsole();
+        }
+    } else {
+        closePending = true;
+        Tool->SetClosing(true);
+        Tool->ShowToolConsole();
+    }
+    QTimer::singleShot(0, this, &frmMain::finishClose);
+}
+
+bool frmMain::WorkGoingOn() const {
+    return modMain().JobsRunning || Tool->Busy();
+}
+
+void frmMain::finishClose() {
+    if (!closePending || exitDone || WorkGoingOn()) {
+        return;
+    }
+    close();
 }
 
 void frmMain::ExitSequence() {
@@ -474,6 +528,8 @@ void frmMain::ExitSequence() {
         return;
     }
     exitDone = true;
+    // Nothing but the exit sequence's own power-off starts the tool from here on.
+    Tool->SetClosing(true);
     Jobs->SaveQueue();
     Connection->PowerOffAtExit();
     WriteSetting(QStringLiteral("xpos"), QString::number(LeftTwips()));

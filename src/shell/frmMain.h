@@ -26,6 +26,7 @@ class ConnectionPanel;
 class InstallPanel;
 class BrowsePanel;
 class MakeIsoPanel;
+class AddManyPanel;
 class JobList;
 class JobRunner;
 class frmSettings;
@@ -79,6 +80,10 @@ public:
 
     // The exit sequence; runs once however the window is closed.
     void ExitSequence();
+    // True when the user closed the window while work went on: it closes once the work ended.
+    bool ClosePending() const { return closePending; }
+    // Called by the job runner when a run has ended; completes a pending close.
+    void RunEnded() { finishClose(); }
 
     // Parts of the program that the window owns for its whole life.
     // The session's runner, the one child process of the program.
@@ -90,6 +95,7 @@ public:
     InstallPanel* Install = nullptr;
     BrowsePanel* Browse = nullptr;
     MakeIsoPanel* MakeIso = nullptr;
+    AddManyPanel* AddMany = nullptr;
     JobList* Jobs = nullptr;
     JobRunner* Runner = nullptr;
 
@@ -124,6 +130,7 @@ public:
     QRadioButton* optISO = nullptr;
     QLineEdit* txtISO = nullptr;
     QPushButton* cmdISO = nullptr;
+    QPushButton* cmdAddMany = nullptr;
     QRadioButton* optOptical = nullptr;
     QComboBox* cmbOptical = nullptr;
     QPushButton* cmdMakeISO = nullptr;
@@ -207,7 +214,11 @@ private:
     void txtOutput_Change();
     void txtSearch_Change();
 
+    bool WorkGoingOn() const;
+    void finishClose();
+
     frmSettings* settingsWindow = nullptr;
     frmStatus* statusWindow = nullptr;
     bool exitDone = false;
+    bool closePending = false;
 };
