@@ -168,13 +168,15 @@ void frmSettings::buildGuiFrame() {
                            QStringLiteral("Turn off PS2 when exiting this GUI"), 120, 870);
     chkStayOnTop = checkBox(fmGUI, "chkStayOnTop",
                             QStringLiteral("Keep GUI windows on top of other windows"), 120, 1140);
+    // The labels are as wide as the longer one needs in the stand-in fonts; the path boxes
+    // give up that room.
     lblDefaultISO = MakeLabel(fmGUI, "lblDefaultISO", QStringLiteral("Game ISO directory:"), 120,
-                              1560, 1560, 255);
-    txtDefaultISO = MakeTextBox(fmGUI, "txtDefaultISO", 1680, 1530, 2655, 285, true);
+                              1560, 1740, 255);
+    txtDefaultISO = MakeTextBox(fmGUI, "txtDefaultISO", 1860, 1530, 2475, 285, true);
     cmdDefaultISO = MakeButton(fmGUI, "cmdDefaultISO", QStringLiteral("..."), 4395, 1530, 330, 285);
     lblHDLDumpConfig = MakeLabel(fmGUI, "lblHDLDumpConfig", QStringLiteral("HDL_Dump config file:"),
-                                 120, 1920, 1560, 255);
-    txtHDLDumpConfig = MakeTextBox(fmGUI, "txtHDLDumpConfig", 1680, 1890, 2655, 285, true);
+                                 120, 1920, 1740, 255);
+    txtHDLDumpConfig = MakeTextBox(fmGUI, "txtHDLDumpConfig", 1860, 1890, 2475, 285, true);
     cmdHDLDumpConfig =
         MakeButton(fmGUI, "cmdHDLDumpConfig", QStringLiteral("..."), 4395, 1890, 330, 285);
 }

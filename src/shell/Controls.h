@@ -27,8 +27,8 @@ QGroupBox* MakeFrame(QWidget* parent, const char* name, const QString& caption, 
                      int h);
 // An etched line: horizontal (HLine) or vertical (VLine).
 QFrame* MakeLine(QWidget* parent, const char* name, bool vertical, int l, int t, int w, int h);
-// The windows' font, Tahoma 8.25 (or the nearest installed family).
-void UseWindowFont(QWidget* window);
+// The windows' font (WindowFont): Tahoma 8.25, or the installed stand-in at a size that fits.
+void UseWindowFont(QWidget* window, bool compact = false);
 
 #include <QObject>
 

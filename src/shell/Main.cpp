@@ -4,6 +4,7 @@
 #include "jobs/JobList.h"
 #include "shell/GuiSettings.h"
 #include "shell/Twips.h"
+#include "shell/WindowFonts.h"
 #include "shell/frmMain.h"
 
 #include <QCheckBox>
@@ -28,6 +29,8 @@ bool readCoordinate(const QString& text, int& twips) {
 } // namespace
 
 frmMain* Main() {
+    // One family for every window, chosen before the first control measures a caption.
+    ResolveWindowFonts();
     auto* main = new frmMain();
     main->LoadSettingsWindow();
     main->SetHeightTwips(frmMain::kHeightCompact);

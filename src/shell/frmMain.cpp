@@ -14,6 +14,7 @@
 #include "shell/Controls.h"
 #include "shell/GuiSettings.h"
 #include "shell/Twips.h"
+#include "shell/WindowFonts.h"
 #include "tool/Paths.h"
 #include "tool/ToolSession.h"
 #include "tool/cStdIO.h"
@@ -124,10 +125,12 @@ void frmMain::buildDeviceFrame() {
     txtIP = MakeTextBox(fmDevice, "txtIP", 540, 495, 1500, 285, false, true);
     cmbHD = MakeDropDown(fmDevice, "cmbHD", 120, 495, 1920, 315);
     cmbHD->hide();
+    // "Shutdown PS2" needs a little more room than the stand-in fonts leave it beside the
+    // 1215 twips of "Refresh PS2", so both sit a step to the left.
     cmdAttach =
-        MakeButton(fmDevice, "cmdAttach", QStringLiteral("Refresh PS2"), 2160, 510, 1215, 255);
-    cmdShutdownPS2 = MakeButton(fmDevice, "cmdShutdownPS2", QStringLiteral("Shutdown PS2"), 3420,
-                                510, 1095, 255);
+        MakeButton(fmDevice, "cmdAttach", QStringLiteral("Refresh PS2"), 2100, 510, 1215, 255);
+    cmdShutdownPS2 = MakeButton(fmDevice, "cmdShutdownPS2", QStringLiteral("Shutdown PS2"), 3345,
+                                510, 1200, 255);
 
     fmSpace =
         MakeFrame(fmMain, "fmSpace", QStringLiteral("HDD Space Information"), 120, 1155, 4575, 855);
@@ -251,10 +254,7 @@ void frmMain::buildOutputFrame() {
     palette.setColor(QPalette::Base, Qt::black);
     palette.setColor(QPalette::Text, palette.color(QPalette::Window));
     txtOutput->setPalette(palette);
-    QFont courier(QStringLiteral("Courier"));
-    courier.setStyleHint(QFont::TypeWriter);
-    courier.setPointSizeF(9.75);
-    txtOutput->setFont(courier);
+    txtOutput->setFont(ActivityFont());
     PlaceTwips(txtOutput, 120, 600, 9495, 1815);
 }
 
