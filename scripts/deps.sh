@@ -1,7 +1,8 @@
 # Sourced by run.sh and test.sh: installs the Debian packages the build needs, or names them.
-# Packages: compiler, CMake, Qt 6 Widgets, GoogleTest/GoogleMock, and the font family the windows'
-# captions are measured in (DejaVu Sans, where Tahoma is missing).
-PS2DECK_PACKAGES=(g++ cmake make qt6-base-dev libgl-dev libgtest-dev libgmock-dev fonts-dejavu-core)
+# Packages: compiler, compiler cache, CMake, Qt 6 Widgets, GoogleTest/GoogleMock, and the font
+# family the windows' captions are measured in (DejaVu Sans, where Tahoma is missing).
+PS2DECK_PACKAGES=(g++ ccache cmake make qt6-base-dev libgl-dev libgtest-dev libgmock-dev
+                  fonts-dejavu-core)
 
 ps2deck_missing_packages() {
     local missing=() p

@@ -1,5 +1,7 @@
 #include "panels/InstallPanel.h"
 
+#include "jobs/InstallDma.h"
+#include "jobs/JobCommands.h"
 #include "interpret/DiscInfoParser.h"
 #include "interpret/TextRules.h"
 #include "jobs/JobList.h"
@@ -10,12 +12,15 @@
 #include "shell/GuiSettings.h"
 #include "shell/frmMain.h"
 #include "tool/ToolSession.h"
+#include "tool/Paths.h"
+#include "tool/ToolGeneration.h"
 #include "tool/modMain.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -89,6 +94,12 @@ InstallPanel::InstallPanel(frmMain& main) : QObject(&main), f(main) {
     connect(f.tmrCompat, &QTimer::timeout, this, &InstallPanel::tmrCompat_Timer);
     connect(f.cmdAddGame, &QPushButton::clicked, this, &InstallPanel::cmdAddGame_Click);
     f.txtGameName->installEventFilter(this);
+    for (const DmaChoice& choice : DmaChoices()) {
+        f.cmbInstallDMA->addItem(QLatin1String(choice.caption), QLatin1String(choice.argument));
+    }
+    f.cmbInstallDMA->setCurrentIndex(0);
+    connect(&toolGeneration(), &ToolGeneration::Known, this, &InstallPanel::ShowToolCapabilities);
+    ShowToolCapabilities(toolGeneration().Capabilities());
     f.cmdAddGame->installEventFilter(this);
 }
 
@@ -122,6 +133,20 @@ QString InstallPanel::FlagsText() const {
         }
     }
     return text;
+}
+
+QString InstallPanel::DmaText() const {
+    if (!f.cmbInstallDMA->isEnabled()) {
+        return {};
+    }
+    return f.cmbInstallDMA->currentData().toString();
+}
+
+void InstallPanel::ShowToolCapabilities(const ToolCapabilities& capabilities) {
+    // Old builds know no DMA argument at all.
+    const bool dma = capabilities.generation == ToolBuild::NotFound || capabilities.dmaAccepted;
+    f.cmbInstallDMA->setEnabled(dma);
+    f.lblInstallDMA->setEnabled(dma);
 }
 
 void InstallPanel::ResetFlags() {
@@ -329,8 +354,17 @@ void InstallPanel::cmdAddGame_Click() {
         return;
     }
     const QString source = fromImage ? f.txtISO->text() : f.cmbOptical->currentText().left(4);
+    const ToolCapabilities& caps = toolGeneration().AwaitCapabilities();
+    if (caps.needsInstallFiles && !(FileExists(AppDir() + QStringLiteral("icon.bin")) &&
+                                    FileExists(AppDir() + QStringLiteral("PATINFO.ELF")))) {
+        ShowMessage(&f, MsgIcon::Warning,
+                    QStringLiteral("This hdl_dump needs icon.bin and PATINFO.ELF in the program's "
+                                   "folder to install games."));
+        return;
+    }
     f.Jobs->AddJob(QStringLiteral("Install"), source, destination, f.txtGameName->text(),
-                   f.txtGameStartup->text(), f.cmbType->currentText(), FlagsText());
+                   f.txtGameStartup->text(), f.cmbType->currentText(),
+                   FlagsCell(FlagsText(), DmaText()));
     // The size field shows GB with two decimals: close enough for the space check of a run.
     f.Jobs->SetSizeKb(f.Jobs->Count(),
                       static_cast<qint64>(

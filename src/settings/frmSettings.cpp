@@ -1,6 +1,5 @@
 #include "settings/frmSettings.h"
 
-#include "jobs/frmStatus.h"
 #include "settings/FormatTool.h"
 #include "settings/HdlDumpConf.h"
 #include "settings/Topmost.h"
@@ -10,7 +9,9 @@
 #include "shell/IniFile.h"
 #include "shell/Twips.h"
 #include "shell/frmMain.h"
+#include "interpret/ToolGenerationParser.h"
 #include "tool/Paths.h"
+#include "tool/ToolGeneration.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -155,6 +156,7 @@ void frmSettings::buildHdlDumpFrame() {
     lblDiscDatabase = MakeLabel(fmHDL_Dump, "lblDiscDatabase",
                                 QStringLiteral("Disc Database File:"), 120, 2085, 1515, 255);
     txtDiscDatabase = MakeTextBox(fmHDL_Dump, "txtDiscDatabase", 1680, 2055, 3015, 285);
+    lblToolGeneration = MakeLabel(fmHDL_Dump, "lblToolGeneration", QString(), 120, 2400, 4575, 225);
 }
 
 void frmSettings::buildGuiFrame() {
@@ -192,6 +194,11 @@ void frmSettings::buildToolsFrame() {
     cmdFormat =
         MakeButton(fmTools, "cmdFormat", QStringLiteral("Format this Drive"), 120, 1260, 1815, 315);
     cmdFormat->setEnabled(false);
+    lblFormatUnavailable = MakeLabel(fmTools, "lblFormatUnavailable",
+                                     QStringLiteral("This hdl_dump cannot format disks."), 2040,
+                                     1230, 2655, 450);
+    lblFormatUnavailable->setWordWrap(true);
+    lblFormatUnavailable->hide();
     lineTools = MakeLine(fmTools, "lineTools", false, 120, 1740, 4575, 30);
 }
 
@@ -205,9 +212,28 @@ void frmSettings::placeWindow() {
         PlaceTwips(fm, kFrameLeft, kFrameTop, frameWidth, frameHeight);
         fm->raise();
     }
+    // Room below the disc database box for the line that names the tool's generation; it ends
+    // above "Save and Exit".
+    PlaceTwips(fmHDL_Dump, kFrameLeft, kFrameTop, frameWidth, frameHeight + 210);
+}
+
+void frmSettings::ShowToolCapabilities(const ToolCapabilities& capabilities) {
+    lblToolGeneration->setText(interpret::ToolGenerationText(capabilities.generation));
+    // A build whose "initialize" only writes a boot record must never be asked to format.
+    const bool canFormat = capabilities.formatAvailable();
+    lblFormatUnavailable->setVisible(!canFormat);
+    if (!canFormat) {
+        cmdFormat->setEnabled(false);
+    }
+}
+
+bool frmSettings::FormatAvailable() {
+    return toolGeneration().AwaitCapabilities().formatAvailable();
 }
 
 void frmSettings::connectControls() {
+    connect(&toolGeneration(), &ToolGeneration::Known, this, &frmSettings::ShowToolCapabilities);
+    ShowToolCapabilities(toolGeneration().Capabilities());
     connect(TabStrip2, &QTabBar::currentChanged, this, &frmSettings::TabStrip2_Click);
     for (const GuiBoxBinding& binding : kGuiBoxes) {
         QCheckBox* box = this->*binding.control;
@@ -224,7 +250,7 @@ void frmSettings::connectControls() {
 void frmSettings::Load() {
     placeWindow();
     if (!FileExists(ConfigPath())) {
-        WriteDefaultSettings();
+        WriteDefaultSettings(DefaultHdlDumpConfPath());
     }
     LoadGuiSettings();
     LoadHdlDumpConf();
@@ -381,12 +407,17 @@ void frmSettings::guiBox_Change(QCheckBox* box, const QString& key) {
     WriteSetting(key, boxValue(box));
 }
 
+void frmSettings::AddFormatDisk(const QString& entry) {
+    cmbHD->addItem(entry);
+    cmbHD->setCurrentIndex(0);
+}
+
 void frmSettings::chkStayOnTop_Change() {
     const bool on = chkStayOnTop->isChecked();
     SetTopmost(&f, on);
     SetTopmost(this, on);
     // A hidden status window is decided again when the next job run opens it.
-    if (QWidget* status = f.Status(); status && status->isVisible()) {
+    if (QWidget* status = f.StatusWidget(); status && status->isVisible()) {
         SetTopmost(status, on);
     }
 }

@@ -1,4 +1,6 @@
 #pragma once
+#include "interpret/apply/FormatDiskList.h"
+
 #include <QByteArray>
 #include <QWidget>
 #include <optional>
@@ -14,11 +16,12 @@ class QTabBar;
 class frmMain;
 class FormatTool;
 struct HdlDumpConfValues;
+struct ToolCapabilities;
 
 // The " Settings & Tools" window: the "HDL_Dump" tab edits hdl_dump.conf (written by "Save and
 // Exit"), the "GUI" tab edits config.cfg (written at every change), the "Tools" tab formats a
 // local disk. Controls are public members named as their object names.
-class frmSettings : public QWidget {
+class frmSettings : public QWidget, public FormatDiskList {
     Q_OBJECT
 public:
     // Builds every control in the state of a freshly loaded window, hidden.
@@ -36,6 +39,7 @@ public:
     // "Save and Exit": saves hdl_dump.conf, hides the window and lets the main window forget it.
     // A failed save keeps the window open with the user's edits; false then.
     bool Unload();
+    void AddFormatDisk(const QString& entry) override;
 
     // The file the "HDL_Dump" tab is read from and saved to: hdl_config, or the default path
     // while config.cfg holds none. When tooLong is given, it tells that the stored path is
@@ -70,6 +74,8 @@ public:
     QLineEdit* txtTargetkbps = nullptr;
     QLabel* lblDiscDatabase = nullptr;
     QLineEdit* txtDiscDatabase = nullptr;
+    // Which generation of hdl_dump is in use, as the last probe found.
+    QLabel* lblToolGeneration = nullptr;
 
     // "GUI"
     QFrame* fmGUI = nullptr;
@@ -92,7 +98,15 @@ public:
     // The format tool's disk list, filled by the drive query.
     QComboBox* cmbHD = nullptr;
     QPushButton* cmdFormat = nullptr;
+    // Shown beside "Format this Drive" when the tool cannot format.
+    QLabel* lblFormatUnavailable = nullptr;
     QFrame* lineTools = nullptr;
+
+    // Shows what the tool can do: the generation line, and the format button only where the
+    // tool's "initialize" formats.
+    void ShowToolCapabilities(const ToolCapabilities& capabilities);
+    // True when the tool in use formats disks (waits for a running probe).
+    static bool FormatAvailable();
 
     // The "Tools" tab's handlers.
     FormatTool* Format = nullptr;

@@ -6,6 +6,7 @@
 #include "shell/Twips.h"
 #include "shell/WindowFonts.h"
 #include "shell/frmMain.h"
+#include "tool/ToolGeneration.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -60,5 +61,7 @@ frmMain* Main() {
     }
     main->show();
     main->Jobs->LoadSavedQueue();
+    // After the window is up, so the start does not wait for the tool.
+    toolGeneration().StartIfChanged();
     return main;
 }

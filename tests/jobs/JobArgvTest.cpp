@@ -16,7 +16,11 @@ const ArgvCase kCases[] = {
      {"inject_dvd", "127.0.0.1", "My \"Best\" Game", "cd0:", "SLUS_200.02", "+1+3"}},
     {"install_cd_flags_without_startup",
      {"Install", "@/my isos/game.iso", "127.0.0.1", "Plain", "", "CD-ROM", "+2"},
+     // No empty argument: the tool would install the game without a startup file.
      {"inject_cd", "127.0.0.1", "Plain", "@/my isos/game.iso", "+2"}},
+    {"install_chosen_dma_after_flags",
+     {"Install", "cd0:", "127.0.0.1", "Dma", "SLUS_200.02", "DVD-ROM", "+1+3 *u2"},
+     {"inject_dvd", "127.0.0.1", "Dma", "cd0:", "SLUS_200.02", "+1+3", "*u2"}},
     {"install_startup_with_blank_and_quote",
      {"Install", "cd0:", "127.0.0.1", "Odd", "A\"B C", "DVD-ROM", "+4"},
      {"inject_dvd", "127.0.0.1", "Odd", "cd0:", "A\"B C", "+4"}},
