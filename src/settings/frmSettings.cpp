@@ -114,7 +114,9 @@ frmSettings::frmSettings(frmMain& main) : QWidget(nullptr), f(main) {
     PlaceTwips(TabStrip2, 120, 120, 5070, 300);
     fmPage = Named(new QFrame(this), "fmPage");
     fmPage->setFrameShape(QFrame::StyledPanel);
-    PlaceTwips(fmPage, 120, 405, 5070, 2610);
+    // Tall enough to hold the "HDL_Dump" frame with its tool generation line; it still ends
+    // above "Save and Exit".
+    PlaceTwips(fmPage, 120, 405, 5070, 2655);
 
     fmHDL_Dump = tabFrame(this, "fmHDL_Dump");
     fmGUI = tabFrame(this, "fmGUI");
@@ -156,7 +158,7 @@ void frmSettings::buildHdlDumpFrame() {
     lblDiscDatabase = MakeLabel(fmHDL_Dump, "lblDiscDatabase",
                                 QStringLiteral("Disc Database File:"), 120, 2085, 1515, 255);
     txtDiscDatabase = MakeTextBox(fmHDL_Dump, "txtDiscDatabase", 1680, 2055, 3015, 285);
-    lblToolGeneration = MakeLabel(fmHDL_Dump, "lblToolGeneration", QString(), 120, 2400, 4575, 225);
+    lblToolGeneration = MakeLabel(fmHDL_Dump, "lblToolGeneration", QString(), 120, 2370, 4575, 195);
 }
 
 void frmSettings::buildGuiFrame() {
@@ -214,7 +216,7 @@ void frmSettings::placeWindow() {
     }
     // Room below the disc database box for the line that names the tool's generation; it ends
     // above "Save and Exit".
-    PlaceTwips(fmHDL_Dump, kFrameLeft, kFrameTop, frameWidth, frameHeight + 210);
+    PlaceTwips(fmHDL_Dump, kFrameLeft, kFrameTop, frameWidth, frameHeight + 150);
 }
 
 void frmSettings::ShowToolCapabilities(const ToolCapabilities& capabilities) {
