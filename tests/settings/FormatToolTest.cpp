@@ -4,6 +4,7 @@
 
 #include "shell/Dialogs.h"
 #include "tool/modMain.h"
+#include "support/CaseName.h"
 
 #include <QComboBox>
 #include <QLocale>
@@ -160,10 +161,6 @@ struct ShrunkList {
 };
 
 // Rows print as their names, so test names stay readable and stable.
-void PrintTo(const ShrunkList& row, std::ostream* os) {
-    *os << row.name;
-}
-
 class FormatReselectTest : public FormatToolTest,
                            public ::testing::WithParamInterface<ShrunkList> {};
 
@@ -199,10 +196,6 @@ struct QuietTool {
     const char* name;
     const char* state;
 };
-
-void PrintTo(const QuietTool& row, std::ostream* os) {
-    *os << row.name;
-}
 
 class QuietQueryTest : public FormatToolTest, public ::testing::WithParamInterface<QuietTool> {};
 
