@@ -27,7 +27,7 @@ QGroupBox* MakeFrame(QWidget* parent, const char* name, const QString& caption, 
                      int h);
 // An etched line: horizontal (HLine) or vertical (VLine).
 QFrame* MakeLine(QWidget* parent, const char* name, bool vertical, int l, int t, int w, int h);
-// The windows' font (WindowFont): Tahoma 8.25, or the installed stand-in at a size that fits.
+// Gives the window the windows' font (WindowFont, compact for the status window).
 void UseWindowFont(QWidget* window, bool compact = false);
 
 #include <QObject>

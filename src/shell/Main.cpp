@@ -4,7 +4,6 @@
 #include "jobs/JobList.h"
 #include "shell/GuiSettings.h"
 #include "shell/Twips.h"
-#include "shell/WindowFonts.h"
 #include "shell/frmMain.h"
 #include "tool/ToolGeneration.h"
 
@@ -30,8 +29,6 @@ bool readCoordinate(const QString& text, int& twips) {
 } // namespace
 
 frmMain* Main() {
-    // One family for every window, chosen before the first control measures a caption.
-    ResolveWindowFonts();
     auto* main = new frmMain();
     main->LoadSettingsWindow();
     main->SetHeightTwips(frmMain::kHeightCompact);

@@ -1,53 +1,67 @@
 #include "shell/WindowFonts.h"
 
 #include <QFontDatabase>
-#include <QStringList>
+#include <QGuiApplication>
+#include <initializer_list>
 
 namespace {
-struct Families {
-    QString window;
-    QString activity;
+
+struct Choice {
+    QString family;
+    qreal pointSize = 0;
 };
 
-QString firstInstalled(const QStringList& wanted, QFontDatabase::SystemFont fallback) {
-    const QStringList installed = QFontDatabase::families();
-    for (const QString& family : wanted) {
-        // Only a family that is really there: fontconfig would hand any name a substitute of
-        // unknown width, and the captions are measured against one family.
-        if (installed.contains(family, Qt::CaseInsensitive)) {
-            return family;
+// The first of the families that is installed, or empty text.
+QString FirstInstalled(std::initializer_list<const char*> families) {
+    for (const char* family : families) {
+        if (QFontDatabase::hasFamily(QLatin1String(family))) {
+            return QLatin1String(family);
         }
     }
-    return QFontDatabase::systemFont(fallback).family();
+    return {};
 }
 
-const Families& families() {
-    static const Families resolved{
-        firstInstalled({QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans")},
-                       QFontDatabase::GeneralFont),
-        firstInstalled({QStringLiteral("Courier"), QStringLiteral("DejaVu Sans Mono")},
-                       QFontDatabase::FixedFont),
-    };
-    return resolved;
+Choice ResolveWindowFont() {
+    if (QFontDatabase::hasFamily(QStringLiteral("Tahoma"))) {
+        return {QStringLiteral("Tahoma"), 8.25};
+    }
+    // The usual stand-ins run about a tenth wider than Tahoma, so they are taken a size smaller
+    // to keep the captions inside their twips-sized controls.
+    QString family = FirstInstalled({"DejaVu Sans", "Liberation Sans", "Noto Sans", "FreeSans"});
+    if (family.isEmpty()) {
+        family = QGuiApplication::font().family();
+    }
+    return {family, 7.5};
 }
+
+Choice ResolveOutputFont() {
+    QString family = FirstInstalled({"Courier", "DejaVu Sans Mono", "Liberation Mono",
+                                     "Noto Sans Mono", "FreeMono"});
+    if (family.isEmpty()) {
+        family = QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
+    }
+    return {family, 9.75};
+}
+
+QFont Make(const Choice& choice, QFont::StyleHint hint) {
+    QFont font(choice.family);
+    font.setStyleHint(hint);
+    font.setPointSizeF(choice.pointSize);
+    return font;
+}
+
 } // namespace
 
-void ResolveWindowFonts() { families(); }
-
-QString WindowFontFamily() { return families().window; }
-
 QFont WindowFont(bool compact) {
-    QFont font(families().window);
-    const bool tahoma = families().window.compare(QLatin1String("Tahoma"), Qt::CaseInsensitive) == 0;
-    // The stand-ins run about a tenth wider than Tahoma, so they are taken a size smaller to
-    // keep the captions inside their twips-sized controls.
-    font.setPointSizeF(tahoma ? (compact ? 8.0 : 8.25) : (compact ? 7.0 : 7.5));
-    return font;
+    static const Choice choice = ResolveWindowFont();
+    Choice chosen = choice;
+    if (compact) {
+        chosen.pointSize -= 0.5;
+    }
+    return Make(chosen, QFont::SansSerif);
 }
 
-QFont ActivityFont() {
-    QFont font(families().activity);
-    font.setStyleHint(QFont::TypeWriter);
-    font.setPointSizeF(9.75);
-    return font;
+QFont OutputFont() {
+    static const Choice choice = ResolveOutputFont();
+    return Make(choice, QFont::TypeWriter);
 }

@@ -1,17 +1,12 @@
 #pragma once
 #include <QFont>
-#include <QString>
 
-// The two families the windows use, chosen once from what is installed: Tahoma where it is
-// there, else DejaVu Sans (Debian's fonts-dejavu-core), else the system's sans-serif; and a
-// fixed-pitch family for the activity pane.
+// The two fonts of the windows, each resolved once (the first call reads the font database) to
+// a family that is installed, so no window pays for matching a family that is not there.
 
-// Picks the families; the first call of any function here does it, Main calls it at start.
-void ResolveWindowFonts();
-// The family every window's text is drawn in.
-QString WindowFontFamily();
-// The windows' font: Tahoma 8.25, or the stand-in family at the size whose captions take the
-// room Tahoma's take, 7.5 (compact: 7, for the status window, whose places are tighter still).
+// The windows' font: Tahoma 8.25 where it is installed, else an installed sans-serif family of
+// about its metrics a size smaller. Compact is half a point smaller, for the status window,
+// whose places leave "When all jobs are complete:" less room than the others give captions.
 QFont WindowFont(bool compact = false);
-// The activity pane's fixed-pitch font (Courier 9.75 where it is installed).
-QFont ActivityFont();
+// The activity pane's fixed-pitch font: Courier 9.75, or an installed monospace family.
+QFont OutputFont();

@@ -259,7 +259,7 @@ void frmMain::buildOutputFrame() {
     palette.setColor(QPalette::Base, Qt::black);
     palette.setColor(QPalette::Text, palette.color(QPalette::Window));
     txtOutput->setPalette(palette);
-    txtOutput->setFont(ActivityFont());
+    txtOutput->setFont(OutputFont());
     PlaceTwips(txtOutput, 120, 600, 9495, 1815);
 }
 

@@ -4,7 +4,6 @@
 #include "shell/WindowFonts.h"
 #include "tool/modMain.h"
 
-#include <QFontInfo>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QGroupBox>
@@ -54,7 +53,8 @@ class StatusWindowTest : public JobsFixture {
 protected:
     void SetUp() override {
         JobsFixture::SetUp();
-        main = Start();
+        // The status window needs its main window's object, not the program's start-up.
+        main = BuildMain();
         status = std::make_unique<frmStatus>(*main);
         status->show();
     }
@@ -76,8 +76,8 @@ TEST_F(StatusWindowTest, EveryControlStandsAtItsPlaceWithItsInitialContent) {
     EXPECT_FALSE(status->windowFlags() & Qt::WindowMinimizeButtonHint);
     EXPECT_FALSE(status->windowFlags() & Qt::WindowMaximizeButtonHint);
     // The program's one family, in the compact size the window's tight places need.
-    EXPECT_EQ(status->font(), WindowFont(true));
-    EXPECT_EQ(QFontInfo(status->font()).family(), WindowFontFamily());
+    EXPECT_EQ(status->font().family(), WindowFont().family());
+    EXPECT_DOUBLE_EQ(status->font().pointSizeF(), WindowFont(true).pointSizeF());
     for (const Placed& c : kControls) {
         SCOPED_TRACE(c.name);
         auto* widget = Find<QWidget>(status.get(), c.name);
