@@ -3,6 +3,8 @@
 # family the windows' captions are measured in (DejaVu Sans, where Tahoma is missing).
 PS2DECK_PACKAGES=(g++ ccache cmake make qt6-base-dev libgl-dev libgtest-dev libgmock-dev
                   fonts-dejavu-core)
+# The stand-in tool's tests on real block devices: loop devices, an NBD export served and attached.
+PS2DECK_PACKAGES+=(util-linux nbdkit libnbd-bin fuse3)
 
 ps2deck_missing_packages() {
     local missing=() p
