@@ -43,8 +43,10 @@ QLabel* boxedLabel(QWidget* parent, const char* name, const QString& text, int l
     return lbl;
 }
 
+// 30 twips taller than the 195 of the window's design, so the style's indicator is not cut;
+// they still end inside the label's border.
 QCheckBox* checkBox(QWidget* parent, const char* name, const QString& caption, int l, int w) {
-    return named(new QCheckBox(caption, parent), name, l, 1120, w, 195);
+    return named(new QCheckBox(caption, parent), name, l, 1120, w, 225);
 }
 
 } // namespace
@@ -56,7 +58,9 @@ frmStatus::frmStatus(frmMain& main) : QWidget(nullptr), f(main) {
     // so the title bar cannot seem to end a run that it would not end.
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::MSWindowsFixedSizeDialogHint);
-    UseWindowFont(this);
+    // The check boxes' places leave "When all jobs are complete:" less room than the other
+    // windows give their captions.
+    UseWindowFont(this, true);
     setFixedSize(TwipsToPixels(kWidth), TwipsToPixels(kHeight));
 
     fmCurrent = MakeFrame(this, "fmCurrent", QStringLiteral("Current Job"), 120, 0, 3015, 975);
