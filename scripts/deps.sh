@@ -5,6 +5,8 @@ PS2DECK_PACKAGES=(g++ ccache cmake make qt6-base-dev libgl-dev libgtest-dev libg
                   fonts-dejavu-core)
 # The stand-in tool's tests on real block devices: loop devices, an NBD export served and attached.
 PS2DECK_PACKAGES+=(util-linux nbdkit libnbd-bin fuse3)
+# The desktop notification tests run a private session bus.
+PS2DECK_PACKAGES+=(dbus-daemon)
 
 ps2deck_missing_packages() {
     local missing=() p

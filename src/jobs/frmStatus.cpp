@@ -1,5 +1,6 @@
 #include "jobs/frmStatus.h"
 
+#include "jobs/DesktopNotice.h"
 #include "shell/Controls.h"
 #include "shell/Twips.h"
 #include "shell/frmMain.h"
@@ -9,9 +10,11 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QGroupBox>
+#include <QKeySequence>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShortcut>
 
 namespace {
 
@@ -90,6 +93,19 @@ frmStatus::frmStatus(frmMain& main) : QWidget(nullptr), f(main) {
     connect(chkShutdown, &QCheckBox::toggled, this, &frmStatus::chkShutdown_Click);
     connect(chkStandby, &QCheckBox::toggled, this, &frmStatus::chkStandby_Click);
     connect(cmdStop, &QPushButton::clicked, this, &frmStatus::cmdStop_Click);
+    // Escape is the keyboard's Stop; the button's own guard makes a second press do nothing.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &frmStatus::cmdStop_Click);
+    // The caption and the task-bar entry carry the run's progress for a minimised window.
+    connect(prgOverall, &QProgressBar::valueChanged, this, &frmStatus::showOverallProgress);
+}
+
+void frmStatus::showOverallProgress() {
+    const int span = prgOverall->maximum() - prgOverall->minimum();
+    const int done = prgOverall->value() - prgOverall->minimum();
+    const int percent = span > 0 ? done * 100 / span : 0;
+    setWindowTitle(QStringLiteral(" Status (%1%)").arg(percent));
+    DesktopNotice::RunProgress(span > 0 ? double(done) / span : 0.0, true);
 }
 
 void frmStatus::chkShutdown_Click() {
@@ -116,6 +132,7 @@ void frmStatus::cmdStop_Click() {
 
 void frmStatus::CloseAtRunEnd() {
     closeAllowed = true;
+    setWindowTitle(QStringLiteral(" Status"));
     close();
 }
 
