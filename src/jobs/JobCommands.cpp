@@ -38,10 +38,8 @@ QString BuildDumpCommand(const JobRow& row) {
 
 QString BuildCopyCommand(const JobRow& row, const QString& selectedTask) {
     QString target;
-    if (selectedTask == QLatin1String("Copy to HDD")) {
-        // The device name already ends with ":".
-        target = row.destination % row.name;
-    } else if (selectedTask == QLatin1String("Copy to PS2")) {
+    if (selectedTask == QLatin1String("Copy to HDD") ||
+        selectedTask == QLatin1String("Copy to PS2")) {
         target = row.destination % QLatin1Char(':') % row.name;
     } else {
         target = row.destination;

@@ -41,10 +41,6 @@ QTreeWidgetItem* BrowsePanel::highlightedGame() const {
     return current && current->isSelected() ? current : nullptr;
 }
 
-QString BrowsePanel::sourceFirstFive() const {
-    return f.optLAN->isChecked() ? f.txtIP->text() : f.cmbHD->currentText().left(5);
-}
-
 QString BrowsePanel::sourceDevice() const {
     return f.optLAN->isChecked() ? f.txtIP->text()
                                  : ConnectionPanel::DeviceName(f.cmbHD->currentText());
@@ -66,7 +62,7 @@ void BrowsePanel::cmdBackupPC_Click() {
         return;
     }
     f.Jobs->EnableJobButtons();
-    f.Jobs->AddJob(QStringLiteral("Copy to PC"), sourceFirstFive(), *chosen, title, QString(),
+    f.Jobs->AddJob(QStringLiteral("Copy to PC"), sourceDevice(), *chosen, title, QString(),
                    QString(), QString());
 }
 
@@ -114,7 +110,8 @@ void BrowsePanel::mnuHDD_Click(int index) {
         return;
     }
     const QString title = game->text(0);
-    const QString destination = f.mnuHDD[static_cast<std::size_t>(index)]->text().left(5);
+    const QString destination =
+        ConnectionPanel::DeviceName(f.mnuHDD[static_cast<std::size_t>(index)]->text());
     f.Jobs->EnableJobButtons();
     f.Jobs->AddJob(QStringLiteral("Copy to HDD"), sourceDevice(), destination, title, QString(),
                    QString(), QString());
@@ -134,7 +131,7 @@ void BrowsePanel::cmdDelete_Click() {
     if (answer != MsgAnswer::Yes) {
         return;
     }
-    f.Tool->HDL_Command(QStringLiteral("delete ") + QuoteIfSpaced(sourceFirstFive()) +
+    f.Tool->HDL_Command(QStringLiteral("delete ") + QuoteIfSpaced(sourceDevice()) +
                         QLatin1Char(' ') + QuoteIfSpaced(title));
     WaitWithEvents(0.5);
     f.Connection->cmdAttach_Click();

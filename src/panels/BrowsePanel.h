@@ -28,7 +28,6 @@ public:
 
 private:
     QTreeWidgetItem* highlightedGame() const;
-    QString sourceFirstFive() const;
     QString sourceDevice() const;
 
     frmMain& f;

@@ -1,5 +1,7 @@
 #include "panels/InstallPanel.h"
 
+#include "interpret/QueryParser.h"
+#include "interpret/apply/Interpreter.h"
 #include "jobs/JobList.h"
 #include "jobs/QuoteIfSpaced.h"
 #include "panels/ConnectionPanel.h"
@@ -129,11 +131,8 @@ void InstallPanel::optOptical_Click() {
     f.cmbOptical->clear();
     ModMain& m = modMain();
     m.AwaitingOpticalQuery = true;
-    if (f.Tool->HDL_Command(QStringLiteral("query")) < 0) {
-        // No output reached the drive query branch, so nothing else will clear the flag.
-        m.AwaitingOpticalQuery = false;
-    }
-    WaitUntil([&m] { return !m.AwaitingOpticalQuery; }, 0x7fffffff);
+    ApplyDriveQuery(f, ConnectionPanel::DiscoverDrives());
+    m.AwaitingOpticalQuery = false;
     // The listing chooses no drive, whatever Qt did with the first entry added.
     f.cmbOptical->setCurrentIndex(-1);
     listingDrives = false;
@@ -151,7 +150,8 @@ void InstallPanel::cmbOptical_Click() {
     if (!ConnectionPanel::CheckToolPresent(f)) {
         return;
     }
-    readDiscInfo(QStringLiteral("cdvd_info ") + f.cmbOptical->currentText().left(4));
+    readDiscInfo(QStringLiteral("cdvd_info ") +
+                 QuoteIfSpaced(ConnectionPanel::DeviceName(f.cmbOptical->currentText())));
 }
 
 void InstallPanel::cmdISO_Click() {
@@ -233,9 +233,12 @@ void InstallPanel::cmdAddGame_Click() {
                     QStringLiteral("Please enter a name for the game to be added."));
         return;
     }
-    const QString source = fromImage ? f.txtISO->text() : f.cmbOptical->currentText().left(4);
-    const QString destination =
-        f.optLocal->isChecked() ? f.cmbHD->currentText().left(5) : f.txtIP->text();
+    const QString source = fromImage
+                               ? f.txtISO->text()
+                               : ConnectionPanel::DeviceName(f.cmbOptical->currentText());
+    const QString destination = f.optLocal->isChecked()
+                                    ? ConnectionPanel::DeviceName(f.cmbHD->currentText())
+                                    : f.txtIP->text();
     f.Jobs->AddJob(QStringLiteral("Install"), source, destination, f.txtGameName->text(),
                    f.txtGameStartup->text(), f.cmbType->currentText(), FlagsText());
     f.Jobs->EnableJobButtons();

@@ -33,8 +33,8 @@ const ArgvCase kCases[] = {
      {"Copy to PS2", "127.0.0.1", " 127.0.0.2 ", "Old Game", "", "", ""},
      {"extract", "127.0.0.1", "Old Game", " 127.0.0.2 :Old Game"}},
     {"copy_to_hdd",
-     {"Copy to HDD", "hdd1:", "hdd2:", "Old Game", "", "", ""},
-     {"extract", "hdd1:", "Old Game", "hdd2:Old Game"}},
+     {"Copy to HDD", "/dev/sda", "/dev/sdb", "Old Game", "", "", ""},
+     {"extract", "/dev/sda", "Old Game", "/dev/sdb:Old Game"}},
 };
 
 class JobArgvTest : public JobsFixture {
@@ -64,7 +64,7 @@ TEST_F(JobArgvTest, EachKindOfJobReachesTheToolAsItsCells) {
         SCOPED_TRACE(kCases[i].label);
         EXPECT_EQ(runs[i], expected[i]);
     }
-    EXPECT_EQ(runs.mid(expected.size()), (QList<QStringList>{{"query"}, {"hdl_toc", "127.0.0.1"}}))
+    EXPECT_EQ(runs.mid(expected.size()), (QList<QStringList>{{"hdl_toc", "127.0.0.1"}}))
         << "after the jobs only the refresh runs";
 }
 

@@ -153,16 +153,16 @@ const CommandCase Cases[] = {
      copy("Copy to PS2", "127.0.0.5", " 127.0.0.6 ", "Game"),
      "extract 127.0.0.5 Game \" 127.0.0.6 :Game\"",
      {"extract", "127.0.0.5", "Game", " 127.0.0.6 :Game"}},
-    {"CopyToHddJoinsWithoutSeparator",
+    {"CopyToHddJoinsWithAColon",
      Builder::Copy,
-     copy("Copy to HDD", "hdd1:", "hdd2:", "Game"),
-     "extract hdd1: Game hdd2:Game",
-     {"extract", "hdd1:", "Game", "hdd2:Game"}},
+     copy("Copy to HDD", "/dev/sda", "/dev/sdb", "Game"),
+     "extract /dev/sda Game /dev/sdb:Game",
+     {"extract", "/dev/sda", "Game", "/dev/sdb:Game"}},
     {"CopyToHddNameWithBlanks",
      Builder::Copy,
-     copy("Copy to HDD", "hdd1:", "hdd2:", "Gran Turismo 4"),
-     "extract hdd1: \"Gran Turismo 4\" \"hdd2:Gran Turismo 4\"",
-     {"extract", "hdd1:", "Gran Turismo 4", "hdd2:Gran Turismo 4"}},
+     copy("Copy to HDD", "/dev/sda", "/dev/sdb", "Gran Turismo 4"),
+     "extract /dev/sda \"Gran Turismo 4\" \"/dev/sdb:Gran Turismo 4\"",
+     {"extract", "/dev/sda", "Gran Turismo 4", "/dev/sdb:Gran Turismo 4"}},
     {"CopyNameWithDoubleQuote",
      Builder::Copy,
      copy("Copy to PS2", "127.0.0.5", "127.0.0.6", "Say \"Hi\""),
@@ -211,7 +211,7 @@ TEST(BuildCopyCommand, TargetFollowsTheSelectedRowsTask) {
     EXPECT_EQ(BuildCopyCommand(row, QStringLiteral("Copy to PC")),
               QStringLiteral("extract hdd1: Game hdd2:"));
     EXPECT_EQ(BuildCopyCommand(row, QStringLiteral("Copy to HDD")),
-              QStringLiteral("extract hdd1: Game hdd2:Game"));
+              QStringLiteral("extract hdd1: Game hdd2::Game"));
     EXPECT_EQ(BuildCopyCommand(row, QStringLiteral("Copy to PS2")),
               QStringLiteral("extract hdd1: Game hdd2::Game"));
 }

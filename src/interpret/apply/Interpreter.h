@@ -2,6 +2,9 @@
 #include <QString>
 
 class frmMain;
+namespace interpret {
+struct QueryResult;
+}
 
 // Reads every chunk of tool output into the windows according to the awaiting flags, in the
 // fixed order of the branches. Listings ("query", "hdl_toc") are read once, from the whole
@@ -23,6 +26,9 @@ private:
 // Each returns true when it ends the interpretation of its text.
 bool ApplyDriveQuery(frmMain& f, const QString& wholeOutput);
 void ApplyFormatQuery(frmMain& f, const QString& wholeOutput);
+// The same two branches fed with the lists of discovered devices (Linux has no "query").
+bool ApplyDriveQuery(frmMain& f, const interpret::QueryResult& result);
+void ApplyFormatQuery(frmMain& f, const interpret::QueryResult& result);
 void ApplyToc(frmMain& f, const QString& wholeOutput);
 bool ApplyJobProgress(frmMain& f, const QString& chunk);
 bool ApplyDiscInfo(frmMain& f, const QString& chunk);
