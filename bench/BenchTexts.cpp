@@ -83,7 +83,8 @@ QByteArray MakeProgress(qsizetype bytes) {
 }
 
 QByteArray MakeSimState(int games) {
-    QByteArray state = "console 127.0.0.1 size_mb=16000000 formatted=yes server=up power=on\n"
+    QByteArray state = "set windows=yes\n"
+                       "console 127.0.0.1 size_mb=16000000 formatted=yes server=up power=on\n"
                        "disk hdd1: size_mb=152625 formatted=yes\n";
     for (int i = 0; i < games; ++i) {
         state += QStringLiteral("game 127.0.0.1 \"%1\" startup=%2 size_kb=%3 type=%4 flags=+1+3\n")

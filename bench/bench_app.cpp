@@ -9,12 +9,12 @@
 #include "interpret/apply/Interpreter.h"
 #include "jobs/JobList.h"
 #include "jobs/JobRunner.h"
-#include "jobs/QuoteIfSpaced.h"
 #include "jobs/frmStatus.h"
 #include "shell/Main.h"
 #include "shell/frmMain.h"
 #include "tool/Paths.h"
-#include "tool/ToolInvocation.h"
+#include "tool/QuoteIfSpaced.h"
+#include "tool/ToolSession.h"
 #include "tool/cStdIO.h"
 #include "tool/modMain.h"
 
@@ -28,7 +28,7 @@
 #include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cmath>
@@ -195,7 +195,7 @@ void BM_GotDataProgressChunks(benchmark::State& state) {
     frmMain& f = program.f();
     RunningJob job(f);
     FeedProgress(state, job, [&f](const QString& chunk) {
-        f.Tool->StdIO_GotData(chunk);
+        emit f.StdIO->GotData(chunk);
         QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers);
     });
     program.MessageShown(state);
@@ -205,7 +205,8 @@ BENCHMARK(BM_GotDataProgressChunks)->Arg(10)->Unit(benchmark::kMillisecond)->Use
 // A 3,000-game listing read and written into the shown game list.
 void BM_ApplyToc(benchmark::State& state) {
     const int games = static_cast<int>(state.range(0));
-    const QString toc = bench::MakeToc(games);
+    ToolResult toc;
+    toc.output = bench::MakeToc(games);
     Program program;
     frmMain& f = program.f();
     f.optBrowse->click();
@@ -214,7 +215,7 @@ void BM_ApplyToc(benchmark::State& state) {
         f.Interpret->CommandEnded(toc);
         f.lstHD->viewport()->repaint();
     }
-    if (f.lstHD->topLevelItemCount() != games) {
+    if (f.lstHD->model()->rowCount() != games) {
         state.SkipWithError("the game list does not hold every game");
     }
     program.MessageShown(state);

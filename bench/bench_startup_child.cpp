@@ -19,7 +19,7 @@
 #include <QFile>
 #include <QRadioButton>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <cstdio>
 #include <ctime>
 #include <memory>
@@ -112,7 +112,7 @@ int main(int argc, char** argv) {
         window->Connection->cmdAttach_Click();
         window->lstHD->viewport()->repaint();
         QCoreApplication::processEvents();
-        rows = window->lstHD->topLevelItemCount();
+        rows = window->lstHD->model()->rowCount();
     }
     std::printf("shown_ns=%lld rss_kb=%ld rows=%d\n", firstPaint.shownNs, PeakRssKb(), rows);
     std::fflush(stdout);

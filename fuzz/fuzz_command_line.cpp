@@ -2,7 +2,7 @@
 // that every quoted word comes back exactly as it went in.
 #include "FuzzCheck.h"
 
-#include "jobs/QuoteIfSpaced.h"
+#include "tool/QuoteIfSpaced.h"
 #include "tool/CommandLine.h"
 
 #include <QStringList>

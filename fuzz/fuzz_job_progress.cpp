@@ -2,7 +2,9 @@
 // chunks a run might deliver them in, and checks what their results promise.
 #include "FuzzCheck.h"
 
+#include "interpret/JobOutcome.h"
 #include "interpret/JobProgressParser.h"
+#include "interpret/ToolOutputLines.h"
 
 #include <QSet>
 #include <cstring>
@@ -10,7 +12,7 @@
 
 namespace {
 
-// Every result JobEndOutcome can give without reading a line of the output.
+// Every result of the outcome table, and the end of a stopped job.
 const QSet<QString>& FixedOutcomes() {
     static const QSet<QString> outcomes{
         QStringLiteral("Complete"),
@@ -30,16 +32,11 @@ void CheckChunk(const QString& chunk) {
     if (!progress.outcome.isEmpty()) {
         FUZZ_CHECK(FixedOutcomes().contains(progress.outcome));
         FUZZ_CHECK(!progress.remaining && !progress.speed);
-        FUZZ_CHECK(progress.percent == 0 && !progress.complete);
-        // Whatever decided the chunk decides the job when the whole output is read.
-        FUZZ_CHECK(interpret::JobEndOutcome(chunk, false) == progress.outcome);
-        FUZZ_CHECK(interpret::JobEndOutcome(chunk, true) == progress.outcome);
+        FUZZ_CHECK(progress.percent == 0);
+        FUZZ_CHECK(interpret::OutcomeText(chunk) == progress.outcome);
     }
     if (progress.speed) {
         FUZZ_CHECK(progress.speed->startsWith(QLatin1String("Speed: ")));
-    }
-    if (progress.complete) {
-        FUZZ_CHECK(interpret::JobEndOutcome(chunk, false) == QLatin1String("Complete"));
     }
 }
 
@@ -63,18 +60,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CheckChunk(whole.mid(cut));
 
     for (const bool stopRequested : {false, true}) {
-        const QString outcome = interpret::JobEndOutcome(whole, stopRequested);
-        FUZZ_CHECK(!outcome.isEmpty());
-        if (outcome == QLatin1String("Complete")) {
-            FUZZ_CHECK(whole.contains(QLatin1String("100%")));
-        }
-        if (stopRequested || !outcome.startsWith(QLatin1String("Error ("))) {
-            FUZZ_CHECK(FixedOutcomes().contains(outcome));
-        } else {
-            FUZZ_CHECK(outcome.endsWith(QLatin1Char(')')));
-            FUZZ_CHECK(outcome.size() <= 100 + 8);
-            FUZZ_CHECK(!outcome.contains(QLatin1Char('\n')) &&
-                       !outcome.contains(QLatin1Char('\r')));
+        for (const int code : {0, 1, 100}) {
+            ToolResult ended;
+            ended.output = whole;
+            ended.exitCode = code;
+            const interpret::JobOutcome outcome =
+                interpret::JudgeJobEnd(ended, QStringLiteral("inject_dvd"), stopRequested);
+            FUZZ_CHECK(!outcome.result.isEmpty());
+            // Only an exit with code 0 completes a job.
+            FUZZ_CHECK(outcome.complete == (outcome.result == QLatin1String("Complete")));
+            FUZZ_CHECK(!outcome.complete || code == 0);
+            if (!outcome.result.startsWith(QLatin1String("Error ("))) {
+                FUZZ_CHECK(FixedOutcomes().contains(outcome.result));
+            } else {
+                FUZZ_CHECK(outcome.result.endsWith(QLatin1Char(')')));
+                FUZZ_CHECK(outcome.result.size() <= interpret::kMessageLineLimit + 60);
+                FUZZ_CHECK(!outcome.result.contains(QLatin1Char('\n')) &&
+                           !outcome.result.contains(QLatin1Char('\r')));
+            }
         }
     }
 

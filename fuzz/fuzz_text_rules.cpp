@@ -80,9 +80,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(!trimmed.startsWith(QLatin1Char(' ')) && !trimmed.endsWith(QLatin1Char(' ')));
     FUZZ_CHECK(text.contains(trimmed));
 
-    // Joining the lines again gives the text with one CR dropped before each LF.
+    // Joining the lines again gives the text with every line end (CR LF, LF, CR) made one LF.
     QString withoutCr = text;
     withoutCr.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    withoutCr.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     FUZZ_CHECK(interpret::SplitLinesLf(text).join(QLatin1Char('\n')) == withoutCr);
     return 0;
 }

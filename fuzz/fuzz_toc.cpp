@@ -23,9 +23,9 @@ bool SameGames(const QVector<interpret::TocGame>& a, const QVector<interpret::To
 }
 
 bool SameResult(const interpret::TocResult& a, const interpret::TocResult& b) {
-    return a.kind == b.kind && SameGames(a.games, b.games) && a.hasSpace == b.hasSpace &&
-           a.totalMb == b.totalMb && a.usedMb == b.usedMb && a.barMaximum == b.barMaximum &&
-           a.barValue == b.barValue && a.spaceLabel == b.spaceLabel;
+    return SameGames(a.games, b.games) && a.hasSpace == b.hasSpace && a.totalMb == b.totalMb &&
+           a.usedMb == b.usedMb && a.barMaximum == b.barMaximum && a.barValue == b.barValue &&
+           a.spaceLabel == b.spaceLabel;
 }
 
 } // namespace
@@ -34,10 +34,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString text = FuzzText(data, size);
     const interpret::TocResult toc = interpret::ParseToc(text);
 
-    if (toc.kind != interpret::TocResult::Kind::Listing) {
-        FUZZ_CHECK(toc.games.isEmpty());
-        FUZZ_CHECK(!toc.hasSpace);
-    }
     FUZZ_CHECK(toc.totalMb >= 0);
     FUZZ_CHECK(toc.usedMb >= 0);
     FUZZ_CHECK(toc.barMaximum >= 0);
@@ -47,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(toc.spaceLabel.endsWith(QLatin1String("GB Available")));
     }
     // The header line is never a game.
-    FUZZ_CHECK(toc.games.size() <= text.count(QLatin1Char('\n')));
+    FUZZ_CHECK(toc.games.size() <= text.count(QLatin1Char('\n')) + text.count(QLatin1Char('\r')));
     for (const interpret::TocGame& game : toc.games) {
         FUZZ_CHECK(IsTrimmed(game.title) && IsTrimmed(game.startup) && IsTrimmed(game.type) &&
                    IsTrimmed(game.flags));

@@ -20,7 +20,7 @@ fi
 if [ ! -f "$demo/hdl_dump_sim.state" ]; then
     cat > "$demo/hdl_dump_sim.state" <<'STATE'
 # The demo world of PS2 Deck. Transfers run at a visible pace: a 4 GB game takes about 10 s.
-set speed=20 time_scale=0.05 timeout_ms=1500
+set windows=yes speed=20 time_scale=0.05 timeout_ms=1500
 console 127.0.0.1 size_mb=476928
 disk hdd1: size_mb=152625 formatted=yes
 disk hdd2: size_mb=76319 formatted=no

@@ -1,47 +1,13 @@
 #include "interpret/JobProgressParser.h"
 
+#include "interpret/JobOutcome.h"
 #include "interpret/TextRules.h"
 
-#include <QStringView>
 #include <algorithm>
-#include <array>
 
 namespace interpret {
 
 namespace {
-
-struct OutcomeText {
-    QLatin1String found;
-    QLatin1String result;
-};
-
-// Tested in this order, the first text found decides; each condition is listed in the
-// Windows tool's wording and then the C library's wording of the Linux tool.
-const std::array<OutcomeText, 9> kOutcomes{{
-    {QLatin1String("Interrupted."), QLatin1String("Aborted")},
-    {QLatin1String("Input or output is unsupported."),
-     QLatin1String("Error (Input or output is unsupported)")},
-    {QLatin1String(": The file exists."), QLatin1String("Error (File exists)")},
-    {QLatin1String(": File exists"), QLatin1String("Error (File exists)")},
-    {QLatin1String("There is not enough space on the disk."),
-     QLatin1String("Error (Insufficient disk space)")},
-    {QLatin1String("No space left on device"), QLatin1String("Error (Insufficient disk space)")},
-    {QLatin1String("not enough free space."), QLatin1String("Error (Insufficient disk space)")},
-    {QLatin1String("The parameter is incorrect."),
-     QLatin1String("Error (The parameter is incorrect)")},
-    {QLatin1String("Invalid argument"), QLatin1String("Error (The parameter is incorrect)")},
-}};
-
-const QLatin1String kComplete("100%");
-
-QString OutcomeOf(const QString& text) {
-    for (const OutcomeText& outcome : kOutcomes) {
-        if (text.contains(outcome.found)) {
-            return outcome.result;
-        }
-    }
-    return {};
-}
 
 // The text between the first comma (and the blank after it) and the comma in front of the speed:
 //  42%, 3 min, 12 sec remaining, 23.46 MB/sec
@@ -60,20 +26,6 @@ std::optional<QString> RemainingOf(const QString& chunk) {
     return Field(chunk, firstComma1 + 2, length);
 }
 
-// A record the tool rewrites in place: blanks, digits, "%", then anything.
-bool IsProgressRecord(QStringView segment) {
-    qsizetype i = 0;
-    while (i < segment.size() && segment.at(i) == QLatin1Char(' ')) {
-        ++i;
-    }
-    const qsizetype digits = i;
-    while (i < segment.size() && segment.at(i) >= QLatin1Char('0') &&
-           segment.at(i) <= QLatin1Char('9')) {
-        ++i;
-    }
-    return i > digits && i < segment.size() && segment.at(i) == QLatin1Char('%');
-}
-
 } // namespace
 
 // Progress records, each ended by a lone CR; a chunk may hold several or part of one:
@@ -82,7 +34,7 @@ bool IsProgressRecord(QStringView segment) {
 //   "100%"
 JobProgress ParseJobProgress(const QString& chunk) {
     JobProgress progress;
-    progress.outcome = OutcomeOf(chunk);
+    progress.outcome = OutcomeText(chunk);
     if (!progress.outcome.isEmpty()) {
         return progress;
     }
@@ -95,7 +47,6 @@ JobProgress ParseJobProgress(const QString& chunk) {
     const qsizetype percentSign = chunk.indexOf(QLatin1Char('%'));
     const double percent = percentSign < 0 ? 0.0 : NumericValue(chunk.left(percentSign + 1));
     progress.percent = static_cast<int>(std::clamp<qint64>(RoundHalfEven(percent), 0, 100));
-    progress.complete = chunk.contains(kComplete);
     return progress;
 }
 
@@ -104,39 +55,6 @@ int OverallProgress(int percent, int jobCount, int currentJob) {
     const qint64 current = std::clamp<qint64>(currentJob, 1, jobs);
     const qint64 share = std::clamp(percent, 0, 100);
     return static_cast<int>(((current - 1) * 100 + share) / jobs);
-}
-
-QString JobEndOutcome(const QString& wholeOutput, bool stopRequested) {
-    const QString outcome = OutcomeOf(wholeOutput);
-    if (!outcome.isEmpty()) {
-        return outcome;
-    }
-    if (wholeOutput.contains(kComplete)) {
-        return QStringLiteral("Complete");
-    }
-    if (stopRequested) {
-        return QStringLiteral("Aborted");
-    }
-    // Progress records end in a lone CR and lines in LF, so both end a segment.
-    const QStringView whole(wholeOutput);
-    QStringView lastLine;
-    qsizetype start = 0;
-    while (start <= whole.size()) {
-        qsizetype end = start;
-        while (end < whole.size() && whole.at(end) != QLatin1Char('\r') &&
-               whole.at(end) != QLatin1Char('\n')) {
-            ++end;
-        }
-        const QStringView segment = whole.mid(start, end - start).trimmed();
-        if (!segment.isEmpty() && !IsProgressRecord(whole.mid(start, end - start))) {
-            lastLine = segment;
-        }
-        start = end + 1;
-    }
-    if (!lastLine.isEmpty()) {
-        return QLatin1String("Error (") + lastLine.left(100).toString() + QLatin1String(")");
-    }
-    return QStringLiteral("Error (No result from hdl_dump)");
 }
 
 } // namespace interpret

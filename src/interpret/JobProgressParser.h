@@ -7,13 +7,13 @@
 namespace interpret {
 
 struct JobProgress {
-    // "" or the job's result, e.g. "Aborted", "Error (File exists)"; never "Complete". When it
-    // is set the chunk is read no further and the figures below are not to be shown.
+    // "" or the outcome text the chunk holds, e.g. "Aborted", "Error (File exists)". When it is
+    // set the chunk is read no further and the figures below are not to be shown; the job's
+    // result is decided only when its tool has ended (JudgeJobEnd).
     QString outcome;
     std::optional<QString> remaining; // the time remaining, when the chunk gives a valid one
     std::optional<QString> speed;     // the whole speed label, "Speed: 23.46 MB/sec ...", if any
     int percent = 0;                  // the job's progress, 0..100; 0 when the chunk has no "%"
-    bool complete = false;            // the chunk reports 100% (and no outcome)
 };
 
 // What one chunk of a job's output says.
@@ -22,11 +22,5 @@ JobProgress ParseJobProgress(const QString& chunk);
 // The run's progress, 0..100: jobs before currentJob (1-based) count whole, the current one by
 // its percent, all of them equal shares of jobCount; out-of-range arguments are clamped.
 int OverallProgress(int percent, int jobCount, int currentJob);
-
-// The result of a job whose tool has ended, from its whole output: the outcome texts (100%
-// giving "Complete"), else "Aborted" when a stop was requested, else "Error (" + the last line
-// that is not a progress record, trimmed and cut to 100 characters + ")", else
-// "Error (No result from hdl_dump)".
-QString JobEndOutcome(const QString& wholeOutput, bool stopRequested);
 
 } // namespace interpret

@@ -170,19 +170,19 @@ QString TrimBlanks(const QString& text) {
 QStringList SplitLinesLf(const QString& text) {
     QStringList lines;
     qsizetype start = 0;
-    for (;;) {
-        const qsizetype lineFeed = text.indexOf(QLatin1Char('\n'), start);
-        if (lineFeed < 0) {
-            lines.append(text.mid(start));
-            return lines;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c != QLatin1Char('\n') && c != QLatin1Char('\r')) {
+            continue;
         }
-        qsizetype end = lineFeed;
-        if (end > start && text.at(end - 1) == QLatin1Char('\r')) {
-            --end;
+        lines.append(text.mid(start, i - start));
+        if (c == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n')) {
+            ++i;
         }
-        lines.append(text.mid(start, end - start));
-        start = lineFeed + 1;
+        start = i + 1;
     }
+    lines.append(text.mid(start));
+    return lines;
 }
 
 bool ContainsConnectionLost(const QString& chunk) {

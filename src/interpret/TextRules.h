@@ -34,8 +34,8 @@ QString FieldToEnd(const QString& text, qsizetype position1);
 // The text without leading and trailing blanks (tabs and line ends stay).
 QString TrimBlanks(const QString& text);
 
-// The lines of the text split at LF, each without one CR in front of its LF; the part after the
-// last LF is the last line (empty when the text ends with LF).
+// The lines of the text split at LF, CR LF or a lone CR (a tool may end its lines with either);
+// the part after the last line end is the last line (empty when the text ends with one).
 QStringList SplitLinesLf(const QString& text);
 
 // True when the chunk reports that the console dropped the connection (Windows or Linux wording).

@@ -33,6 +33,7 @@ TocGame ReadGame(const QString& line, GameColumns columns) {
     game.type = TrimBlanks(Field(line, 1, 3));
     const double kilobytes = std::max(0.0, NumericValue(Field(line, 5, 7)));
     game.size = Format0_00(kilobytes / 1048576.0) + QLatin1String("GB");
+    game.sizeKb = static_cast<qint64>(kilobytes);
     game.flags = TrimBlanks(Field(line, 15, 15));
     game.startup = TrimBlanks(Field(line, columns.startup, kStartupWidth));
     game.title = TrimBlanks(FieldToEnd(line, columns.title));
@@ -67,7 +68,11 @@ void ReadSpace(const QString& line, TocResult& result) {
 
 } // namespace
 
-// Lines read (LF or CR LF ended); the first line is the header and never a game:
+bool IsListingLine(const QString& line) {
+    return line.startsWith(QLatin1String("type ")) || IsGameLine(line) || IsSpaceLine(line);
+}
+
+// Lines read (LF, CR LF or lone CR ended); the first line is the header and never a game:
 //   type     size flags           dma startup      name
 //   DVD 4194304KB             1+2 *u4 SLUS_203.12  Final Fantasy X
 //   total 476928MB, used 13824MB, available 463104MB
@@ -75,14 +80,6 @@ void ReadSpace(const QString& line, TocResult& result) {
 //   DVD 4194304KB             1+2 SLUS_203.12  Final Fantasy X
 TocResult ParseToc(const QString& text) {
     TocResult result;
-    if (ContainsConnectionFailed(text)) {
-        result.kind = TocResult::Kind::ConnectionFailed;
-        return result;
-    }
-    if (text.contains(QLatin1String("not a PlayStation 2 HDD."))) {
-        result.kind = TocResult::Kind::NotPs2Hdd;
-        return result;
-    }
     const QStringList lines = SplitLinesLf(text);
     const GameColumns columns =
         lines.first().contains(QLatin1String("dma")) ? kWithDma : kWithoutDma;

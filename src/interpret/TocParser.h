@@ -14,15 +14,10 @@ struct TocGame {
     QString size; // e.g. "2.00GB"
     QString type; // "CD" or "DVD" as printed
     QString flags;
+    qint64 sizeKb = 0; // the size as listed, for sorting and space sums
 };
 
 struct TocResult {
-    enum class Kind {
-        Listing,          // games and space below are valid
-        ConnectionFailed, // the console could not be reached
-        NotPs2Hdd,        // the local disk is not formatted for the PS2
-    };
-    Kind kind = Kind::Listing;
     QVector<TocGame> games;
     bool hasSpace = false; // a space line was found; the figures below are its own
     qint64 totalMb = 0;    // never negative
@@ -32,7 +27,11 @@ struct TocResult {
     QString spaceLabel;    // "0.50GB Total - 0.25GB Used - 0.25GB Available"
 };
 
-// The listing, or which failure the tool reported, read from the whole output of "hdl_toc".
+// True for the lines of a listing itself: the header, a game line or the space line.
+bool IsListingLine(const QString& line);
+
+// The listing read from the whole output of an "hdl_toc" that exited with code 0 (a failed one is
+// judged by JudgeListing and never read as a listing).
 TocResult ParseToc(const QString& text);
 
 } // namespace interpret

@@ -1,6 +1,6 @@
 #include "jobs/JobCommands.h"
 
-#include "jobs/QuoteIfSpaced.h"
+#include "tool/QuoteIfSpaced.h"
 
 #include <QStringList>
 
@@ -19,15 +19,16 @@ QString withoutTrailingBlanks(QString text) {
 QString BuildInstallCommand(const JobRow& row) {
     const QString command = row.type == QLatin1String("DVD-ROM") ? QStringLiteral("inject_dvd")
                                                                  : QStringLiteral("inject_cd");
-    // The tool reads the flags by position, so a missing startup must still fill its place.
-    const QString startup =
-        row.startup.isEmpty() && !row.flags.isEmpty() ? QStringLiteral("\"\"") : row.startup;
-    const QStringList words{command,
-                            QuoteIfSpaced(row.destination),
-                            QuoteIfSpaced(row.name),
-                            QuoteIfSpaced(row.source),
-                            startup,
-                            row.flags};
+    QStringList words{command, QuoteIfSpaced(row.destination), QuoteIfSpaced(row.name),
+                      QuoteIfSpaced(row.source)};
+    // The tool takes an empty startup argument literally and installs a game that cannot boot;
+    // left out, it reads the startup from the disc. The flags may follow the source directly.
+    if (!row.startup.isEmpty()) {
+        words << QuoteIfSpaced(row.startup);
+    }
+    if (!row.flags.isEmpty()) {
+        words << row.flags;
+    }
     return withoutTrailingBlanks(words.join(QLatin1Char(' ')));
 }
 

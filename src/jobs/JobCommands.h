@@ -7,7 +7,7 @@ struct JobRow {
 };
 
 // Arguments of an install ("inject_dvd"/"inject_cd", destination, name, source, startup, flags),
-// without trailing blanks; the startup word is "" when only flags are given.
+// without trailing blanks; every cell is one argument, and an empty startup is left out.
 QString BuildInstallCommand(const JobRow& row);
 // Arguments of "dump", the optical drive and the ISO path, without trailing blanks.
 QString BuildDumpCommand(const JobRow& row);

@@ -1,19 +1,136 @@
 #include "jobs/JobList.h"
 
+#include "jobs/JobQueueFile.h"
+#include "shell/Dialogs.h"
+#include "shell/IniFile.h"
 #include "shell/frmMain.h"
+#include "tool/Paths.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QTreeWidget>
 
 namespace {
 constexpr int kResultColumn = 0;
 constexpr int kTaskColumn = 1;
+constexpr int kSizeRole = Qt::UserRole + 1;
+
+QString QueueFilePath() {
+    return AppDir() + QStringLiteral("jobs.cfg");
+}
+
+// The first free name of jobs.cfg.damaged, jobs.cfg.damaged.2, jobs.cfg.damaged.3, ...
+QString SetAsideName(const QString& path) {
+    QString name = path + QStringLiteral(".damaged");
+    for (int n = 2; QFileInfo::exists(name) || QFileInfo(name).isSymLink(); ++n) {
+        name = path + QStringLiteral(".damaged.") + QString::number(n);
+    }
+    return name;
+}
 } // namespace
 
 JobList::JobList(frmMain& main) : f(main) {
     connect(f.cmdRemove, &QPushButton::clicked, this, &JobList::cmdRemove_Click);
     connect(f.cmdClear, &QPushButton::clicked, this, &JobList::cmdClear_Click);
     connect(f.lstJob, &QTreeWidget::itemClicked, this, &JobList::lstJob_Click);
+    // Changes come in bursts (a run resets every row, Add Many queues forty): one write each.
+    saveTimer.setSingleShot(true);
+    saveTimer.setInterval(0);
+    connect(&saveTimer, &QTimer::timeout, this, &JobList::SaveQueue);
+    QAbstractItemModel* rows = f.lstJob->model();
+    connect(rows, &QAbstractItemModel::rowsInserted, this, &JobList::queueChanged);
+    connect(rows, &QAbstractItemModel::rowsRemoved, this, &JobList::queueChanged);
+    connect(rows, &QAbstractItemModel::modelReset, this, &JobList::queueChanged);
+    connect(rows, &QAbstractItemModel::dataChanged, this, &JobList::queueChanged);
+}
+
+void JobList::queueChanged() {
+    if (!loading) {
+        saveTimer.start();
+    }
+}
+
+void JobList::SaveQueue() {
+    saveTimer.stop();
+    if (savingRefused) {
+        return;
+    }
+    QVector<jobs::SavedJob> kept;
+    for (int index = 1; index <= Count(); ++index) {
+        const JobRow row = Row(index);
+        if (jobs::KeepInSavedQueue(row.result)) {
+            kept.append({row, SizeKb(index)});
+        }
+    }
+    const QString path = QueueFilePath();
+    if (kept.isEmpty() && !QFileInfo::exists(path)) {
+        return;
+    }
+    WriteFileAtomically(path, jobs::SerializeJobQueue(kept));
+}
+
+void JobList::LoadSavedQueue() {
+    const QString path = QueueFilePath();
+    QFile file(path);
+    if (!file.exists()) {
+        return;
+    }
+    std::optional<QVector<jobs::SavedJob>> saved;
+    if (file.open(QIODevice::ReadOnly)) {
+        saved = jobs::ParseJobQueue(file.readAll());
+        file.close();
+    }
+    if (!saved) {
+        const QString aside = SetAsideName(path);
+        if (QFile::rename(path, aside)) {
+            ShowMessage(&f, MsgIcon::Warning,
+                        QStringLiteral("The saved job list could not be read and was set aside "
+                                       "as ") +
+                            QFileInfo(aside).fileName() + QLatin1Char('.'));
+        } else {
+            // Writing the queue now would replace the only copy of what was saved.
+            savingRefused = true;
+            ShowMessage(&f, MsgIcon::Warning,
+                        QStringLiteral("The saved job list could not be read. It is left as it "
+                                       "is in ") +
+                            path + QStringLiteral(", and the job list will not be saved."));
+        }
+        return;
+    }
+    loading = true;
+    for (const jobs::SavedJob& job : *saved) {
+        const JobRow& r = job.row;
+        AddJob(r.task, r.source, r.destination, r.name, r.startup, r.type, r.flags);
+        // A job that was running when the program ended has not finished.
+        SetResult(Count(), r.result == QLatin1String("Active") ? QStringLiteral("Pending")
+                                                               : r.result);
+        SetSizeKb(Count(), job.sizeKb);
+    }
+    loading = false;
+    if (Count() > 0) {
+        EnableJobButtons();
+    }
+}
+
+void JobList::SetSizeKb(int index, qint64 sizeKb) {
+    if (QTreeWidgetItem* item = f.lstJob->topLevelItem(index - 1)) {
+        item->setData(kResultColumn, kSizeRole, sizeKb);
+    }
+}
+
+qint64 JobList::SizeKb(int index) const {
+    const QTreeWidgetItem* item = f.lstJob->topLevelItem(index - 1);
+    return item ? item->data(kResultColumn, kSizeRole).toLongLong() : 0;
+}
+
+QVector<JobRow> JobList::Rows() const {
+    QVector<JobRow> rows;
+    rows.reserve(Count());
+    for (int index = 1; index <= Count(); ++index) {
+        rows.append(Row(index));
+    }
+    return rows;
 }
 
 void JobList::AddJob(const QString& Task, const QString& Source, const QString& Destination,

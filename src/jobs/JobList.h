@@ -2,6 +2,8 @@
 #include "jobs/JobCommands.h"
 
 #include <QObject>
+#include <QTimer>
+#include <QVector>
 
 class frmMain;
 
@@ -15,6 +17,20 @@ public:
     void AddJob(const QString& Task, const QString& Source, const QString& Destination,
                 const QString& Name, const QString& Startup, const QString& Type,
                 const QString& Flags);
+    // The size (KB) an install keeps from when it was queued, for the space check before a run;
+    // 0 when unknown. Rows 1..n.
+    void SetSizeKb(int index, qint64 sizeKb);
+    qint64 SizeKb(int index) const;
+    // The cells of every row, in order.
+    QVector<JobRow> Rows() const;
+
+    // Reads jobs.cfg from the program's folder and appends its jobs. A file that cannot be
+    // read is renamed aside (jobs.cfg.damaged, numbered when that exists) with a warning.
+    void LoadSavedQueue();
+    // Writes the jobs that still need a run to jobs.cfg now (a change writes it on its own,
+    // once the events of the moment are handled).
+    void SaveQueue();
+
     // Enables "Start Job List", "Remove Task" and "Clear Tasks" (every adder does so).
     void EnableJobButtons();
     // The cells of row 1..n.
@@ -37,6 +53,10 @@ public:
 
 private:
     void disableJobButtons();
+    void queueChanged();
 
     frmMain& f;
+    QTimer saveTimer;
+    bool loading = false;
+    bool savingRefused = false;
 };

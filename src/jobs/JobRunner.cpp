@@ -1,20 +1,27 @@
 #include "jobs/JobRunner.h"
 
-#include "interpret/JobProgressParser.h"
+#include "interpret/JobOutcome.h"
 #include "jobs/HostPower.h"
 #include "jobs/JobCommands.h"
 #include "jobs/JobList.h"
-#include "jobs/QuoteIfSpaced.h"
+#include "jobs/JobReport.h"
+#include "jobs/frmReport.h"
+#include "panels/GameListModel.h"
+#include "tool/QuoteIfSpaced.h"
 #include "jobs/frmStatus.h"
 #include "panels/ConnectionPanel.h"
+#include "shell/Dialogs.h"
 #include "shell/GuiSettings.h"
 #include "shell/frmMain.h"
-#include "tool/ToolInvocation.h"
+#include "tool/Paths.h"
+#include "tool/ToolSession.h"
 #include "tool/modMain.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -28,8 +35,8 @@
 
 namespace {
 
-// How long an idle pass of the run's loop sleeps in the event loop before it looks again.
-constexpr double kIdlePassSeconds = 0.03;
+// Disk-full outcomes in a row after which a run gives up on the rest.
+constexpr int kDiskFullStop = 3;
 
 // The controls a run leaves usable: the view switches, the activity pane, the game list (to
 // scroll it), leaving the job queue view, minimizing, and the frames that hold them.
@@ -72,7 +79,10 @@ void setFromSetting(QCheckBox* box, const char* key) {
 } // namespace
 
 JobRunner::JobRunner(frmMain& main) : f(main) {
-    connect(f.cmdStart, &QPushButton::clicked, this, &JobRunner::cmdStart_Click);
+    // The whole run, its closing refresh included, is one command: "Start Job List" and the
+    // other command buttons do nothing until it has ended.
+    connect(f.cmdStart, &QPushButton::clicked, this,
+            [this] { ButtonCommand::FromUser([this] { cmdStart_Click(); }); });
 }
 
 void JobRunner::LockControls(bool Restore) {
@@ -159,46 +169,60 @@ void JobRunner::runJobs(frmStatus& status) {
         if (rows < m.CurrentJob + 1 || m.CurrentJob == std::numeric_limits<qint16>::max()) {
             break;
         }
-        bool started = false;
-        if (m.JobDone) {
-            started = true;
-            ++m.CurrentJob;
-            f.Jobs->SelectRow(m.CurrentJob);
-            status.lblTask->setText(
-                QStringLiteral("Currently on Job %1 of %2").arg(m.CurrentJob).arg(rows));
-            status.lblSpeed->setText(QStringLiteral("Speed: n/a"));
-            status.lblRemaining->setText(QStringLiteral("n/a"));
-            f.Jobs->SetResult(m.CurrentJob, QStringLiteral("Active"));
-            m.JobDone = false;
-
-            const JobRow row = f.Jobs->Row(m.CurrentJob);
-            QString arguments;
-            if (row.task == QLatin1String("Install")) {
-                arguments = BuildInstallCommand(row);
-            } else if (row.task == QLatin1String("Make ISO")) {
-                arguments = BuildDumpCommand(row);
-            } else {
-                arguments = BuildCopyCommand(row, f.Jobs->SelectedTask());
-            }
-            f.Tool->HDL_Command(arguments);
-
-            // The tool has ended. An outcome can still be missing: its text was split between
-            // two reads, the tool died or printed nothing. The whole output decides then, so an
-            // unattended queue goes on with the next job instead of waiting for Stop.
-            if (!m.JobDone) {
-                f.Jobs->SetResult(m.CurrentJob,
-                                  interpret::JobEndOutcome(f.Tool->LastOutput(), m.StopRequested));
-                m.JobDone = true;
-            }
-        }
+        // Looked at right before each job, so a Stop that lands between two jobs starts no
+        // further one. The jobs that ran keep the result their tool gave.
         if (m.StopRequested) {
-            for (int job = m.CurrentJob; job <= f.Jobs->Count(); ++job) {
+            for (int job = m.CurrentJob + 1; job <= rows; ++job) {
                 f.Jobs->SetResult(job, QStringLiteral("Aborted"));
+                logJob(job);
             }
             break;
         }
-        if (!started) {
-            WaitWithEvents(kIdlePassSeconds);
+        if (diskFullInARow >= kDiskFullStop) {
+            // The disk is full: the rest would fail the same way, one after another all night.
+            for (int job = m.CurrentJob + 1; job <= rows; ++job) {
+                f.Jobs->SetResult(job, jobs::SkippedDiskFullText());
+                logJob(job);
+            }
+            break;
+        }
+        ++m.CurrentJob;
+        if (skipped.contains(m.CurrentJob)) {
+            // Already on its disk: the row keeps its "Skipped" and nothing runs.
+            logJob(m.CurrentJob);
+            continue;
+        }
+        f.Jobs->SelectRow(m.CurrentJob);
+        status.lblTask->setText(
+            QStringLiteral("Currently on Job %1 of %2").arg(m.CurrentJob).arg(rows));
+        status.lblSpeed->setText(QStringLiteral("Speed: n/a"));
+        status.lblRemaining->setText(QStringLiteral("n/a"));
+        f.Jobs->SetResult(m.CurrentJob, QStringLiteral("Active"));
+        m.JobDone = false;
+
+        const JobRow row = f.Jobs->Row(m.CurrentJob);
+        QString arguments;
+        if (row.task == QLatin1String("Install")) {
+            arguments = BuildInstallCommand(row);
+        } else if (row.task == QLatin1String("Make ISO")) {
+            arguments = BuildDumpCommand(row);
+        } else {
+            arguments = BuildCopyCommand(row, f.Jobs->SelectedTask());
+        }
+        f.Tool->HDL_Command(arguments);
+
+        // The tool has ended: how it ended decides the row, never a "100%" on the way.
+        const QString command = arguments.section(QLatin1Char(' '), 0, 0);
+        const interpret::JobOutcome outcome =
+            interpret::JudgeJobEnd(f.Tool->LastResult(), command, m.StopRequested);
+        f.Jobs->SetResult(m.CurrentJob, outcome.result);
+        m.JobDone = true;
+        logJob(m.CurrentJob);
+        diskFullInARow = jobs::IsDiskFullResult(outcome.result) ? diskFullInARow + 1 : 0;
+        if (m.CurrentJob >= rows) {
+            // The last job's tool has ended: a Stop now could only spoil its row and the power
+            // actions the user chose.
+            status.cmdStop->setEnabled(false);
         }
     }
 }
@@ -218,8 +242,81 @@ void JobRunner::takePowerActions(const frmStatus& status) {
     }
 }
 
+void JobRunner::logJob(int index) {
+    QFile log(AppDir() + QStringLiteral("ps2deck-jobs.log"));
+    // One write per line in append mode, so lines of a run cut short stay whole.
+    if (log.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        log.write((jobs::JobLogLine(QDateTime::currentDateTime(), f.Jobs->Row(index)) +
+                   QLatin1Char('\n'))
+                      .toUtf8());
+    }
+}
+
+QString JobRunner::sizeText(qint64 kilobytes) {
+    return QString::number(static_cast<double>(kilobytes) / 1048576.0, 'f', 1) +
+           QStringLiteral(" GB");
+}
+
+bool JobRunner::checkBeforeRun() {
+    skipped.clear();
+    const QString disk = f.Games->ListedOn();
+    if (disk.isEmpty()) {
+        return true;
+    }
+    QSet<QString> startups;
+    for (const interpret::TocGame& game : f.Games->Games()) {
+        if (!game.startup.isEmpty()) {
+            startups.insert(game.startup.toUpper());
+        }
+    }
+    QStringList already;
+    qint64 neededKb = 0;
+    for (int index = 1; index <= f.Jobs->Count(); ++index) {
+        const JobRow row = f.Jobs->Row(index);
+        if (row.task != QLatin1String("Install") || row.destination != disk) {
+            continue;
+        }
+        if (!row.startup.isEmpty() && startups.contains(row.startup.toUpper())) {
+            skipped.insert(index);
+            already << row.name;
+            continue;
+        }
+        neededKb += f.Jobs->SizeKb(index);
+    }
+    if (!already.isEmpty()) {
+        const QString games = already.size() == 1
+                                  ? QStringLiteral("1 game is")
+                                  : QString::number(already.size()) + QStringLiteral(" games are");
+        const QString text = games + QStringLiteral(" already on ") + disk +
+                             QStringLiteral(" and will be skipped: ") +
+                             already.join(QStringLiteral(", "));
+        if (ShowMessage(&f, MsgIcon::Warning, text, MsgButtons::OkCancel) != MsgAnswer::Ok) {
+            skipped.clear();
+            return false;
+        }
+    }
+    const qint64 freeMb = f.Games->FreeMb();
+    if (freeMb >= 0 && neededKb > freeMb * 1024) {
+        const QString text = QStringLiteral("The queue needs %1; %2 is free on %3. Start anyway?")
+                                 .arg(sizeText(neededKb), sizeText(freeMb * 1024), disk);
+        if (ShowMessage(&f, MsgIcon::Warning, text, MsgButtons::YesNo) != MsgAnswer::Yes) {
+            skipped.clear();
+            return false;
+        }
+    }
+    return true;
+}
+
+void JobRunner::showReport() {
+    auto* report = new frmReport(f.windowTitle(), jobs::RunReport(f.Jobs->Rows()), &f);
+    report->show();
+}
+
 void JobRunner::cmdStart_Click() {
     if (!ConnectionPanel::CheckToolPresent(f)) {
+        return;
+    }
+    if (!checkBeforeRun()) {
         return;
     }
     LockControls(false);
@@ -232,8 +329,10 @@ void JobRunner::cmdStart_Click() {
     f.setWindowState(f.windowState() | Qt::WindowMinimized);
 
     for (int job = 1; job <= f.Jobs->Count(); ++job) {
-        f.Jobs->SetResult(job, QStringLiteral("Pending"));
+        f.Jobs->SetResult(job, skipped.contains(job) ? jobs::SkippedInstalledText()
+                                                     : QStringLiteral("Pending"));
     }
+    diskFullInARow = 0;
     ModMain& m = modMain();
     m.CurrentJob = 0;
     m.JobsRunning = true;
@@ -243,6 +342,7 @@ void JobRunner::cmdStart_Click() {
     runJobs(*status);
 
     LockControls(true);
+    showReport();
     if (!m.StopRequested) {
         takePowerActions(*status);
     }

@@ -1,6 +1,8 @@
 #pragma once
 #include <QObject>
 #include <QPointer>
+#include <QSet>
+#include <QString>
 #include <utility>
 #include <vector>
 
@@ -28,9 +30,18 @@ private:
     void prepareStatus(frmStatus& status);
     void runJobs(frmStatus& status);
     void takePowerActions(const frmStatus& status);
+    // The checks against the last listing: installs of games already on their disk (skipped
+    // when the user agrees) and a queue larger than the free space. False: start nothing.
+    bool checkBeforeRun();
+    // Appends the row's outcome to ps2deck-jobs.log in the program's folder.
+    void logJob(int index);
+    void showReport();
+    static QString sizeText(qint64 kilobytes);
 
     frmMain& f;
     std::vector<std::pair<QPointer<QWidget>, bool>> savedWidgets;
     std::vector<std::pair<QPointer<QAction>, bool>> savedActions;
     bool savedTimerActive = false;
+    QSet<int> skipped;
+    int diskFullInARow = 0;
 };

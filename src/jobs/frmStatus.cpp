@@ -3,7 +3,7 @@
 #include "shell/Controls.h"
 #include "shell/Twips.h"
 #include "shell/frmMain.h"
-#include "tool/ToolInvocation.h"
+#include "tool/ToolSession.h"
 #include "tool/modMain.h"
 
 #include <QCheckBox>
@@ -101,7 +101,8 @@ void frmStatus::chkStandby_Click() {
 }
 
 void frmStatus::cmdStop_Click() {
-    if (cmdStop->text() != kStopCaption) {
+    // Disabled once the last job's tool has ended: there is nothing left to stop.
+    if (cmdStop->text() != kStopCaption || !cmdStop->isEnabled()) {
         return;
     }
     modMain().StopRequested = true;

@@ -2,13 +2,15 @@
 
 #include "interpret/TextRules.h"
 #include "jobs/JobList.h"
-#include "jobs/QuoteIfSpaced.h"
+#include "tool/QuoteIfSpaced.h"
 #include "net/PingConsole.h"
 #include "panels/ConnectionPanel.h"
+#include "panels/GameListModel.h"
 #include "shell/Dialogs.h"
 #include "shell/GuiSettings.h"
 #include "shell/frmMain.h"
-#include "tool/ToolInvocation.h"
+#include "tool/ToolSession.h"
+#include "tool/modMain.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -16,13 +18,18 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTreeWidget>
+#include <QFileInfo>
+#include <QItemSelectionModel>
+#include <QSet>
+#include <QTreeView>
+#include <algorithm>
 
 BrowsePanel::BrowsePanel(frmMain& main) : QObject(&main), f(main) {
     connect(f.cmdBackupPC, &QPushButton::clicked, this, &BrowsePanel::cmdBackupPC_Click);
     connect(f.cmdBackupPS2, &QPushButton::clicked, this, &BrowsePanel::cmdBackupPS2_Click);
     connect(f.cmdBackupHDD, &QPushButton::clicked, this, &BrowsePanel::cmdBackupHDD_Click);
-    connect(f.cmdDelete, &QPushButton::clicked, this, &BrowsePanel::cmdDelete_Click);
+    connect(f.cmdDelete, &QPushButton::clicked, this,
+            [this] { ButtonCommand::FromUser([this] { cmdDelete_Click(); }); });
     for (int i = 0; i < frmMain::kHddMenuCount; ++i) {
         connect(f.mnuHDD[static_cast<std::size_t>(i)], &QAction::triggered, this,
                 [this, i] { mnuHDD_Click(i); });
@@ -36,9 +43,20 @@ QString BrowsePanel::ProposedImageName(const QString& title) {
     return title.mid(cut + 1) + QStringLiteral(".iso");
 }
 
-QTreeWidgetItem* BrowsePanel::highlightedGame() const {
-    QTreeWidgetItem* current = f.lstHD->currentItem();
-    return current && current->isSelected() ? current : nullptr;
+std::optional<QString> BrowsePanel::currentTitle() const {
+    const QModelIndex current = f.lstHD->currentIndex();
+    if (!current.isValid()) {
+        return std::nullopt;
+    }
+    return f.Games->Game(f.GamesShown->GameRow(current.row())).title;
+}
+
+std::optional<QString> BrowsePanel::highlightedTitle() const {
+    const QModelIndex current = f.lstHD->currentIndex();
+    if (!current.isValid() || !f.lstHD->selectionModel()->isRowSelected(current.row())) {
+        return std::nullopt;
+    }
+    return currentTitle();
 }
 
 QString BrowsePanel::sourceDevice() const {
@@ -46,18 +64,43 @@ QString BrowsePanel::sourceDevice() const {
                                  : ConnectionPanel::DeviceName(f.cmbHD->currentText());
 }
 
+QStringList BrowsePanel::highlightedTitles() const {
+    QModelIndexList rows = f.lstHD->selectionModel()->selectedRows(0);
+    std::sort(rows.begin(), rows.end(),
+              [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+    QStringList titles;
+    for (const QModelIndex& row : rows) {
+        titles << f.Games->Game(f.GamesShown->GameRow(row.row())).title;
+    }
+    return titles;
+}
+
+QStringList BrowsePanel::gamesToCopy() const {
+    const QStringList several = highlightedTitles();
+    if (several.size() > 1) {
+        return several;
+    }
+    // One game: the Part's rule, the current row and only when it is highlighted.
+    const std::optional<QString> one = highlightedTitle();
+    return one ? QStringList{*one} : QStringList{};
+}
+
 void BrowsePanel::cmdBackupPC_Click() {
-    const QTreeWidgetItem* game = highlightedGame();
-    if (!game) {
+    const QStringList games = gamesToCopy();
+    if (games.isEmpty()) {
         return;
     }
-    const QString title = game->text(0);
+    if (games.size() > 1) {
+        copySeveralToPc(games);
+        return;
+    }
+    const QString title = games.first();
     FileDialogRequest request;
     request.filter = QStringLiteral("ISO Files (*.iso)|*.iso|All Files (*.*)|*.*|");
     request.defaultExtension = QStringLiteral("iso");
     request.initialDirectory = ReadSetting(QStringLiteral("DefaultISO"));
     request.proposedName = ProposedImageName(title);
-    const std::optional<QString> chosen = dialogs().SaveFile(&f, request);
+    const std::optional<QString> chosen = ChooseNewFile(&f, request);
     if (!chosen || chosen->isEmpty()) {
         return;
     }
@@ -66,12 +109,58 @@ void BrowsePanel::cmdBackupPC_Click() {
                    QString(), QString());
 }
 
-void BrowsePanel::cmdBackupPS2_Click() {
-    const QTreeWidgetItem* game = highlightedGame();
-    if (!game) {
+void BrowsePanel::copySeveralToPc(const QStringList& titles) {
+    const std::optional<QString> chosen = dialogs().PickFolder(
+        &f, QStringLiteral("Choose the folder to copy the selected games to"));
+    if (!chosen || chosen->isEmpty()) {
         return;
     }
-    const QString title = game->text(0);
+    QString folder = *chosen;
+    if (!folder.endsWith(QLatin1Char('/'))) {
+        folder += QLatin1Char('/');
+    }
+    // A file that is there already, or that a queued copy will write, would end that job with
+    // "File exists": it is named now instead of failing in the night.
+    QSet<QString> taken;
+    for (const JobRow& row : f.Jobs->Rows()) {
+        if (row.task == QLatin1String("Copy to PC")) {
+            taken.insert(row.destination);
+        }
+    }
+    QStringList existing;
+    int queued = 0;
+    for (const QString& title : titles) {
+        const QString name = ProposedImageName(title);
+        const QString path = folder + name;
+        if (taken.contains(path) || QFileInfo::exists(path) || QFileInfo(path).isSymLink()) {
+            existing << name;
+            continue;
+        }
+        taken.insert(path);
+        f.Jobs->AddJob(QStringLiteral("Copy to PC"), sourceDevice(), path, title, QString(),
+                       QString(), QString());
+        ++queued;
+    }
+    if (queued > 0) {
+        f.Jobs->EnableJobButtons();
+    }
+    if (!existing.isEmpty()) {
+        const QString count = existing.size() == 1
+                                  ? QStringLiteral("1 file already exists")
+                                  : QString::number(existing.size()) +
+                                        QStringLiteral(" files already exist");
+        ShowMessage(&f, MsgIcon::Warning,
+                    count + QStringLiteral(" in ") + *chosen +
+                        QStringLiteral(" and will not be queued:\r\n\r\n") +
+                        existing.join(QStringLiteral("\r\n")));
+    }
+}
+
+void BrowsePanel::cmdBackupPS2_Click() {
+    const QStringList games = gamesToCopy();
+    if (games.isEmpty()) {
+        return;
+    }
     const std::optional<QString> entry = dialogs().InputText(
         &f,
         QStringLiteral("Please enter the IP address of the PS2 console to copy the selected "
@@ -96,8 +185,10 @@ void BrowsePanel::cmdBackupPS2_Click() {
         return;
     }
     f.Jobs->EnableJobButtons();
-    f.Jobs->AddJob(QStringLiteral("Copy to PS2"), sourceDevice(), *entry, title, QString(),
-                   QString(), QString());
+    for (const QString& title : games) {
+        f.Jobs->AddJob(QStringLiteral("Copy to PS2"), sourceDevice(), *entry, title, QString(),
+                       QString(), QString());
+    }
 }
 
 void BrowsePanel::cmdBackupHDD_Click() {
@@ -105,34 +196,44 @@ void BrowsePanel::cmdBackupHDD_Click() {
 }
 
 void BrowsePanel::mnuHDD_Click(int index) {
-    const QTreeWidgetItem* game = highlightedGame();
-    if (!game || index < 0 || index >= frmMain::kHddMenuCount) {
+    const QStringList games = gamesToCopy();
+    if (games.isEmpty() || index < 0 || index >= frmMain::kHddMenuCount) {
         return;
     }
-    const QString title = game->text(0);
     const QString destination =
         ConnectionPanel::DeviceName(f.mnuHDD[static_cast<std::size_t>(index)]->text());
     f.Jobs->EnableJobButtons();
-    f.Jobs->AddJob(QStringLiteral("Copy to HDD"), sourceDevice(), destination, title, QString(),
-                   QString(), QString());
+    for (const QString& title : games) {
+        f.Jobs->AddJob(QStringLiteral("Copy to HDD"), sourceDevice(), destination, title,
+                       QString(), QString(), QString());
+    }
 }
 
 void BrowsePanel::cmdDelete_Click() {
-    const QTreeWidgetItem* game = f.lstHD->currentItem();
-    if (!game) {
-        return;
+    QStringList games = highlightedTitles();
+    if (games.size() < 2) {
+        const std::optional<QString> game = currentTitle();
+        if (!game) {
+            return;
+        }
+        games = QStringList{*game};
     }
-    const QString title = game->text(0);
-    const MsgAnswer answer = ShowMessage(
-        &f, MsgIcon::Warning,
-        QStringLiteral("Are you sure you would like to permanently delete this game?\r\n\r\n") +
-            title,
-        MsgButtons::YesNo);
+    const QString question =
+        games.size() == 1
+            ? QStringLiteral("Are you sure you would like to permanently delete this game?")
+            : QStringLiteral("Are you sure you would like to permanently delete these %1 games?")
+                  .arg(games.size());
+    const MsgAnswer answer =
+        ShowMessage(&f, MsgIcon::Warning,
+                    question + QStringLiteral("\r\n\r\n") + games.join(QStringLiteral("\r\n")),
+                    MsgButtons::YesNo);
     if (answer != MsgAnswer::Yes) {
         return;
     }
-    f.Tool->HDL_Command(QStringLiteral("delete ") + QuoteIfSpaced(sourceDevice()) +
-                        QLatin1Char(' ') + QuoteIfSpaced(title));
+    for (const QString& title : games) {
+        f.Tool->HDL_Command(QStringLiteral("delete ") + QuoteIfSpaced(sourceDevice()) +
+                            QLatin1Char(' ') + QuoteIfSpaced(title));
+    }
     WaitWithEvents(0.5);
     f.Connection->cmdAttach_Click();
 }

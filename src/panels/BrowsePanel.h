@@ -1,9 +1,10 @@
 #pragma once
 #include <QObject>
 #include <QString>
+#include <QStringList>
+#include <optional>
 
 class frmMain;
-class QTreeWidgetItem;
 
 // The "Browse, Backup, and Delete" frame: queues copies of the chosen game to the PC, to another
 // console or to another local PS2 disk, and deletes a game at once.
@@ -27,7 +28,15 @@ public:
     static QString ProposedImageName(const QString& title);
 
 private:
-    QTreeWidgetItem* highlightedGame() const;
+    // The title of the list's current game, or of the current game only when it is highlighted.
+    std::optional<QString> currentTitle() const;
+    std::optional<QString> highlightedTitle() const;
+    // Every highlighted game's title, in the list's order.
+    QStringList highlightedTitles() const;
+    // The games a copy acts on: all highlighted ones, or the current one when it is highlighted.
+    QStringList gamesToCopy() const;
+    // "Copy to PC" of several games: one folder, files named after the titles.
+    void copySeveralToPc(const QStringList& titles);
     QString sourceDevice() const;
 
     frmMain& f;

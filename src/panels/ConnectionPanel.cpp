@@ -4,14 +4,15 @@
 #include "devices/DriveEntry.h"
 #include "interpret/DriveListing.h"
 #include "interpret/apply/Interpreter.h"
-#include "jobs/QuoteIfSpaced.h"
+#include "tool/QuoteIfSpaced.h"
 #include "net/PingConsole.h"
+#include "panels/GameListModel.h"
 #include "shell/Dialogs.h"
 #include "shell/GuiSettings.h"
 #include "shell/Twips.h"
 #include "shell/frmMain.h"
 #include "tool/Paths.h"
-#include "tool/ToolInvocation.h"
+#include "tool/ToolSession.h"
 #include "tool/modMain.h"
 
 #include <QAction>
@@ -23,7 +24,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTreeWidget>
+#include <QSignalBlocker>
 
 namespace {
 constexpr int kAttachWidthLan = 1215;
@@ -44,17 +45,27 @@ int indexOfDevice(const QComboBox* list, const QString& path) {
 } // namespace
 
 ConnectionPanel::ConnectionPanel(frmMain& main) : QObject(&main), f(main) {
-    connect(f.cmdAttach, &QPushButton::clicked, this, &ConnectionPanel::cmdAttach_Click);
-    connect(f.cmdShutdownPS2, &QPushButton::clicked, this, &ConnectionPanel::cmdShutdownPS2_Click);
+    connect(f.cmdAttach, &QPushButton::clicked, this,
+            [this] { ButtonCommand::FromUser([this] { cmdAttach_Click(); }); });
+    connect(f.cmdShutdownPS2, &QPushButton::clicked, this,
+            [this] { ButtonCommand::FromUser([this] { cmdShutdownPS2_Click(); }); });
     connect(f.optLAN, &QRadioButton::toggled, this, [this](bool on) {
         if (on) {
             optLAN_Click();
         }
     });
     connect(f.optLocal, &QRadioButton::toggled, this, [this](bool on) {
-        if (on) {
-            optLocal_Click();
+        if (!on) {
+            return;
         }
+        if (ButtonCommand::Running()) {
+            // Its disk query would have to wait for the command under way: stay in LAN mode.
+            const QSignalBlocker lan(f.optLAN);
+            const QSignalBlocker local(f.optLocal);
+            f.optLAN->setChecked(true);
+            return;
+        }
+        ButtonCommand::FromUser([this] { optLocal_Click(); });
     });
     connect(f.cmbHD, &QComboBox::currentIndexChanged, this, &ConnectionPanel::cmbHD_Click);
     // Only the user's choice warns; the listing selecting its first entry does not.
@@ -132,7 +143,7 @@ bool ConnectionPanel::eventFilter(QObject* watched, QEvent* event) {
     if (watched == f.txtIP && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            cmdAttach_Click();
+            ButtonCommand::FromUser([this] { cmdAttach_Click(); });
             return true;
         }
     }
@@ -140,13 +151,7 @@ bool ConnectionPanel::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void ConnectionPanel::ResetGameState() {
-    f.lstHD->clear();
-    f.prgDiskSpace->setValue(0);
-    f.lblDiskSpace->setText(QString());
-    for (QPushButton* b : {f.cmdAddGame, f.cmdBackupPC, f.cmdBackupPS2, f.cmdBackupHDD,
-                           f.cmdDelete}) {
-        b->setEnabled(false);
-    }
+    ResetListing(f);
 }
 
 void ConnectionPanel::queryLocalDisks(bool keepDevice) {
@@ -204,12 +209,11 @@ void ConnectionPanel::cmdAttach_Click() {
     modMain().AwaitingToc = true;
     if (!lan) {
         const QString device = DeviceName(f.cmbHD->currentText());
+        f.Interpret->TocTarget = {interpret::ListingTarget::Kind::Disk, device, {}};
         f.Tool->HDL_Command(QStringLiteral("hdl_toc ") + QuoteIfSpaced(device));
-        if (f.Tool->LastOutput().contains(QLatin1String("Permission denied"))) {
-            ShowMessage(&f, MsgIcon::Warning, NoAccessText(device));
-        }
     } else {
         const QString address = f.txtIP->text();
+        f.Interpret->TocTarget = {interpret::ListingTarget::Kind::Console, address, {}};
         if (PingConsole(address) == -1) {
             ShowMessage(&f, MsgIcon::Warning, ConsoleNotFoundText(address));
             modMain().AwaitingToc = false;

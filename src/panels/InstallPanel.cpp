@@ -2,13 +2,16 @@
 
 #include "interpret/QueryParser.h"
 #include "interpret/apply/Interpreter.h"
+#include "interpret/DiscInfoParser.h"
+#include "interpret/TextRules.h"
 #include "jobs/JobList.h"
-#include "jobs/QuoteIfSpaced.h"
+#include "tool/QuoteIfSpaced.h"
 #include "panels/ConnectionPanel.h"
+#include "panels/InstallChecks.h"
 #include "shell/Dialogs.h"
 #include "shell/GuiSettings.h"
 #include "shell/frmMain.h"
-#include "tool/ToolInvocation.h"
+#include "tool/ToolSession.h"
 #include "tool/modMain.h"
 
 #include <QAction>
@@ -20,6 +23,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -54,6 +58,11 @@ void onOptionChosen(QObject* context, QRadioButton* option, const std::function<
 }
 } // namespace
 
+QString InstallPanel::Destination(const frmMain& f) {
+    return f.optLocal->isChecked() ? ConnectionPanel::DeviceName(f.cmbHD->currentText())
+                                   : f.txtIP->text();
+}
+
 InstallPanel::InstallPanel(frmMain& main) : QObject(&main), f(main) {
     onOptionChosen(this, f.optISO, [this] { optISO_Click(); });
     onOptionChosen(this, f.optOptical, [this] { optOptical_Click(); });
@@ -69,9 +78,20 @@ InstallPanel::InstallPanel(frmMain& main) : QObject(&main), f(main) {
     connect(f.tmrCompat, &QTimer::timeout, this, &InstallPanel::tmrCompat_Timer);
     connect(f.cmdAddGame, &QPushButton::clicked, this, &InstallPanel::cmdAddGame_Click);
     f.txtGameName->installEventFilter(this);
+    f.cmdAddGame->installEventFilter(this);
 }
 
 bool InstallPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == f.cmdAddGame && event->type() == QEvent::EnabledChange && addGameWithoutHold &&
+        !holdingAddGame) {
+        // A listing or a reset decided while the source is held: remembered for its release.
+        addGameWithoutHold = f.cmdAddGame->isEnabled();
+        if (f.cmdAddGame->isEnabled()) {
+            holdingAddGame = true;
+            f.cmdAddGame->setEnabled(false);
+            holdingAddGame = false;
+        }
+    }
     if (watched == f.txtGameName && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
@@ -180,12 +200,57 @@ void InstallPanel::cmdISO_Click() {
 }
 
 void InstallPanel::readDiscInfo(const QString& command) {
+    holdSource();
     ModMain& m = modMain();
     m.AwaitingDiscInfo = true;
     f.Tool->HDL_Command(command);
+    const bool recognised = !m.AwaitingDiscInfo;
     // Every chunk has been read by now; a flag left by an answer that was no result would make
     // a later command's output look like disc info.
     m.AwaitingDiscInfo = false;
+    if (recognised) {
+        releaseSource();
+        return;
+    }
+    // A tool that did not run has been reported already, and so has a drive without a disc.
+    const QString output = f.Tool->LastOutput();
+    if (f.Tool->LastRunFailedToStart() ||
+        (f.optOptical->isChecked() && interpret::ParseDiscInfo(output).notReady)) {
+        return;
+    }
+    QString line;
+    for (const QString& candidate : output.split(QLatin1Char('\n'))) {
+        const QString text = candidate.trimmed();
+        if (!text.isEmpty()) {
+            line = text;
+        }
+    }
+    ShowMessage(&f, MsgIcon::Warning,
+                QStringLiteral("This disc or image is not a PlayStation 2 game: ") + line);
+}
+
+void InstallPanel::holdSource() {
+    // Nothing of the previous game may stay with a new source: a rejected one would otherwise be
+    // queued under the old game's name and startup.
+    f.txtGameName->clear();
+    f.txtGameStartup->clear();
+    f.txtGameSize->clear();
+    f.cmdMakeISO->setEnabled(false);
+    if (!addGameWithoutHold) {
+        addGameWithoutHold = f.cmdAddGame->isEnabled();
+    }
+    holdingAddGame = true;
+    f.cmdAddGame->setEnabled(false);
+    holdingAddGame = false;
+}
+
+void InstallPanel::releaseSource() {
+    if (!addGameWithoutHold) {
+        return;
+    }
+    const bool enabled = *addGameWithoutHold;
+    addGameWithoutHold.reset();
+    f.cmdAddGame->setEnabled(enabled);
 }
 
 void InstallPanel::txtISO_Change() {
@@ -233,14 +298,32 @@ void InstallPanel::cmdAddGame_Click() {
                     QStringLiteral("Please enter a name for the game to be added."));
         return;
     }
+    if (const QString problem = GameNameLengthProblem(f.txtGameName->text()); !problem.isEmpty()) {
+        ShowMessage(&f, MsgIcon::Warning, problem);
+        return;
+    }
+    if (!StartupFileIsValid(f.txtGameStartup->text())) {
+        ShowMessage(&f, MsgIcon::Warning, InvalidStartupText());
+        return;
+    }
+    // Without a target the tool would take the game's name as the disk to write to.
+    const bool local = f.optLocal->isChecked();
+    const QString destination = Destination(f);
+    if (destination.isEmpty()) {
+        ShowMessage(&f, MsgIcon::Warning,
+                    local ? QStringLiteral("No hard-drive selected.")
+                          : QStringLiteral("Please enter the IP address of your PlayStation2."));
+        return;
+    }
     const QString source = fromImage
                                ? f.txtISO->text()
                                : ConnectionPanel::DeviceName(f.cmbOptical->currentText());
-    const QString destination = f.optLocal->isChecked()
-                                    ? ConnectionPanel::DeviceName(f.cmbHD->currentText())
-                                    : f.txtIP->text();
     f.Jobs->AddJob(QStringLiteral("Install"), source, destination, f.txtGameName->text(),
                    f.txtGameStartup->text(), f.cmbType->currentText(), FlagsText());
+    // The size field shows GB with two decimals: close enough for the space check of a run.
+    f.Jobs->SetSizeKb(f.Jobs->Count(),
+                      static_cast<qint64>(
+                          std::max(0.0, interpret::NumericValue(f.txtGameSize->text())) * 1048576));
     f.Jobs->EnableJobButtons();
 
     ResetFlags();

@@ -1,6 +1,7 @@
 #pragma once
 #include <QObject>
 #include <QString>
+#include <optional>
 
 class frmMain;
 
@@ -32,6 +33,9 @@ public:
     // Clears the check marks of all eight flags.
     void ResetFlags();
 
+    // Where an install goes now: the console address, or the chosen local disk's device name.
+    static QString Destination(const frmMain& f);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -40,9 +44,16 @@ private:
     void tmrCompat_Timer();
     void popupCompat();
     void readDiscInfo(const QString& command);
+    void holdSource();
+    void releaseSource();
 
     frmMain& f;
     // The drive list is being refilled: Qt selects the first entry added to an empty list, which
     // must not read a disc the user never chose.
     bool listingDrives = false;
+    // While a source is being read or was rejected, "Add Install to Job Queue" stays disabled;
+    // this is the state the rest of the program last gave it, which it gets back once a source
+    // is read.
+    std::optional<bool> addGameWithoutHold;
+    bool holdingAddGame = false;
 };

@@ -33,7 +33,7 @@ void MakeIsoPanel::cmdMakeISO_Click() {
     request.defaultExtension = QStringLiteral("*.iso");
     request.initialDirectory = ReadSetting(QStringLiteral("DefaultISO"));
     request.proposedName = f.txtGameName->text() + QStringLiteral(".iso");
-    const std::optional<QString> chosen = dialogs().SaveFile(&f, request);
+    const std::optional<QString> chosen = ChooseNewFile(&f, request);
     if (!chosen || chosen->isEmpty()) {
         return;
     }

@@ -2,12 +2,12 @@
 
 #include "interpret/QueryParser.h"
 #include "interpret/apply/Interpreter.h"
-#include "jobs/QuoteIfSpaced.h"
+#include "tool/QuoteIfSpaced.h"
 #include "panels/ConnectionPanel.h"
 #include "settings/frmSettings.h"
 #include "shell/Dialogs.h"
 #include "shell/frmMain.h"
-#include "tool/ToolInvocation.h"
+#include "tool/ToolSession.h"
 #include "tool/modMain.h"
 
 #include <QComboBox>

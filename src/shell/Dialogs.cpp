@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QStringList>
@@ -28,12 +29,18 @@ public:
         if (buttons == MsgButtons::YesNo) {
             box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
             box.setDefaultButton(QMessageBox::Yes);
+        } else if (buttons == MsgButtons::OkCancel) {
+            box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+            box.setDefaultButton(QMessageBox::Ok);
         } else {
             box.setStandardButtons(QMessageBox::Ok);
         }
         const int pressed = box.exec();
         if (buttons == MsgButtons::YesNo) {
             return pressed == QMessageBox::Yes ? MsgAnswer::Yes : MsgAnswer::No;
+        }
+        if (buttons == MsgButtons::OkCancel) {
+            return pressed == QMessageBox::Ok ? MsgAnswer::Ok : MsgAnswer::Cancel;
         }
         return MsgAnswer::Ok;
     }
@@ -46,11 +53,23 @@ public:
         return run(dialog, request);
     }
 
+    std::optional<QStringList> OpenFiles(QWidget* parent,
+                                         const FileDialogRequest& request) override {
+        QFileDialog dialog(parent, request.title, request.initialDirectory,
+                           QtFilterFromPipeFilter(request.filter));
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFiles);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+            return std::nullopt;
+        }
+        return dialog.selectedFiles();
+    }
     std::optional<QString> SaveFile(QWidget* parent, const FileDialogRequest& request) override {
         QFileDialog dialog(parent, request.title, request.initialDirectory,
                            QtFilterFromPipeFilter(request.filter));
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.offerReplace);
         return run(dialog, request);
     }
 
@@ -106,6 +125,25 @@ QString ProgramTitle() { return QStringLiteral("PS2 Deck"); }
 
 MsgAnswer ShowMessage(QWidget* parent, MsgIcon icon, const QString& text, MsgButtons buttons) {
     return dialogs().Message(parent, icon, buttons, text, ProgramTitle());
+}
+
+std::optional<QString> ChooseNewFile(QWidget* parent, FileDialogRequest request) {
+    request.offerReplace = false;
+    for (;;) {
+        std::optional<QString> chosen = dialogs().SaveFile(parent, request);
+        if (!chosen || chosen->isEmpty()) {
+            return chosen;
+        }
+        const QFileInfo info(*chosen);
+        // A dangling link counts too: the tool's exclusive create fails on it as well.
+        if (!info.exists() && !info.isSymLink()) {
+            return chosen;
+        }
+        ShowMessage(parent, MsgIcon::Warning,
+                    info.fileName() + QStringLiteral(" already exists. hdl_dump does not "
+                                                     "overwrite files: choose another name."));
+        request.initialDirectory = info.absolutePath();
+    }
 }
 
 QString QtFilterFromPipeFilter(const QString& pipeFilter) {

@@ -1,12 +1,13 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 class QWidget;
 
 enum class MsgIcon { Critical, Warning, Information };
-enum class MsgButtons { Ok, YesNo };
-enum class MsgAnswer { Ok, Yes, No };
+enum class MsgButtons { Ok, YesNo, OkCancel };
+enum class MsgAnswer { Ok, Yes, No, Cancel };
 
 // One file dialog as the program describes it; the filter is in the "Text|*.ext|Text|*.ext|"
 // form the program's texts use, turned into Qt's form only by the real dialogs.
@@ -16,6 +17,9 @@ struct FileDialogRequest {
     QString defaultExtension;
     QString initialDirectory;
     QString proposedName;
+    // False for files the tool creates itself: it never overwrites one, so the dialog must not
+    // offer to replace it.
+    bool offerReplace = true;
 };
 
 // Every modal box the program shows goes through here, so tests can script the answers.
@@ -27,6 +31,16 @@ public:
                               const QString& text, const QString& title) = 0;
     // An open-file dialog; nullopt when cancelled.
     virtual std::optional<QString> OpenFile(QWidget* parent, const FileDialogRequest& request) = 0;
+    // An open-file dialog that takes several files; nullopt when cancelled. Dialogs that know
+    // only one file at a time answer with that one.
+    virtual std::optional<QStringList> OpenFiles(QWidget* parent,
+                                                 const FileDialogRequest& request) {
+        const std::optional<QString> one = OpenFile(parent, request);
+        if (!one) {
+            return std::nullopt;
+        }
+        return QStringList{*one};
+    }
     // A save-file dialog; nullopt when cancelled.
     virtual std::optional<QString> SaveFile(QWidget* parent, const FileDialogRequest& request) = 0;
     // A folder picker; nullopt when cancelled.
@@ -46,5 +60,8 @@ QString ProgramTitle();
 // A message box titled with the program's title.
 MsgAnswer ShowMessage(QWidget* parent, MsgIcon icon, const QString& text,
                       MsgButtons buttons = MsgButtons::Ok);
+// A save dialog for a file that must not exist yet: an existing one is refused with a message
+// and the dialog opens again in its folder. Nullopt when cancelled.
+std::optional<QString> ChooseNewFile(QWidget* parent, FileDialogRequest request);
 // Turns "ISO Files (*.iso)|*.iso|All Files (*.*)|*.*|" into Qt's ";;"-separated filter.
 QString QtFilterFromPipeFilter(const QString& pipeFilter);

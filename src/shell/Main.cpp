@@ -1,6 +1,7 @@
 #include "shell/Main.h"
 
 #include "interpret/TextRules.h"
+#include "jobs/JobList.h"
 #include "shell/GuiSettings.h"
 #include "shell/Twips.h"
 #include "shell/frmMain.h"
@@ -55,5 +56,6 @@ frmMain* Main() {
         main->lstJob->setColumnWidth(static_cast<int>(i), TwipsToPixels(kJobColumns[i]));
     }
     main->show();
+    main->Jobs->LoadSavedQueue();
     return main;
 }

@@ -7,13 +7,15 @@
 #include "panels/BrowsePanel.h"
 #include "panels/ConnectionPanel.h"
 #include "panels/InstallPanel.h"
+#include "panels/GameListModel.h"
 #include "panels/MakeIsoPanel.h"
 #include "settings/frmSettings.h"
+#include "shell/ActivityPane.h"
 #include "shell/Controls.h"
 #include "shell/GuiSettings.h"
 #include "shell/Twips.h"
 #include "tool/Paths.h"
-#include "tool/ToolInvocation.h"
+#include "tool/ToolSession.h"
 #include "tool/cStdIO.h"
 
 #include <QAction>
@@ -34,6 +36,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QTimer>
+#include <QTreeView>
 #include <QTreeWidget>
 
 namespace {
@@ -42,16 +45,20 @@ namespace {
 constexpr int kNonClientWidth = 90;
 constexpr int kNonClientHeight = 480;
 
+void reportStyle(QTreeView* lst) {
+    lst->setRootIsDecorated(false);
+    lst->setItemsExpandable(false);
+    lst->setUniformRowHeights(true);
+    lst->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lst->header()->setStretchLastSection(false);
+}
+
 QTreeWidget* reportList(QWidget* parent, const char* name, const QStringList& headers, int l, int t,
                         int w, int h) {
     auto* lst = Named(new QTreeWidget(parent), name);
     lst->setHeaderLabels(headers);
-    lst->setRootIsDecorated(false);
-    lst->setItemsExpandable(false);
-    lst->setUniformRowHeights(true);
+    reportStyle(lst);
     lst->setSelectionMode(QAbstractItemView::SingleSelection);
-    lst->setSelectionBehavior(QAbstractItemView::SelectRows);
-    lst->header()->setStretchLastSection(false);
     PlaceTwips(lst, l, t, w, h);
     return lst;
 }
@@ -74,10 +81,11 @@ frmMain::frmMain() : QWidget(nullptr) {
     buildMenus();
 
     // The load step: the one runner for the window's life, then the type list.
-    StdIO = new cStdIO(this);
+    Tool = new ToolSession(this);
+    StdIO = Tool->Runner();
     StdIO->SetWorkingDirectory(AppDir());
-    Tool = new ToolInvocation(*this);
     Interpret = new Interpreter(*this);
+    Activity = new ActivityPane(*this, *Tool, *Interpret);
     cmbType->addItem(QStringLiteral("CD-ROM"));
     cmbType->addItem(QStringLiteral("DVD-ROM"));
     cmbType->setCurrentIndex(1);
@@ -99,6 +107,7 @@ frmMain::~frmMain() {
     delete Install;
     delete Connection;
     delete Jobs;
+    delete Activity;
     delete Interpret;
     delete Tool;
 }
@@ -195,10 +204,26 @@ void frmMain::buildInstallFrame() {
 void frmMain::buildBrowseFrame() {
     fmBrowse = MakeFrame(this, "fmBrowse", QStringLiteral("Browse, Backup, and Delete"), 5040, 0,
                          4815, 3255);
-    lstHD = reportList(fmBrowse, "lstHD",
-                       {QStringLiteral("Game Title"), QStringLiteral("Startup"),
-                        QStringLiteral("Size"), QStringLiteral("Type"), QStringLiteral("Flags")},
-                       120, 240, 4575, 2475);
+    txtSearch = MakeTextBox(fmBrowse, "txtSearch", 120, 240, 2535, 285);
+    txtSearch->setPlaceholderText(QStringLiteral("Search games"));
+    txtSearch->setClearButtonEnabled(true);
+    lblGameCount = MakeLabel(fmBrowse, "lblGameCount", QString(), 2715, 255, 1980, 255);
+    lblGameCount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+
+    Games = new GameListModel(this);
+    GamesShown = new GameListFilter(*Games, this);
+    lstHD = Named(new QTreeView(fmBrowse), "lstHD");
+    reportStyle(lstHD);
+    lstHD->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    lstHD->setModel(GamesShown);
+    // The tool's order until the user picks a column to sort by.
+    lstHD->header()->setSortIndicator(-1, Qt::AscendingOrder);
+    lstHD->setSortingEnabled(true);
+    PlaceTwips(lstHD, 120, 585, 4575, 2130);
+    lblGameCount->setText(GamesShown->CountText());
+    const auto recount = [this] { lblGameCount->setText(GamesShown->CountText()); };
+    connect(GamesShown, &QAbstractItemModel::modelReset, this, recount);
+    connect(txtSearch, &QLineEdit::textChanged, this, &frmMain::txtSearch_Change);
     cmdBackupHDD =
         MakeButton(fmBrowse, "cmdBackupHDD", QStringLiteral("Copy to HDD"), 120, 2835, 1095, 300);
     cmdBackupPS2 =
@@ -423,6 +448,11 @@ void frmMain::txtOutput_Change() {
     txtOutput->verticalScrollBar()->setValue(txtOutput->verticalScrollBar()->maximum());
 }
 
+void frmMain::txtSearch_Change() {
+    GamesShown->SetSearch(txtSearch->text());
+    lblGameCount->setText(GamesShown->CountText());
+}
+
 void frmMain::closeEvent(QCloseEvent* event) {
     ExitSequence();
     event->accept();
@@ -433,6 +463,7 @@ void frmMain::ExitSequence() {
         return;
     }
     exitDone = true;
+    Jobs->SaveQueue();
     Connection->PowerOffAtExit();
     WriteSetting(QStringLiteral("xpos"), QString::number(LeftTwips()));
     WriteSetting(QStringLiteral("ypos"), QString::number(TopTwips()));

@@ -15,10 +15,12 @@ class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QTimer;
+class QTreeView;
 class QTreeWidget;
 
 class cStdIO;
-class ToolInvocation;
+class ToolSession;
+class ActivityPane;
 class Interpreter;
 class ConnectionPanel;
 class InstallPanel;
@@ -28,6 +30,8 @@ class JobList;
 class JobRunner;
 class frmSettings;
 class frmStatus;
+class GameListModel;
+class GameListFilter;
 
 // The main window: the device, navigation, install, browse, job queue and activity frames.
 // Its controls are public members named as their object names, so the panels, the interpreter
@@ -72,8 +76,10 @@ public:
     void ExitSequence();
 
     // Parts of the program that the window owns for its whole life.
+    // The session's runner, the one child process of the program.
     cStdIO* StdIO = nullptr;
-    ToolInvocation* Tool = nullptr;
+    ToolSession* Tool = nullptr;
+    ActivityPane* Activity = nullptr;
     Interpreter* Interpret = nullptr;
     ConnectionPanel* Connection = nullptr;
     InstallPanel* Install = nullptr;
@@ -132,7 +138,12 @@ public:
 
     // "Browse, Backup, and Delete"
     QGroupBox* fmBrowse = nullptr;
-    QTreeWidget* lstHD = nullptr;
+    QLineEdit* txtSearch = nullptr;
+    QLabel* lblGameCount = nullptr;
+    QTreeView* lstHD = nullptr;
+    // The games of the last listing, and what lstHD shows of them (searched and sorted).
+    GameListModel* Games = nullptr;
+    GameListFilter* GamesShown = nullptr;
     QPushButton* cmdBackupHDD = nullptr;
     QPushButton* cmdBackupPS2 = nullptr;
     QPushButton* cmdBackupPC = nullptr;
@@ -186,6 +197,7 @@ private:
     void cmdSettings_Click();
     void cmdMinimize_Click();
     void txtOutput_Change();
+    void txtSearch_Change();
 
     frmSettings* settingsWindow = nullptr;
     frmStatus* statusWindow = nullptr;

@@ -13,8 +13,9 @@
 #include <QStringEncoder>
 #include <QTimer>
 
+#include <cerrno>
 #include <csignal>
-#include <optional>
+#include <cstring>
 #include <sys/types.h>
 
 namespace {
@@ -25,29 +26,6 @@ constexpr qint64 kReadSize = 4096;
 // kill itself may take before the process is left to finish on its own.
 constexpr int kTerminateGraceMs = 5000;
 constexpr int kKillWaitMs = 5000;
-
-struct RunnerFailure {
-    qint16 number;
-    const char* description;
-};
-
-// Only a child that cannot be started is a failure of the runner. A crash ends the run like
-// any other end (a cancelled or interrupted child dies of a signal), a failed read is not an
-// error, a failed write shows as WriteData's -1, and nothing here waits with a timeout.
-std::optional<RunnerFailure> FailureOf(QProcess::ProcessError error) {
-    switch (error) {
-    // UnknownError is what a QProcess that was never started reports.
-    case QProcess::FailedToStart:
-    case QProcess::UnknownError:
-        return RunnerFailure{406, "CreateProcess failed."};
-    case QProcess::Crashed:
-    case QProcess::Timedout:
-    case QProcess::ReadError:
-    case QProcess::WriteError:
-        return std::nullopt;
-    }
-    return std::nullopt;
-}
 
 // Waits, processing events, until the process leaves `from` or the wait times out (-1: none).
 void waitWhileInState(QProcess& process, QProcess::ProcessState from, int timeoutMs) {
@@ -67,17 +45,23 @@ void waitWhileInState(QProcess& process, QProcess::ProcessState from, int timeou
 // or a current directory that does not exist, is turned away before QProcess tries. A path with a
 // "/" is resolved the way exec will see it, from the child's current directory; a bare name is
 // looked up on PATH.
-bool isStartable(const QString& program, const QString& workingDirectory) {
-    if (program.isEmpty() ||
-        (!workingDirectory.isEmpty() && !QFileInfo(workingDirectory).isDir())) {
-        return false;
+// Returns 0 when it may be started, else the errno that exec would give.
+int startableError(const QString& program, const QString& workingDirectory) {
+    if (program.isEmpty()) {
+        return ENOENT;
+    }
+    if (!workingDirectory.isEmpty() && !QFileInfo(workingDirectory).isDir()) {
+        return ENOENT;
     }
     if (!program.contains(QLatin1Char('/'))) {
-        return !QStandardPaths::findExecutable(program).isEmpty();
+        return QStandardPaths::findExecutable(program).isEmpty() ? ENOENT : 0;
     }
     const QFileInfo info(workingDirectory.isEmpty() ? QDir::current() : QDir(workingDirectory),
                          program);
-    return info.isFile() && info.isExecutable();
+    if (!info.exists()) {
+        return ENOENT;
+    }
+    return info.isFile() && info.isExecutable() ? 0 : EACCES;
 }
 
 void stopNow(QProcess& process) {
@@ -111,6 +95,8 @@ QString cStdIO::ExecuteCommand(const QString& CommandLine) {
     m_ready = false;
     m_cancelRequested = false;
     m_interruptPending = false;
+    m_result = ToolResult{};
+    m_result.end = ToolResult::End::FailedToStart;
     if (!CommandLine.isEmpty()) {
         m_commandLine = CommandLine;
     }
@@ -129,15 +115,16 @@ QString cStdIO::ExecuteCommand(const QString& CommandLine) {
     if (!m_workingDirectory.isEmpty()) {
         process->setWorkingDirectory(m_workingDirectory);
     }
-    if (!isStartable(process->program(), m_workingDirectory) || !startChild(*process)) {
+    const int cannotStart = startableError(process->program(), m_workingDirectory);
+    if (cannotStart != 0 || !startChild(*process)) {
         if (!self) {
             return {};
         }
-        const RunnerFailure failure =
-            FailureOf(process->error()).value_or(RunnerFailure{406, "CreateProcess failed."});
+        m_result.startErrno = cannotStart != 0 ? cannotStart : ENOEXEC;
+        m_result.startError = QString::fromLocal8Bit(std::strerror(m_result.startErrno));
         releaseProcess(process);
         m_ready = true;
-        emit Error(failure.number, QString::fromLatin1(failure.description));
+        emit Error(406, QStringLiteral("CreateProcess failed."));
         return {};
     }
     m_process = process;
@@ -170,6 +157,8 @@ QString cStdIO::ExecuteCommand(const QString& CommandLine) {
         return {};
     }
 
+    m_result.output = output;
+    m_result.interrupted = m_cancelRequested;
     const bool cancelled = m_cancelRequested;
     bool killed = false;
     if (cancelled) {
@@ -184,6 +173,19 @@ QString cStdIO::ExecuteCommand(const QString& CommandLine) {
         }
     }
     m_process = nullptr;
+    if (process->state() == QProcess::NotRunning) {
+        if (process->exitStatus() == QProcess::CrashExit) {
+            m_result.end = ToolResult::End::Signalled;
+            m_result.signal = process->exitCode();
+        } else {
+            m_result.end = ToolResult::End::Exited;
+            m_result.exitCode = process->exitCode();
+        }
+    } else {
+        // Outlived SIGKILL: it counts as ended by the kill.
+        m_result.end = ToolResult::End::Signalled;
+        m_result.signal = SIGKILL;
+    }
     releaseProcess(process);
     m_ready = true;
     if (cancelled) {

@@ -3,6 +3,8 @@
 #include <QPointer>
 #include <QString>
 
+#include "tool/ToolResult.h"
+
 #include <memory>
 
 class QProcess;
@@ -43,6 +45,9 @@ public:
     bool Interrupt(int terminateAfterMs = 10000, int killAfterMs = 5000);
     // The running child's process id, 0 when none runs.
     qint64 ProcessId() const;
+    // How the last ExecuteCommand ended: its output, exit code or signal, or why it could not
+    // start.
+    const ToolResult& LastResult() const { return m_result; }
 
 signals:
     void GotData(const QString& Data);
@@ -67,5 +72,6 @@ private:
     int m_pendingTerminateMs = 0;
     int m_pendingKillMs = 0;
     QPointer<QProcess> m_process;
+    ToolResult m_result;
     std::unique_ptr<cKillProcess> m_killer;
 };

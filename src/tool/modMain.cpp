@@ -5,4 +5,20 @@ ModMain& modMain() {
     return flags;
 }
 
-void resetModMain() { modMain() = ModMain{}; }
+void resetModMain() {
+    modMain() = ModMain{};
+}
+
+ButtonCommand::ButtonCommand() : outer(!modMain().ButtonCommandRunning) {
+    modMain().ButtonCommandRunning = true;
+}
+
+ButtonCommand::~ButtonCommand() {
+    if (outer) {
+        modMain().ButtonCommandRunning = false;
+    }
+}
+
+bool ButtonCommand::Running() {
+    return modMain().ButtonCommandRunning;
+}

@@ -42,7 +42,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <chrono>
 #include <functional>
@@ -338,8 +338,9 @@ struct ScenarioRunner::State {
         if (auto* w = qobject_cast<QTabBar*>(object)) {
             return w->tabText(w->currentIndex());
         }
-        if (auto* w = qobject_cast<QTreeWidget*>(object)) {
-            return w->currentItem() ? w->currentItem()->text(0) : QString();
+        if (auto* w = qobject_cast<QTreeView*>(object)) {
+            const QModelIndex current = w->currentIndex();
+            return current.isValid() ? current.siblingAtColumn(0).data().toString() : QString();
         }
         if (auto* a = qobject_cast<QAction*>(object)) {
             return a->text();
@@ -354,11 +355,12 @@ struct ScenarioRunner::State {
     // drop-down list, tabs of a tab strip.
     static QList<QStringList> rowsOf(QObject* object, const QString& ref) {
         QList<QStringList> rows;
-        if (auto* tree = qobject_cast<QTreeWidget*>(object)) {
-            for (int r = 0; r < tree->topLevelItemCount(); ++r) {
+        if (auto* tree = qobject_cast<QTreeView*>(object)) {
+            const QAbstractItemModel* model = tree->model();
+            for (int r = 0; r < model->rowCount(); ++r) {
                 QStringList cells;
-                for (int c = 0; c < tree->columnCount(); ++c) {
-                    cells << tree->topLevelItem(r)->text(c);
+                for (int c = 0; c < model->columnCount(); ++c) {
+                    cells << model->index(r, c).data().toString();
                 }
                 rows << cells;
             }
@@ -704,12 +706,12 @@ void ScenarioRunner::State::actionStep(const Step& step) {
             combo->setCurrentIndex(index);
             emit combo->activated(index);
             emit combo->textActivated(combo->itemText(index));
-        } else if (auto* tree = qobject_cast<QTreeWidget*>(object)) {
+        } else if (auto* tree = qobject_cast<QTreeView*>(object)) {
             requireUsable(tree, ref);
-            QTreeWidgetItem* item = tree->topLevelItem(index);
-            tree->scrollToItem(item);
+            const QModelIndex item = tree->model()->index(index, 0);
+            tree->scrollTo(item);
             QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier,
-                              tree->visualItemRect(item).center());
+                              tree->visualRect(item).center());
         } else if (auto* bar = qobject_cast<QTabBar*>(object)) {
             requireUsable(bar, ref);
             QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(index).center());
@@ -1274,16 +1276,17 @@ std::optional<QString> ScenarioRunner::State::checkControl(const QList<Token>& b
                    : std::optional<QString>(QStringLiteral("seen ") + join(rows.at(n - 1)));
     }
     if (p == QLatin1String("cell")) {
-        auto* tree = qobject_cast<QTreeWidget*>(object);
+        auto* tree = qobject_cast<QTreeView*>(object);
         if (!tree) {
             failStep(ref + QStringLiteral(" is no list view"));
         }
+        const QAbstractItemModel* model = tree->model();
         const int n = number(bodyArg(body, i + 1, "the row number"), "the row number");
         const Token& column = bodyArg(body, i + 2, "the column (its header or number)");
         const QString wanted = word(bodyArg(body, i + 3, "the text"));
         int c = -1;
-        for (int h = 0; h < tree->columnCount(); ++h) {
-            if (tree->headerItem()->text(h) == column.text) {
+        for (int h = 0; h < model->columnCount(); ++h) {
+            if (model->headerData(h, Qt::Horizontal).toString() == column.text) {
                 c = h;
             }
         }
@@ -1294,14 +1297,14 @@ std::optional<QString> ScenarioRunner::State::checkControl(const QList<Token>& b
                 c = -1;
             }
         }
-        if (c < 0 || c >= tree->columnCount()) {
+        if (c < 0 || c >= model->columnCount()) {
             failStep(ref + QStringLiteral(" has no column ") + Quoted(column.text));
         }
-        if (n < 1 || n > tree->topLevelItemCount()) {
-            return QStringLiteral("seen ") + QString::number(tree->topLevelItemCount()) +
+        if (n < 1 || n > model->rowCount()) {
+            return QStringLiteral("seen ") + QString::number(model->rowCount()) +
                    QStringLiteral(" rows");
         }
-        const QString seen = tree->topLevelItem(n - 1)->text(c);
+        const QString seen = model->index(n - 1, c).data().toString();
         return seen == wanted ? std::nullopt
                               : std::optional<QString>(QStringLiteral("seen ") + Quoted(seen));
     }
@@ -1404,6 +1407,8 @@ ScenarioOutcome ScenarioRunner::Run(const QString& path, Watchdog& watchdog, boo
     }
     qputenv("HDL_DUMP_SIM_ARGV_LOG", (s.dir + QLatin1Char('/') + QLatin1String(kArgvLog)).toUtf8());
     qputenv("HOME", s.home.toUtf8());
+    // The Windows forms (query, hddN:, delete) unless a scenario sets HDL_DUMP_SIM_WINDOWS no.
+    qputenv("HDL_DUMP_SIM_WINDOWS", "yes");
     SetAppDirForTests(s.dir);
     QFile::link(simPath, s.dir + QStringLiteral("/hdl_dump"));
     s.devices = std::make_unique<test_support::FakeBlockDevices>(s.dir + QStringLiteral("/devices"));

@@ -2,6 +2,7 @@
 #include "interpret/apply/Interpreter.h"
 #include "shell/frmMain.h"
 #include "support/AppFixture.h"
+#include "support/ListViews.h"
 #include "tool/modMain.h"
 
 #include <QAction>
@@ -14,6 +15,20 @@
 
 namespace {
 
+using interpret::ListingTarget;
+
+const ListingTarget kConsoleA{ListingTarget::Kind::Console, QStringLiteral("127.0.0.1"), {}};
+const ListingTarget kConsoleB{ListingTarget::Kind::Console, QStringLiteral("127.0.0.2"), {}};
+const ListingTarget kDiskA{ListingTarget::Kind::Disk, QStringLiteral("/dev/sdb"), {}};
+const ListingTarget kDiskB{ListingTarget::Kind::Disk, QStringLiteral("/dev/sdc"), {}};
+
+ToolResult Ended(const QString& output, int code = 0) {
+    ToolResult result;
+    result.output = output;
+    result.exitCode = code;
+    return result;
+}
+
 class ApplyListingsTest : public AppFixture {
 protected:
     void SetUp() override {
@@ -22,11 +37,15 @@ protected:
     }
     void Query(const QString& text) {
         modMain().AwaitingHddQuery = true;
-        w->Interpret->CommandEnded(text);
+        w->Interpret->CommandEnded(Ended(text));
     }
-    void Toc(const QString& text) {
+    void Toc(const QString& text, const ListingTarget& target = kConsoleA) {
+        Toc(Ended(text), target);
+    }
+    void Toc(const ToolResult& result, const ListingTarget& target) {
         modMain().AwaitingToc = true;
-        w->Interpret->CommandEnded(text);
+        w->Interpret->TocTarget = target;
+        w->Interpret->CommandEnded(result);
     }
     frmMain* w = nullptr;
 };
@@ -73,7 +92,7 @@ TEST_F(ApplyListingsTest, EmptyMenuEntriesAreHiddenAndLocalModeExcludesTheFirstD
 TEST_F(ApplyListingsTest, OpticalListingAloneStillEmptiesTheMenuCaptions) {
     Query(disks(2));
     modMain().AwaitingOpticalQuery = true;
-    w->Interpret->CommandEnded(disks(1));
+    w->Interpret->CommandEnded(Ended(disks(1)));
     EXPECT_EQ(w->mnuHDD[0]->text(), QString());
     EXPECT_EQ(w->cmbOptical->count(), 1);
     EXPECT_EQ(w->cmbOptical->itemText(0), QStringLiteral("cd0:  [4.4 GB]"));
@@ -85,7 +104,7 @@ TEST_F(ApplyListingsTest, NoOpticalDriveWhileOpticalIsChosenGoesBackToIsoFile) {
     w->optOptical->setChecked(true);
     w->optOptical->blockSignals(false);
     modMain().AwaitingOpticalQuery = true;
-    w->Interpret->CommandEnded(QStringLiteral("Hard drives:\n\nOptical drives:\n"));
+    w->Interpret->CommandEnded(Ended(QStringLiteral("Hard drives:\n\nOptical drives:\n")));
     EXPECT_FALSE(modMain().AwaitingOpticalQuery);
     EXPECT_TRUE(w->optISO->isChecked());
     EXPECT_EQ(dialogs->Texts(), std::vector<QString>{QStringLiteral(
@@ -97,14 +116,11 @@ TEST_F(ApplyListingsTest, TocFillsRowsBarLabelAndButtons) {
     Query(disks(1));
     Toc(kToc);
     EXPECT_FALSE(modMain().AwaitingToc);
-    ASSERT_EQ(w->lstHD->topLevelItemCount(), 2);
-    const QTreeWidgetItem* ico = w->lstHD->topLevelItem(1);
-    EXPECT_EQ(ico->text(0), QStringLiteral("Ico"));
-    EXPECT_EQ(ico->text(1), QStringLiteral("SCUS_971.13"));
-    EXPECT_EQ(ico->text(2), QStringLiteral("0.59GB"));
-    EXPECT_EQ(ico->text(3), QStringLiteral("CD"));
-    EXPECT_EQ(ico->text(4), QStringLiteral("0"));
-    EXPECT_EQ(w->lstHD->topLevelItem(0)->text(2), QStringLiteral("2.00GB"));
+    ASSERT_EQ(test_support::RowCount(w->lstHD), 2);
+    EXPECT_EQ(test_support::RowTexts(w->lstHD, 1),
+              (QStringList{QStringLiteral("Ico"), QStringLiteral("SCUS_971.13"),
+                           QStringLiteral("0.59GB"), QStringLiteral("CD"), QStringLiteral("0")}));
+    EXPECT_EQ(test_support::RowTexts(w->lstHD, 0).value(2), QStringLiteral("2.00GB"));
     EXPECT_EQ(w->prgDiskSpace->maximum(), 512);
     EXPECT_EQ(w->prgDiskSpace->value(), 256);
     EXPECT_EQ(w->lblDiskSpace->text(),
@@ -119,69 +135,147 @@ TEST_F(ApplyListingsTest, TocWithoutGamesEmptiesTheListAndKeepsTheSpace) {
     Toc(kToc);
     Toc(QStringLiteral("type     size flags           dma startup      name\n"
                        "total 1024MB, used 0MB, available 1024MB\n"));
-    EXPECT_EQ(w->lstHD->topLevelItemCount(), 0);
+    EXPECT_EQ(test_support::RowCount(w->lstHD), 0);
     EXPECT_EQ(w->lblDiskSpace->text(),
               QStringLiteral("1.00GB Total - 0.00GB Used - 1.00GB Available"));
     EXPECT_TRUE(w->cmdDelete->isEnabled()) << "no button is disabled by a listing";
 }
 
+// One row of the refresh-failure table, tried after a listing of the same target and after one
+// of another target.
 struct FailureCase {
     const char* name;
-    const char* text;
+    ListingTarget target;
+    ListingTarget other; // what the game list showed in the "other target" round
+    QString output;
+    int code;
     MsgIcon icon;
-    const char* message;
+    QString message;
+    bool keptForSameTarget;
 };
 
 void PrintTo(const FailureCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class ApplyTocFailureTest : public ApplyListingsTest,
-                            public ::testing::WithParamInterface<FailureCase> {};
+const QString kConsoleNotFound = QStringLiteral(
+    "The PS2 console could not be found at the IP address entered. Make sure that the console has "
+    "hdld_svr.elf running and the IP address is configured properly in IPCONFIG.DAT.");
+const QString kReload =
+    QStringLiteral("An error has occurred and you must reload hdld_svr.elf on PS2.");
 
-TEST_P(ApplyTocFailureTest, FailureKeepsWhatIsShown) {
-    Toc(kToc);
-    dialogs->messages.clear();
-    Toc(QLatin1String(GetParam().text));
-    EXPECT_FALSE(modMain().AwaitingToc);
-    EXPECT_EQ(w->lstHD->topLevelItemCount(), 2);
-    EXPECT_EQ(w->prgDiskSpace->value(), 256);
-    if (GetParam().message) {
-        ASSERT_EQ(dialogs->messages.size(), 1u);
-        EXPECT_EQ(dialogs->messages[0].icon, GetParam().icon);
-        EXPECT_TRUE(dialogs->messages[0].text.startsWith(QLatin1String(GetParam().message)));
-    } else {
-        EXPECT_TRUE(dialogs->messages.empty());
+const FailureCase kFailures[] = {
+    {"WindowsConnection", kConsoleA, kConsoleB,
+     "A connection attempt failed because the connected party did not properly respond.\r\n", 1,
+     MsgIcon::Critical, kConsoleNotFound, true},
+    {"Refused", kConsoleA, kConsoleB, "0000006f (111): Connection refused\n", 1, MsgIcon::Critical,
+     kConsoleNotFound, true},
+    {"Timeout", kConsoleA, kConsoleB, "Network communication timeout.\n", 127, MsgIcon::Critical,
+     kConsoleNotFound, true},
+    {"WindowsNotPs2", kDiskA, kDiskB, "hdd2: not a PlayStation 2 HDD.\r\n", 101, MsgIcon::Warning,
+     "This drive is not a PlayStation 2 HDD.", true},
+    {"ApaBroken", kDiskA, kDiskB, "/dev/sdb: APA partition is broken; aborting.\n", 107,
+     MsgIcon::Warning, "This drive is not a PlayStation 2 HDD.", true},
+    {"PermissionDenied", kDiskA, kDiskB, "0000000d (13): Permission denied\n", 1, MsgIcon::Warning,
+     "You may not open /dev/sdb. Add your user to the group that owns it (ls -l /dev/sdb shows "
+     "it; often disk) and log in again, or start PS2 Deck with the rights to open disks.",
+     false},
+    {"Unplugged", kDiskA, kDiskB, "Input or output is unsupported.\n", 114, MsgIcon::Warning,
+     "/dev/sdb could not be opened as a disk. It may have been unplugged.", false},
+    {"WindowsConnectionLost", kConsoleA, kConsoleB,
+     "An existing connection was forcibly closed by the remote host.\r\n", 1, MsgIcon::Critical,
+     kReload, false},
+    {"ConnectionLost", kConsoleA, kConsoleB, "00000068 (104): Connection reset by peer\n", 1,
+     MsgIcon::Critical, kReload, false},
+    {"ProtocolError", kConsoleA, kConsoleB, "Network communication protocol error.\n", 128,
+     MsgIcon::Warning, "The list of games could not be read: Network communication protocol error.",
+     false},
+    {"OtherCode", kDiskA, kDiskB, "", 3, MsgIcon::Warning,
+     "The list of games could not be read: hdl_dump ended with code 3", false},
+};
+
+class ApplyTocFailureTest : public ApplyListingsTest,
+                            public ::testing::WithParamInterface<FailureCase> {
+protected:
+    void ExpectShown(bool shown) {
+        EXPECT_EQ(test_support::RowCount(w->lstHD), shown ? 2 : 0);
+        EXPECT_EQ(w->prgDiskSpace->value(), shown ? 256 : 0);
+        EXPECT_EQ(w->lblDiskSpace->text().isEmpty(), !shown);
+        for (QPushButton* b : {w->cmdBackupPC, w->cmdBackupPS2, w->cmdDelete, w->cmdBackupHDD}) {
+            EXPECT_EQ(b->isEnabled(), shown) << b->objectName().toStdString();
+        }
     }
+    void ExpectTheMessageOnce() {
+        ASSERT_EQ(dialogs->messages.size(), 1u) << "one message for a failed refresh";
+        EXPECT_EQ(dialogs->messages[0].icon, GetParam().icon);
+        EXPECT_EQ(dialogs->messages[0].text, GetParam().message);
+    }
+};
+
+TEST_P(ApplyTocFailureTest, AfterAListingOfTheSameTarget) {
+    const FailureCase& c = GetParam();
+    Query(disks(1));
+    Toc(kToc, c.target);
+    dialogs->messages.clear();
+    Toc(Ended(c.output, c.code), c.target);
+    EXPECT_FALSE(modMain().AwaitingToc);
+    ExpectShown(c.keptForSameTarget);
+    ExpectTheMessageOnce();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Failures, ApplyTocFailureTest,
-    ::testing::Values(FailureCase{"WindowsConnection",
-                                  "A connection attempt failed because ...\r\n", MsgIcon::Critical,
-                                  "The PS2 console could not be found at the IP address"},
-                      FailureCase{"LinuxTimeout", "127.0.0.1: Network communication timeout.\n",
-                                  MsgIcon::Critical,
-                                  "The PS2 console could not be found at the IP address"},
-                      FailureCase{"NotPs2", "hdd2: not a PlayStation 2 HDD.\n", MsgIcon::Warning,
-                                  "This drive is not a PlayStation 2 HDD."},
-                      FailureCase{"Garbage", "\x01\x02\xff garbage without any line end",
-                                  MsgIcon::Warning, nullptr}),
-    [](const auto& info) { return std::string(info.param.name); });
+TEST_P(ApplyTocFailureTest, AfterAListingOfAnotherTarget) {
+    const FailureCase& c = GetParam();
+    Query(disks(1));
+    Toc(kToc, c.other);
+    dialogs->messages.clear();
+    Toc(Ended(c.output, c.code), c.target);
+    ExpectShown(false);
+    ExpectTheMessageOnce();
+}
 
-TEST_F(ApplyListingsTest, ConnectionLostIsReportedPerChunkAndTheListingIsNotRead) {
+INSTANTIATE_TEST_SUITE_P(Failures, ApplyTocFailureTest, ::testing::ValuesIn(kFailures),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ApplyListingsTest, ConnectionLostSplitBetweenTwoReadsIsStillReported) {
+    Toc(kToc);
+    dialogs->messages.clear();
+    modMain().AwaitingToc = true;
+    w->Interpret->InterpretToolOutput(QStringLiteral("00000068 (104): Connection re"));
+    w->Interpret->InterpretToolOutput(QStringLiteral("set by peer\n"));
+    w->Interpret->CommandEnded(
+        Ended(QStringLiteral("00000068 (104): Connection reset by peer\n"), 1));
+    EXPECT_EQ(dialogs->Texts(), std::vector<QString>{kReload});
+    EXPECT_EQ(test_support::RowCount(w->lstHD), 0);
+}
+
+TEST_F(ApplyListingsTest, ConnectionLostInOneReadIsReportedOnce) {
     Toc(kToc);
     dialogs->messages.clear();
     modMain().AwaitingToc = true;
     const QString chunk =
         QStringLiteral("Connection reset by peer\ntotal 9MB, used 1MB, available 8MB\n");
     w->Interpret->InterpretToolOutput(chunk);
-    w->Interpret->CommandEnded(chunk);
-    EXPECT_EQ(dialogs->Texts(), std::vector<QString>{QStringLiteral(
-                                    "An error has occurred and you must reload hdld_svr.elf on "
-                                    "PS2.")});
-    EXPECT_EQ(w->prgDiskSpace->maximum(), 512);
+    w->Interpret->CommandEnded(Ended(chunk, 1));
+    EXPECT_EQ(dialogs->Texts(), std::vector<QString>{kReload});
+    EXPECT_EQ(w->prgDiskSpace->value(), 0);
     EXPECT_FALSE(modMain().AwaitingToc);
+}
+
+TEST_F(ApplyListingsTest, ExitZeroWithoutAListingKeepsWhatIsShown) {
+    Toc(kToc);
+    dialogs->messages.clear();
+    Toc(QStringLiteral("\x01\x02\xff garbage without any line end"));
+    EXPECT_EQ(test_support::RowCount(w->lstHD), 2);
+    EXPECT_TRUE(dialogs->messages.empty());
+}
+
+TEST_F(ApplyListingsTest, LoneCrListingIsShown) {
+    QString toc = kToc;
+    toc.replace(QLatin1Char('\n'), QLatin1Char('\r'));
+    Toc(toc);
+    EXPECT_EQ(test_support::RowCount(w->lstHD), 2);
+    EXPECT_EQ(w->prgDiskSpace->value(), 256);
+    EXPECT_TRUE(dialogs->messages.empty());
 }
 
 TEST_F(ApplyListingsTest, HugeFiguresNeverShowNegative) {

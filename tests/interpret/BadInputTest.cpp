@@ -1,9 +1,11 @@
 // Whatever the tool prints, every reader returns sane figures: nothing negative, NaN or
 // infinite, percentages inside 0..100.
 #include "interpret/DiscInfoParser.h"
+#include "interpret/JobOutcome.h"
 #include "interpret/JobProgressParser.h"
 #include "interpret/QueryParser.h"
 #include "interpret/TocParser.h"
+#include "interpret/ToolOutputLines.h"
 
 #include "ParserTestSupport.h"
 
@@ -127,9 +129,12 @@ TEST_P(ParserBadInputTest, JobFiguresStayInRange) {
     const int overall = OverallProgress(progress.percent, 3, 2);
     EXPECT_GE(overall, 0);
     EXPECT_LE(overall, 100);
-    const QString outcome = JobEndOutcome(text, false);
+    ToolResult ended;
+    ended.output = text;
+    ended.exitCode = 1;
+    const QString outcome = JudgeJobEnd(ended, QStringLiteral("inject_dvd"), false).result;
     EXPECT_FALSE(outcome.isEmpty());
-    EXPECT_LE(outcome.size(), 100 + 8); // "Error (" + 100 characters + ")"
+    EXPECT_LE(outcome.size(), kMessageLineLimit + 60);
 }
 
 INSTANTIATE_TEST_SUITE_P(

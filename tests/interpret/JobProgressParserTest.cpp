@@ -19,15 +19,8 @@ class ParseJobOutcomeTest : public testing::TestWithParam<OutcomeCase> {};
 TEST_P(ParseJobOutcomeTest, EndsTheJobWithoutFigures) {
     const JobProgress progress = ParseJobProgress(GetParam().chunk);
     EXPECT_EQ(progress.outcome, GetParam().outcome);
-    EXPECT_FALSE(progress.complete);
     EXPECT_FALSE(progress.remaining.has_value());
     EXPECT_FALSE(progress.speed.has_value());
-}
-
-// The whole output of an ended tool gives the same outcome as the chunk holding it.
-TEST_P(ParseJobOutcomeTest, DecidesTheEndOutcome) {
-    EXPECT_EQ(JobEndOutcome(GetParam().chunk, false), GetParam().outcome);
-    EXPECT_EQ(JobEndOutcome(GetParam().chunk, true), GetParam().outcome);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -63,7 +56,6 @@ struct ProgressCase {
     int percent;
     std::optional<QString> remaining;
     std::optional<QString> speed;
-    bool complete;
 };
 
 class ParseJobFiguresTest : public testing::TestWithParam<ProgressCase> {};
@@ -75,40 +67,35 @@ TEST_P(ParseJobFiguresTest, ReadsTheFigures) {
     EXPECT_EQ(progress.percent, c.percent);
     EXPECT_EQ(progress.remaining, c.remaining);
     EXPECT_EQ(progress.speed, c.speed);
-    EXPECT_EQ(progress.complete, c.complete);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ParseJobFiguresTest,
     testing::Values(
-        ProgressCase{"Start", "  0%\r", 0, nullopt, nullopt, false},
+        ProgressCase{"Start", "  0%\r", 0, nullopt, nullopt},
         ProgressCase{"Record", " 42%, 3 min, 12 sec remaining, 23.46 MB/sec         \r", 42,
-                     QString("3 min, 12 sec remaining"), QString("Speed: 23.46 MB/sec         \r"),
-                     false},
-        ProgressCase{"LeadingBlanks", "   45%", 45, nullopt, nullopt, false},
-        ProgressCase{"NoPercentIsZero", "Installing game...\n", 0, nullopt, nullopt, false},
-        ProgressCase{"Complete", "100%\r", 100, nullopt, nullopt, true},
+                     QString("3 min, 12 sec remaining"), QString("Speed: 23.46 MB/sec         \r")},
+        ProgressCase{"LeadingBlanks", "   45%", 45, nullopt, nullopt},
+        ProgressCase{"NoPercentIsZero", "Installing game...\n", 0, nullopt, nullopt},
+        ProgressCase{"Complete", "100%\r", 100, nullopt, nullopt},
         ProgressCase{"SeveralRecords",
                      " 10%, 5 min, 0 sec remaining, 1.00 MB/sec\r 11%, 4 min, 50 sec remaining, "
                      "2.00 MB/sec\r",
-                     10, QString("5 min, 0 sec remaining"), QString("Speed: 2.00 MB/sec\r"), false},
+                     10, QString("5 min, 0 sec remaining"), QString("Speed: 2.00 MB/sec\r")},
         ProgressCase{"CompleteAfterLowerFigures",
                      " 98%, 0 min, 2 sec remaining, 30.00 MB/sec\r 99%, 0 min, 1 sec remaining, "
                      "30.00 MB/sec\r100%\r",
-                     98, QString("0 min, 2 sec remaining"), QString("Speed: 30.00 MB/sec\r100%\r"),
-                     true},
-        ProgressCase{"RecordCutBeforeSpeed", " 42%, 3 min, 12 sec remaining", 42, nullopt, nullopt,
-                     false},
+                     98, QString("0 min, 2 sec remaining"), QString("Speed: 30.00 MB/sec\r100%\r")},
+        ProgressCase{"RecordCutBeforeSpeed", " 42%, 3 min, 12 sec remaining", 42, nullopt, nullopt},
         ProgressCase{"SpeedOnlyBeforeRemaining", "23.46 MB/sec\r 43%, 3 min remaining", 23, nullopt,
-                     QString("Speed: 3 min remaining"), false},
+                     QString("Speed: 3 min remaining")},
         ProgressCase{"CommasGiveNegativeLength", " 5% remaining, 1.00 MB/sec", 5, nullopt,
-                     QString("Speed: 1.00 MB/sec"), false},
-        ProgressCase{"SpeedWithoutComma", "9.99 MB/sec", 0, nullopt, QString("Speed: .99 MB/sec"),
-                     false},
-        ProgressCase{"AboveHundredShowsHundred", "250%", 100, nullopt, nullopt, false},
-        ProgressCase{"BelowZeroShowsZero", "-5%", 0, nullopt, nullopt, false},
-        ProgressCase{"HugeShowsHundred", "99999999999999999999999%", 100, nullopt, nullopt, false},
-        ProgressCase{"FractionRoundsHalfToEven", " 42.5%", 42, nullopt, nullopt, false}),
+                     QString("Speed: 1.00 MB/sec")},
+        ProgressCase{"SpeedWithoutComma", "9.99 MB/sec", 0, nullopt, QString("Speed: .99 MB/sec")},
+        ProgressCase{"AboveHundredShowsHundred", "250%", 100, nullopt, nullopt},
+        ProgressCase{"BelowZeroShowsZero", "-5%", 0, nullopt, nullopt},
+        ProgressCase{"HugeShowsHundred", "99999999999999999999999%", 100, nullopt, nullopt},
+        ProgressCase{"FractionRoundsHalfToEven", " 42.5%", 42, nullopt, nullopt}),
     CaseName());
 
 struct OverallCase {
@@ -154,44 +141,5 @@ TEST(OverallProgressRunTest, NeverFallsAndEndsFull) {
         EXPECT_EQ(previous, 100) << jobs;
     }
 }
-
-struct EndCase {
-    std::string name;
-    QString output;
-    bool stopRequested;
-    QString outcome;
-};
-
-class JobEndOutcomeTest : public testing::TestWithParam<EndCase> {};
-
-TEST_P(JobEndOutcomeTest, Decides) {
-    const EndCase& c = GetParam();
-    EXPECT_EQ(JobEndOutcome(c.output, c.stopRequested), c.outcome);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Table, JobEndOutcomeTest,
-    testing::Values(
-        EndCase{"Complete", "  0%\r 50%, 1 min, 0 sec remaining, 9.00 MB/sec\r100%\r\n", false,
-                "Complete"},
-        EndCase{"CompleteEvenWhenStopped", "100%\r", true, "Complete"},
-        EndCase{"StoppedMidway", "  0%\r 42%, 3 min, 12 sec remaining, 23.46 MB/sec\r", true,
-                "Aborted"},
-        EndCase{"StoppedWithoutOutput", "", true, "Aborted"},
-        EndCase{"LastLineOfAFailure",
-                "  0%\r 5%, 3 min, 0 sec remaining, 9.00 MB/sec\rhdd1: write failed: Broken "
-                "pipe\n 6%\r",
-                false, "Error (hdd1: write failed: Broken pipe)"},
-        EndCase{"LastOfSeveralLines", "first problem\r\nsecond problem\r\n\r\n", false,
-                "Error (second problem)"},
-        EndCase{"LineTrimmed", "   oops   \n", false, "Error (oops)"},
-        EndCase{"LineCutToHundred", QString(300, QLatin1Char('x')) + "\n", false,
-                "Error (" + QString(100, QLatin1Char('x')) + ")"},
-        EndCase{"PercentInsideALineIsALine", "copied 5% of it\n", false, "Error (copied 5% of it)"},
-        EndCase{"OnlyProgress", "  0%\r 10%, 1 min, 0 sec remaining, 9.00 MB/sec\r", false,
-                "Error (No result from hdl_dump)"},
-        EndCase{"Nothing", "", false, "Error (No result from hdl_dump)"},
-        EndCase{"OnlyBlankLines", "\r\n  \n\r", false, "Error (No result from hdl_dump)"}),
-    CaseName());
 
 } // namespace

@@ -182,8 +182,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(SplitCase{"CrLf", "a\r\nb\r\nc", {"a", "b", "c"}},
                     SplitCase{"BareLf", "a\nb\nc", {"a", "b", "c"}},
                     SplitCase{"Mixed", "a\r\nb\nc\r\n", {"a", "b", "c", ""}},
-                    SplitCase{"OnlyOneCrDropped", "a\r\r\nb", {"a\r", "b"}},
-                    SplitCase{"LoneCrIsNoLineEnd", " 5%\r 6%\r", {" 5%\r 6%\r"}},
+                    SplitCase{"CrThenCrLf", "a\r\r\nb", {"a", "", "b"}},
+                    SplitCase{"LoneCr", "head\rDVD line\rtotal", {"head", "DVD line", "total"}},
                     SplitCase{"LastLineWithoutEnd", "head\npart of a li", {"head", "part of a li"}},
                     SplitCase{"EmptyLines", "\n\r\n", {"", "", ""}}, SplitCase{"Empty", "", {""}}),
     CaseName());

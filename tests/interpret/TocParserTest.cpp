@@ -35,7 +35,6 @@ class ParseTocGameTest : public CLocaleTableTest<GameCase> {};
 
 TEST_P(ParseTocGameTest, ReadsTheGameRow) {
     const TocResult result = ParseToc(GetParam().text);
-    ASSERT_EQ(result.kind, TocResult::Kind::Listing);
     ASSERT_EQ(result.games.size(), 1);
     const TocGame& got = result.games.first();
     const TocGame& want = GetParam().game;
@@ -44,6 +43,7 @@ TEST_P(ParseTocGameTest, ReadsTheGameRow) {
     EXPECT_EQ(got.size, want.size);
     EXPECT_EQ(got.type, want.type);
     EXPECT_EQ(got.flags, want.flags);
+    EXPECT_EQ(got.sizeKb, want.sizeKb);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -51,37 +51,37 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         GameCase{"DmaLayoutAsPrinted",
                  kDmaHeader + "\nDVD 4194304KB             1+2 *u4 SLUS_203.12  Final Fantasy X\n",
-                 {"Final Fantasy X", "SLUS_203.12", "4.00GB", "DVD", "1+2"}},
+                 {"Final Fantasy X", "SLUS_203.12", "4.00GB", "DVD", "1+2", 4194304}},
         GameCase{"OldLayoutAsPrinted",
                  kOldHeader + "\nDVD 4194304KB             1+2 SLUS_203.12  Final Fantasy X\n",
-                 {"Final Fantasy X", "SLUS_203.12", "4.00GB", "DVD", "1+2"}},
+                 {"Final Fantasy X", "SLUS_203.12", "4.00GB", "DVD", "1+2", 4194304}},
         GameCase{"CrLfLines",
                  kDmaHeader + "\r\n" +
                      DmaLine("DVD", "2097152", "0", "*u4", "SLES_500.01", "Game") + "\r\n",
-                 {"Game", "SLES_500.01", "2.00GB", "DVD", "0"}},
+                 {"Game", "SLES_500.01", "2.00GB", "DVD", "0", 2097152}},
         GameCase{"CdGame",
                  kDmaHeader + "\n" + DmaLine("CD", "716800", "+1+3", "*m2", "SCUS_971.13", "Ico") +
                      "\n",
-                 {"Ico", "SCUS_971.13", "0.68GB", "CD", "+1+3"}},
+                 {"Ico", "SCUS_971.13", "0.68GB", "CD", "+1+3", 716800}},
         GameCase{"TitleKeepsInnerBlanks",
                  kDmaHeader + "\n" +
                      DmaLine("DVD", "1048576", "0", "*u4", "SLUS_200.62", "  Grand  Theft Auto  "),
-                 {"Grand  Theft Auto", "SLUS_200.62", "1.00GB", "DVD", "0"}},
+                 {"Grand  Theft Auto", "SLUS_200.62", "1.00GB", "DVD", "0", 1048576}},
         GameCase{"OldLayoutElevenCharacterStartup",
                  kOldHeader + "\n" + OldLine("DVD", "1048576", "8", "SLPM_654.32", "Title") + "\n",
-                 {"Title", "SLPM_654.32", "1.00GB", "DVD", "8"}},
+                 {"Title", "SLPM_654.32", "1.00GB", "DVD", "8", 1048576}},
         GameCase{"ShortStartup",
                  kDmaHeader + "\n" + DmaLine("DVD", "1048576", "0", "*u4", "BOOT", "Homebrew"),
-                 {"Homebrew", "BOOT", "1.00GB", "DVD", "0"}},
+                 {"Homebrew", "BOOT", "1.00GB", "DVD", "0", 1048576}},
         GameCase{"LineCutInTitle",
                  kDmaHeader + "\nDVD 4194304KB             1+2 *u4 SLUS_203.12  Final Fan",
-                 {"Final Fan", "SLUS_203.12", "4.00GB", "DVD", "1+2"}},
+                 {"Final Fan", "SLUS_203.12", "4.00GB", "DVD", "1+2", 4194304}},
         GameCase{"LineCutInStartup",
                  kDmaHeader + "\nDVD 4194304KB             1+2 *u4 SLUS_2",
-                 {"", "SLUS_2", "4.00GB", "DVD", "1+2"}},
+                 {"", "SLUS_2", "4.00GB", "DVD", "1+2", 4194304}},
         GameCase{"HeaderWithoutEnd",
                  kDmaHeader + "\n" + DmaLine("DVD", "0", "0", "*u4", "S", "T"),
-                 {"T", "S", "0.00GB", "DVD", "0"}}),
+                 {"T", "S", "0.00GB", "DVD", "0", 0}}),
     CaseName());
 
 struct SpaceCase {
@@ -153,7 +153,6 @@ TEST_F(ParseTocListingTest, GamesAndSpaceInOrder) {
                          "\n" + DmaLine("CD", "524288", "0", "*m2", "SCES_500.00", "Second") +
                          "\n" + "total 476928MB, used 13824MB, available 463104MB\n";
     const TocResult result = ParseToc(text);
-    EXPECT_EQ(result.kind, TocResult::Kind::Listing);
     ASSERT_EQ(result.games.size(), 2);
     EXPECT_EQ(result.games.at(0).title, "Final Fantasy X");
     EXPECT_EQ(result.games.at(1).title, "Second");
@@ -180,7 +179,6 @@ TEST_F(ParseTocListingTest, NoSpaceLineLeavesSpaceUnset) {
 
 TEST_F(ParseTocListingTest, OtherLinesAreIgnored) {
     const TocResult result = ParseToc(kDmaHeader + "\nsomething else\n\nDVDX\n");
-    EXPECT_EQ(result.kind, TocResult::Kind::Listing);
     EXPECT_TRUE(result.games.isEmpty());
     EXPECT_FALSE(result.hasSpace);
 }
@@ -225,41 +223,27 @@ TEST_F(ParseTocListingTest, GameAcrossTheFirstReadBoundaryIsWhole) {
     EXPECT_EQ(result.spaceLabel, "0.50GB Total - 0.25GB Used - 0.25GB Available");
 }
 
-struct FailureCase {
-    std::string name;
-    QString text;
-    TocResult::Kind kind;
-};
-
-class ParseTocFailureTest : public testing::TestWithParam<FailureCase> {};
-
-TEST_P(ParseTocFailureTest, ReportsTheFailure) {
-    const TocResult result = ParseToc(GetParam().text);
-    EXPECT_EQ(result.kind, GetParam().kind);
-    EXPECT_TRUE(result.games.isEmpty());
-    EXPECT_FALSE(result.hasSpace);
+// The failure texts of the tool are judged from its exit status, never from a listing's lines:
+// a game may be called anything.
+TEST_F(ParseTocListingTest, FailureTextsInTitlesAreGames) {
+    const TocResult result = ParseToc(
+        kDmaHeader + "\n" + DmaLine("DVD", "1048576", "0", "*u4", "S", "Connection refused") +
+        "\n" + DmaLine("CD", "1048576", "0", "*u4", "S", "not a PlayStation 2 HDD.") +
+        "\ntotal 512MB, used 256MB, available 256MB\n");
+    ASSERT_EQ(result.games.size(), 2);
+    EXPECT_EQ(result.games.at(1).title, "not a PlayStation 2 HDD.");
+    EXPECT_TRUE(result.hasSpace);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, ParseTocFailureTest,
-    testing::Values(
-        FailureCase{"WindowsConnectionFailed",
-                    "127.0.0.1: A connection attempt failed because the connected party did not "
-                    "properly respond after a period of time.\r\n",
-                    TocResult::Kind::ConnectionFailed},
-        FailureCase{"LinuxTimeout", "127.0.0.1: Network communication timeout.\n",
-                    TocResult::Kind::ConnectionFailed},
-        FailureCase{"LinuxRefused", "127.0.0.1: Connection refused\n",
-                    TocResult::Kind::ConnectionFailed},
-        FailureCase{"LinuxNoRoute", "127.0.0.1: No route to host\n",
-                    TocResult::Kind::ConnectionFailed},
-        FailureCase{"NotPs2Hdd", "hdd2: not a PlayStation 2 HDD.\n", TocResult::Kind::NotPs2Hdd},
-        FailureCase{"ConnectionFailureWins", "Connection refused\nnot a PlayStation 2 HDD.\n",
-                    TocResult::Kind::ConnectionFailed},
-        FailureCase{"FailureAfterGames",
-                    kDmaHeader + "\n" + DmaLine("DVD", "1", "0", "*u4", "S", "T") +
-                        "\nhdd1: not a PlayStation 2 HDD.\n",
-                    TocResult::Kind::NotPs2Hdd}),
-    CaseName());
+TEST_F(ParseTocListingTest, LoneCrLineEndsReadLikeLf) {
+    const QString lf = kDmaHeader + "\n" + DmaLine("DVD", "1048576", "0", "*u4", "S", "T") +
+                       "\ntotal 512MB, used 256MB, available 256MB\n";
+    QString cr = lf;
+    cr.replace(QLatin1Char('\n'), QLatin1Char('\r'));
+    const TocResult result = ParseToc(cr);
+    ASSERT_EQ(result.games.size(), 1);
+    EXPECT_EQ(result.games.at(0).title, "T");
+    EXPECT_EQ(result.spaceLabel, ParseToc(lf).spaceLabel);
+}
 
 } // namespace

@@ -1,5 +1,5 @@
-// Job output chunks read into the job's row and the status window, as the interpreter routes
-// them while a run lasts.
+// Job output chunks read into the status window, as the interpreter routes them while a run
+// lasts. No chunk decides the job's row: that waits for the tool's exit status.
 #include "JobsFixture.h"
 #include "interpret/apply/Interpreter.h"
 #include "tool/modMain.h"
@@ -12,8 +12,6 @@ namespace {
 struct ChunkCase {
     const char* label;
     QString chunk;
-    QString result; // of the current row (job 2 of 4) afterwards
-    bool done;
     int current; // prgCurrent afterwards
     int overall; // prgOverall afterwards
     QString remaining;
@@ -29,40 +27,33 @@ const QString kSpeedNa = QStringLiteral("Speed: n/a");
 const QString kActive = QStringLiteral("Active");
 
 const ChunkCase kCases[] = {
-    {"progress_record", QStringLiteral(" 42%, 3 min, 12 sec remaining, 23.46 MB/sec\r"), kActive,
-     false, 42, 35, QStringLiteral("3 min, 12 sec remaining"),
-     QStringLiteral("Speed: 23.46 MB/sec\r")},
-    {"first_record_without_figures", QStringLiteral("  0%\r"), kActive, false, 0, 25, kNa,
-     kSpeedNa},
+    {"progress_record", QStringLiteral(" 42%, 3 min, 12 sec remaining, 23.46 MB/sec\r"), 42, 35,
+     QStringLiteral("3 min, 12 sec remaining"), QStringLiteral("Speed: 23.46 MB/sec\r")},
+    {"first_record_without_figures", QStringLiteral("  0%\r"), 0, 25, kNa, kSpeedNa},
     {"several_records_first_percent_last_speed",
-     QStringLiteral(" 10%, 9 sec remaining, 1.00 MB/sec\r 20%, 8 sec remaining, 2.00 MB/sec\r"),
-     kActive, false, 10, 27, QStringLiteral("9 sec remaining"),
-     QStringLiteral("Speed: 2.00 MB/sec\r")},
+     QStringLiteral(" 10%, 9 sec remaining, 1.00 MB/sec\r 20%, 8 sec remaining, 2.00 MB/sec\r"), 10,
+     27, QStringLiteral("9 sec remaining"), QStringLiteral("Speed: 2.00 MB/sec\r")},
     {"complete",
      QStringLiteral(" 99%, 1 sec remaining, 20.00 MB/sec\r100%, 0 sec remaining, "
                     "20.00 MB/sec\r"),
-     QStringLiteral("Complete"), true, 99, 49, QStringLiteral("1 sec remaining"),
-     QStringLiteral("Speed: 20.00 MB/sec\r")},
-    {"no_percent_sets_zero", QStringLiteral("Writing...\n"), kActive, false, 0, 25, kNa, kSpeedNa},
-    {"percent_above_range", QStringLiteral("250%\r"), kActive, false, 100, 50, kNa, kSpeedNa},
-    {"percent_below_range", QStringLiteral("-5%\r"), kActive, false, 0, 25, kNa, kSpeedNa},
-    {"remaining_without_speed_keeps_label", QStringLiteral(" 5%, remaining\r"), kActive, false, 5,
-     26, kNa, kSpeedNa},
-    {"interrupted_wins_over_complete", QStringLiteral("100%\rCtrl+C\nInterrupted.\n"),
-     QStringLiteral("Aborted"), true, kCurrentBefore, kOverallBefore, kNa, kSpeedNa},
-    {"file_exists_linux", QStringLiteral("00000011 (17): File exists\n"),
-     QStringLiteral("Error (File exists)"), true, kCurrentBefore, kOverallBefore, kNa, kSpeedNa},
-    {"file_exists_windows", QStringLiteral("00000050 (80): The file exists.\r\n"),
-     QStringLiteral("Error (File exists)"), true, kCurrentBefore, kOverallBefore, kNa, kSpeedNa},
-    {"both_space_texts", QStringLiteral("hdd1: not enough free space.\nNo space left on device\n"),
-     QStringLiteral("Error (Insufficient disk space)"), true, kCurrentBefore, kOverallBefore, kNa,
+     99, 49, QStringLiteral("1 sec remaining"), QStringLiteral("Speed: 20.00 MB/sec\r")},
+    {"no_percent_sets_zero", QStringLiteral("Writing...\n"), 0, 25, kNa, kSpeedNa},
+    {"percent_above_range", QStringLiteral("250%\r"), 100, 50, kNa, kSpeedNa},
+    {"percent_below_range", QStringLiteral("-5%\r"), 0, 25, kNa, kSpeedNa},
+    {"remaining_without_speed_keeps_label", QStringLiteral(" 5%, remaining\r"), 5, 26, kNa,
      kSpeedNa},
-    {"unsupported", QStringLiteral(" 3%\rInput or output is unsupported.\n"),
-     QStringLiteral("Error (Input or output is unsupported)"), true, kCurrentBefore, kOverallBefore,
-     kNa, kSpeedNa},
-    {"parameter", QStringLiteral("00000016 (22): Invalid argument\n"),
-     QStringLiteral("Error (The parameter is incorrect)"), true, kCurrentBefore, kOverallBefore,
-     kNa, kSpeedNa},
+    {"interrupted_wins_over_complete", QStringLiteral("100%\rCtrl+C\nInterrupted.\n"),
+     kCurrentBefore, kOverallBefore, kNa, kSpeedNa},
+    {"file_exists_linux", QStringLiteral("00000011 (17): File exists\n"), kCurrentBefore,
+     kOverallBefore, kNa, kSpeedNa},
+    {"file_exists_windows", QStringLiteral("00000050 (80): The file exists.\r\n"), kCurrentBefore,
+     kOverallBefore, kNa, kSpeedNa},
+    {"both_space_texts", QStringLiteral("hdd1: not enough free space.\nNo space left on device\n"),
+     kCurrentBefore, kOverallBefore, kNa, kSpeedNa},
+    {"unsupported", QStringLiteral(" 3%\rInput or output is unsupported.\n"), kCurrentBefore,
+     kOverallBefore, kNa, kSpeedNa},
+    {"parameter", QStringLiteral("00000016 (22): Invalid argument\n"), kCurrentBefore,
+     kOverallBefore, kNa, kSpeedNa},
 };
 
 void PrintTo(const ChunkCase& c, std::ostream* os) {
@@ -100,11 +91,11 @@ protected:
     std::unique_ptr<frmStatus> status;
 };
 
-TEST_P(ApplyJobProgressTest, ChunkUpdatesRowAndStatusWindow) {
+TEST_P(ApplyJobProgressTest, ChunkUpdatesTheStatusWindowOnly) {
     const ChunkCase& c = GetParam();
     w->Interpret->InterpretToolOutput(c.chunk);
-    EXPECT_EQ(Results(w), (QStringList{"Pending", c.result, "Pending", "Pending"}));
-    EXPECT_EQ(modMain().JobDone, c.done);
+    EXPECT_EQ(Results(w), (QStringList{"Pending", kActive, "Pending", "Pending"}));
+    EXPECT_FALSE(modMain().JobDone);
     EXPECT_EQ(status->prgCurrent->value(), c.current);
     EXPECT_EQ(status->prgOverall->value(), c.overall);
     EXPECT_EQ(status->lblRemaining->text(), c.remaining);
@@ -137,20 +128,19 @@ TEST_F(ApplyJobProgressRunTest, OverallBarRisesOverTheRunWithinItsRange) {
         }
     }
     EXPECT_EQ(previous, 100);
-    EXPECT_EQ(Results(w), (QStringList{"Complete", "Complete", "Complete"}));
     w->SetStatus(nullptr);
 }
 
-TEST_F(ApplyJobProgressRunTest, WithoutAStatusWindowTheRowStillTakesTheResult) {
+TEST_F(ApplyJobProgressRunTest, WithoutAStatusWindowChunksAreStillRead) {
     frmMain* w = Start();
     AddInstall(w, QStringLiteral("Game"));
     modMain().JobsRunning = true;
     modMain().CurrentJob = 1;
     EXPECT_FALSE(ApplyJobProgress(*w, QStringLiteral(" 50%, 1 sec remaining, 2.00 MB/sec\r")));
     EXPECT_FALSE(ApplyJobProgress(*w, QStringLiteral("100%\r")));
-    EXPECT_EQ(Results(w), QStringList{"Complete"});
-    EXPECT_TRUE(ApplyJobProgress(*w, QStringLiteral("Interrupted.\n")));
-    EXPECT_EQ(Results(w), QStringList{"Aborted"}) << "a later outcome overwrites the row";
+    EXPECT_TRUE(ApplyJobProgress(*w, QStringLiteral("Interrupted.\n")))
+        << "an outcome text ends the chunk's reading";
+    EXPECT_EQ(Results(w), QStringList{"Pending"}) << "the row waits for the tool's end";
 }
 
 } // namespace

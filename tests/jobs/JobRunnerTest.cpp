@@ -2,6 +2,7 @@
 // outcomes, Stop, the power actions and the state of the windows around it.
 #include "JobsFixture.h"
 #include "panels/ConnectionPanel.h"
+#include "support/ListViews.h"
 #include "shell/GuiSettings.h"
 #include "tool/modMain.h"
 
@@ -94,10 +95,7 @@ TEST_F(JobRunnerTest, OneJobRunsToCompleteAndTheGameListIsRefreshed) {
                                 {QStringLiteral("hdl_toc"), kConsole}}));
     EXPECT_TRUE(minimizedDuringRun);
     ExpectRunEnded(w);
-    QStringList titles;
-    for (int i = 0; i < w->lstHD->topLevelItemCount(); ++i) {
-        titles << w->lstHD->topLevelItem(i)->text(0);
-    }
+    const QStringList titles = test_support::ColumnTexts(w->lstHD);
     EXPECT_TRUE(titles.contains(QStringLiteral("New Game"))) << "the refresh read the new game";
     EXPECT_TRUE(power->requests.empty());
     EXPECT_TRUE(dialogs->messages.empty());
@@ -154,7 +152,7 @@ TEST_P(FileExistsTest, AnErrorIsWrittenAndTheNextJobFollows) {
 
 INSTANTIATE_TEST_SUITE_P(Wordings, FileExistsTest, ::testing::Values("linux", "windows"));
 
-// Jobs whose tool ends without an outcome in any single chunk.
+// Jobs whose tool ends without an outcome in any single chunk: how it ended decides.
 struct EndCase {
     const char* label;
     QByteArray fault;
@@ -169,10 +167,11 @@ QByteArray SplitMessageFault() {
 
 const EndCase kEndCases[] = {
     {"outcome_split_across_chunks", SplitMessageFault(), QStringLiteral("Error (File exists)")},
-    {"tool_exits_silently", "fault inject_dvd mode=silent times=1\n",
-     QStringLiteral("Error (No result from hdl_dump)")},
+    {"tool_exits_silently", "fault inject_dvd mode=silent times=1\n", QStringLiteral("Complete")},
+    {"tool_exits_silently_with_a_code", "fault inject_dvd mode=silent exit=3 times=1\n",
+     QStringLiteral("Error (hdl_dump ended with code 3)")},
     {"tool_crashes_mid_job", "fault inject_dvd mode=crash at=50 times=1\n",
-     QStringLiteral("Error (No result from hdl_dump)")},
+     QStringLiteral("Error (hdl_dump was killed by signal 6)")},
     {"console_times_out_mid_job", "fault inject_dvd mode=fail at=50 error=timeout times=1\n",
      QStringLiteral("Error (Network communication timeout.)")},
 };

@@ -7,7 +7,7 @@
 #include "shell/frmMain.h"
 #include "support/AppFixture.h"
 #include "support/QtPrinters.h"
-#include "tool/ToolInvocation.h"
+#include "tool/ToolSession.h"
 #include "tool/cStdIO.h"
 #include "tool/modMain.h"
 

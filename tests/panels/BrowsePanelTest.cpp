@@ -91,7 +91,7 @@ TEST_F(BrowsePanelTest, CopyActionsWithoutAHighlightedRowDoNothingButDeleteStill
     frmMain* w = StartBrowsing();
     ClickRow(w->lstHD, 1);
     w->lstHD->clearSelection();
-    ASSERT_NE(w->lstHD->currentItem(), nullptr);
+    ASSERT_TRUE(w->lstHD->currentIndex().isValid());
     // A dialog or prompt here would fail the test: none is queued.
     Click(w, "cmdBackupPC");
     Click(w, "cmdBackupPS2");

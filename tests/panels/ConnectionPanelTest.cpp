@@ -3,6 +3,7 @@
 #include "shell/GuiSettings.h"
 #include "shell/frmMain.h"
 #include "support/AppFixture.h"
+#include "support/ListViews.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -43,11 +44,7 @@ protected:
         echo->requests.clear();
     }
     static QStringList Titles(frmMain* w) {
-        QStringList titles;
-        for (int i = 0; i < w->lstHD->topLevelItemCount(); ++i) {
-            titles << w->lstHD->topLevelItem(i)->text(0);
-        }
-        return titles;
+        return test_support::ColumnTexts(w->lstHD);
     }
     void SwitchToLocal(frmMain* w) {
         Click(w, "optLocal");
@@ -65,11 +62,10 @@ TEST_F(ConnectionPanelTest, LanRefreshQueriesChecksTheConsoleThenReadsItsGames) 
     EXPECT_EQ(echo->requests, QStringList{QStringLiteral("127.0.0.1")});
     EXPECT_TRUE(dialogs->messages.empty());
     EXPECT_EQ(Titles(w), (QStringList{QStringLiteral("Final Fantasy X"), QStringLiteral("Ico")}));
-    const QTreeWidgetItem* ffx = w->lstHD->topLevelItem(0);
-    EXPECT_EQ(ffx->text(1), QStringLiteral("SLUS_203.12"));
-    EXPECT_EQ(ffx->text(2), QStringLiteral("0.13GB"));
-    EXPECT_EQ(ffx->text(3), QStringLiteral("DVD"));
-    EXPECT_EQ(ffx->text(4), QStringLiteral("1+2"));
+    EXPECT_EQ(test_support::RowTexts(w->lstHD, 0),
+              (QStringList{QStringLiteral("Final Fantasy X"), QStringLiteral("SLUS_203.12"),
+                           QStringLiteral("0.13GB"), QStringLiteral("DVD"),
+                           QStringLiteral("1+2")}));
     EXPECT_EQ(w->prgDiskSpace->maximum(), 512);
     EXPECT_EQ(w->prgDiskSpace->value(), 256);
     EXPECT_EQ(w->lblDiskSpace->text(),
@@ -93,7 +89,7 @@ TEST_F(ConnectionPanelTest, EnterInTheAddressFieldRefreshesAndTypesNothing) {
     QTest::keyClick(w->txtIP, Qt::Key_Return);
     EXPECT_EQ(w->txtIP->text(), QStringLiteral("127.0.0.1"));
     EXPECT_EQ(ToolRuns().size(), 1);
-    EXPECT_EQ(w->lstHD->topLevelItemCount(), 2);
+    EXPECT_EQ(test_support::RowCount(w->lstHD), 2);
 }
 
 TEST_F(ConnectionPanelTest, SwitchedOffConsoleStillQueriesThenReportsTheAddress) {
@@ -111,7 +107,7 @@ TEST_F(ConnectionPanelTest, SwitchedOffConsoleStillQueriesThenReportsTheAddress)
                              "fully initialized.\r\n"
                              "2. The IP address you entered matches the IP address configured "
                              "in mc0:SYS-CONF/IPCONFIG.DAT"));
-    EXPECT_EQ(w->lstHD->topLevelItemCount(), 0);
+    EXPECT_EQ(test_support::RowCount(w->lstHD), 0);
 }
 
 TEST_F(ConnectionPanelTest, ConsoleWithoutServerReportsTheFailedConnection) {
@@ -189,7 +185,7 @@ TEST_F(ConnectionPanelTest, LocalModeWithOneDiskLeavesCopyToHddOff) {
     WriteSimState("disk {dev}/sda size_mb=1000\ngame {dev}/sda Ico startup=SCUS_971.13 size_kb=1024\n");
     SwitchToLocal(w);
     Click(w, "cmdAttach");
-    EXPECT_EQ(w->lstHD->topLevelItemCount(), 1);
+    EXPECT_EQ(test_support::RowCount(w->lstHD), 1);
     EXPECT_TRUE(w->cmdBackupPC->isEnabled());
     EXPECT_FALSE(w->cmdBackupHDD->isEnabled());
 }
@@ -240,12 +236,12 @@ TEST_F(ConnectionPanelTest, EveryKeystrokeStoresTheAddressAndResetsTheGames) {
     echo->reachable.insert(QStringLiteral("127.0.0.1"));
     frmMain* w = Start();
     Click(w, "cmdAttach");
-    ASSERT_EQ(w->lstHD->topLevelItemCount(), 2);
+    ASSERT_EQ(test_support::RowCount(w->lstHD), 2);
     w->txtIP->setFocus();
     w->txtIP->end(false);
     QTest::keyClick(w->txtIP, Qt::Key_2);
     EXPECT_EQ(ReadSetting(QStringLiteral("IP")), QStringLiteral("127.0.0.12"));
-    EXPECT_EQ(w->lstHD->topLevelItemCount(), 0);
+    EXPECT_EQ(test_support::RowCount(w->lstHD), 0);
     EXPECT_EQ(w->lblDiskSpace->text(), QString());
     EXPECT_FALSE(w->cmdAddGame->isEnabled());
     EXPECT_FALSE(w->cmdDelete->isEnabled());
@@ -271,7 +267,7 @@ TEST_F(ConnectionPanelTest, ShutdownPs2PowersTheReachableConsoleOff) {
     Click(w, "cmdShutdownPS2");
     EXPECT_EQ(ToolRuns(), (Runs{{QStringLiteral("poweroff"), QStringLiteral("127.0.0.1")}}));
     EXPECT_EQ(w->txtCommand->text(), QStringLiteral("poweroff 127.0.0.1"));
-    EXPECT_EQ(w->lstHD->topLevelItemCount(), 0);
+    EXPECT_EQ(test_support::RowCount(w->lstHD), 0);
     EXPECT_TRUE(dialogs->messages.empty());
 }
 
@@ -285,7 +281,7 @@ TEST_F(ConnectionPanelTest, ShutdownPs2OfAnUnreachableConsoleOnlyReportsIt) {
     EXPECT_TRUE(ToolRuns().isEmpty());
     EXPECT_EQ(dialogs->Texts(), std::vector<QString>{ConnectionPanel::ConsoleNotFoundText(
                                     QStringLiteral("127.0.0.1"))});
-    EXPECT_EQ(w->lstHD->topLevelItemCount(), 2);
+    EXPECT_EQ(test_support::RowCount(w->lstHD), 2);
 }
 
 struct ExitCase {

@@ -54,7 +54,7 @@ TEST_F(InstallEndToEndTest, QueuedInstallOfARealImageEndsUpInTheGameList) {
     EXPECT_TRUE(dialogs->messages.empty());
     ASSERT_EQ(Titles(w), (QStringList{QStringLiteral("Ico"), QStringLiteral("Final Fantasy X")}));
     EXPECT_EQ(
-        Cells(w->lstHD->topLevelItem(1)),
+        test_support::RowTexts(w->lstHD, 1),
         (QStringList{QStringLiteral("Final Fantasy X"), QStringLiteral("SLUS_203.12"),
                      QStringLiteral("4.00GB"), QStringLiteral("DVD"), QStringLiteral("1+3")}));
 }

@@ -118,8 +118,9 @@ TEST_F(InstallPanelTest, DriveWithoutDiscIsReportedAndForgotten) {
               std::vector<QString>{QStringLiteral("There is either no disc in the drive or a PS2 "
                                                   "game was not found on the disc.")});
     EXPECT_EQ(w->cmbOptical->currentIndex(), -1);
-    // What the previous disc gave stays.
-    EXPECT_EQ(w->txtGameName->text(), QStringLiteral("FFX"));
+    // Nothing of the previous disc stays with the empty drive.
+    EXPECT_TRUE(w->txtGameName->text().isEmpty());
+    EXPECT_FALSE(w->cmdMakeISO->isEnabled());
 }
 
 TEST_F(InstallPanelTest, ChoosingOpticalAgainRereadsTheDriveAtTheSamePosition) {

@@ -4,6 +4,7 @@
 #include "jobs/JobList.h"
 #include "shell/frmMain.h"
 #include "support/AppFixture.h"
+#include "support/ListViews.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -46,21 +47,11 @@ inline QStringList JobCells(frmMain* w, int row) {
 }
 
 inline QStringList Titles(frmMain* w) {
-    QStringList titles;
-    for (int i = 0; i < w->lstHD->topLevelItemCount(); ++i) {
-        titles << w->lstHD->topLevelItem(i)->text(0);
-    }
-    return titles;
+    return test_support::ColumnTexts(w->lstHD);
 }
 
 // Clicks a row of a visible list as the user does, which makes it current and highlighted.
-inline void ClickRow(QTreeWidget* list, int row) {
-    QTreeWidgetItem* item = list->topLevelItem(row);
-    ASSERT_NE(item, nullptr);
-    ASSERT_TRUE(list->isVisible());
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
-                      list->visualItemRect(item).center());
-}
+using test_support::ClickRow;
 
 // Clicks an entry of a shown pop-up menu; the menu closes and triggers it as a real one does.
 inline void ClickMenuEntry(QMenu* menu, QAction* entry) {

@@ -2,6 +2,7 @@
 #include "shell/GuiSettings.h"
 #include "shell/frmMain.h"
 #include "support/AppFixture.h"
+#include "support/ListViews.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -52,7 +53,9 @@ TEST_F(MainWindowTest, StartsInTheInstallViewInLanModeWithGameAndJobButtonsOff) 
         EXPECT_FALSE(Find<QWidget>(w, name)->isEnabled()) << name;
     }
     EXPECT_EQ(Find<QComboBox>(w, "cmbType")->currentText(), QStringLiteral("DVD-ROM"));
-    EXPECT_EQ(w->lstHD->columnCount(), 5);
+    EXPECT_EQ(test_support::HeaderTexts(w->lstHD),
+              (QStringList{QStringLiteral("Game Title"), QStringLiteral("Startup"),
+                           QStringLiteral("Size"), QStringLiteral("Type"), QStringLiteral("Flags")}));
     EXPECT_EQ(w->lstJob->columnCount(), 8);
 }
 

@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -32,10 +33,15 @@ inline std::string str(const QByteArray& bytes) {
 // A temporary folder holding one world; every run starts in that folder.
 class SimWorld {
 public:
-    SimWorld() { EXPECT_TRUE(dir_.isValid()); }
+    // A world of the Windows build (query, hddN:, delete), or of the Linux build.
+    explicit SimWorld(bool windows = true) : windows_(windows) {
+        EXPECT_TRUE(dir_.isValid());
+        EXPECT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("home")));
+    }
 
     QString path(const QString& name) const { return dir_.filePath(name); }
     QString statePath() const { return path(QStringLiteral("world.state")); }
+    QString home() const { return path(QStringLiteral("home")); }
 
     void writeFile(const QString& name, const QByteArray& bytes) const {
         QFile file(path(name));
@@ -61,6 +67,11 @@ public:
             }
         }
         env.insert(QStringLiteral("HDL_DUMP_SIM_STATE"), statePath());
+        // The tool rewrites $HOME/.hdl_dump.conf on every run.
+        env.insert(QStringLiteral("HOME"), home());
+        if (windows_) {
+            env.insert(QStringLiteral("HDL_DUMP_SIM_WINDOWS"), QStringLiteral("yes"));
+        }
         for (const auto& [key, value] : extra) {
             env.insert(key, value);
         }
@@ -94,6 +105,7 @@ public:
     }
 
 private:
+    bool windows_ = true;
     QTemporaryDir dir_;
 };
 

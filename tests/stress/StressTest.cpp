@@ -3,14 +3,15 @@
 // and has left no descriptor or child process behind.
 #include "jobs/HostPower.h"
 #include "jobs/JobList.h"
-#include "jobs/QuoteIfSpaced.h"
 #include "jobs/frmStatus.h"
 #include "settings/frmSettings.h"
 #include "shell/GuiSettings.h"
 #include "shell/frmMain.h"
 #include "support/AppFixture.h"
+#include "support/ListViews.h"
 #include "tool/Paths.h"
-#include "tool/ToolInvocation.h"
+#include "tool/QuoteIfSpaced.h"
+#include "tool/ToolSession.h"
 #include "tool/cStdIO.h"
 #include "tool/modMain.h"
 
@@ -169,13 +170,15 @@ TEST_F(StressTest, NonExecutableToolFileIsReportedAndNothingBreaks) {
     AddCopy(w, QStringLiteral("Ico"), QStringLiteral("Ico.iso"));
     Click(w, "optJobQueue");
     Click(w, "cmdStart");
-    EXPECT_EQ(Results(w), QStringList{QStringLiteral("Error (No result from hdl_dump)")});
+    EXPECT_EQ(Results(w), QStringList{QStringLiteral(
+                              "Error (hdl_dump could not be started: Permission denied)")});
     EXPECT_FALSE(modMain().JobsRunning);
 }
 
 TEST_F(StressTest, ToolThatIgnoresTheInterruptIsEndedAndTheJobReadsAborted) {
     frmMain* w = StartOn("set time_scale=0.05\nconsole 127.0.0.1\n"
-                         "game 127.0.0.1 Ico startup=SCUS_971.13 size_kb=4194304 type=CD\n"
+                         // 20 s of transfer: it is still running when it is terminated.
+                         "game 127.0.0.1 Ico startup=SCUS_971.13 size_kb=8388608 type=CD\n"
                          "fault extract mode=normal ignore_sigint=yes\n");
     AddCopy(w, QStringLiteral("Ico"), QStringLiteral("Ico.iso"));
     AddCopy(w, QStringLiteral("Ico"), QStringLiteral("Ico2.iso"));
@@ -223,14 +226,14 @@ TEST_P(SimFaultTest, FaultGivesItsRowTextAndTheNextJobRuns) {
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, SimFaultTest,
-    ::testing::Values(FaultCase{"ConnectionLostAt40", "mode=fail at=40 error=connreset",
-                                "Error (00000068 (104): Connection reset by peer)"},
-                      FaultCase{"DiskFull", "mode=fail at=40 error=diskfull",
-                                "Error (Insufficient disk space)"},
-                      FaultCase{"FileExists", "mode=fail error=exists", "Error (File exists)"},
-                      FaultCase{"DeviceNotReady", "mode=fail error=notready",
-                                "Error (0000007b (123): No medium found)"},
-                      FaultCase{"Crash", "mode=crash at=40", "Error (No result from hdl_dump)"}),
+    ::testing::Values(
+        FaultCase{"ConnectionLostAt40", "mode=fail at=40 error=connreset",
+                  "Error (00000068 (104): Connection reset by peer)"},
+        FaultCase{"DiskFull", "mode=fail at=40 error=diskfull", "Error (Insufficient disk space)"},
+        FaultCase{"FileExists", "mode=fail error=exists", "Error (File exists)"},
+        FaultCase{"DeviceNotReady", "mode=fail error=notready",
+                  "Error (0000007b (123): No medium found)"},
+        FaultCase{"Crash", "mode=crash at=40", "Error (hdl_dump was killed by signal 6)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StressTest, FiveHundredQueuedJobsAllRun) {
@@ -265,8 +268,9 @@ TEST_F(StressTest, TocOfThreeThousandGamesIsListedWhole) {
     }
     frmMain* w = StartOn(world);
     Click(w, "cmdAttach");
-    ASSERT_EQ(w->lstHD->topLevelItemCount(), 3000);
-    EXPECT_EQ(w->lstHD->topLevelItem(2999)->text(0), QStringLiteral("Game 2999 of the big disk"));
+    ASSERT_EQ(test_support::RowCount(w->lstHD), 3000);
+    EXPECT_EQ(test_support::RowTexts(w->lstHD, 2999).value(0),
+              QStringLiteral("Game 2999 of the big disk"));
     EXPECT_TRUE(w->cmdAddGame->isEnabled()) << "the space line after the games was read";
 }
 

@@ -26,6 +26,8 @@ void AppFixture::SetUp() {
     qputenv("HOME", dir->path().toUtf8());
     qputenv("HDL_DUMP_SIM_STATE", Path(QStringLiteral("hdl_dump_sim.state")).toUtf8());
     qputenv("HDL_DUMP_SIM_ARGV_LOG", Path(QStringLiteral("argv.log")).toUtf8());
+    // The Windows forms (query, hddN:, delete) these tests were written for.
+    qputenv("HDL_DUMP_SIM_WINDOWS", "yes");
     ASSERT_TRUE(QFile::link(QStringLiteral(PS2DECK_SIM_PATH), Path(QStringLiteral("hdl_dump"))));
     dialogs = std::make_unique<FakeDialogs>();
     echo = std::make_unique<FakeEcho>();

@@ -67,12 +67,35 @@ MsgAnswer FakeDialogs::Message(QWidget*, MsgIcon icon, MsgButtons buttons, const
         ADD_FAILURE() << "unexpected Yes/No box (no answer queued): " << text.toStdString();
         return MsgAnswer::No;
     }
+    if (buttons == MsgButtons::OkCancel) {
+        ADD_FAILURE() << "unexpected OK/Cancel box (no answer queued): " << text.toStdString();
+        return MsgAnswer::Cancel;
+    }
     return MsgAnswer::Ok;
 }
 
 std::optional<QString> FakeDialogs::OpenFile(QWidget*, const FileDialogRequest& request) {
     openRequests.push_back(request);
     return take(openAnswers, "open-file dialog", request.filter);
+}
+
+std::optional<QStringList> FakeDialogs::OpenFiles(QWidget*, const FileDialogRequest& request) {
+    openManyRequests.push_back(request);
+    if (openManyAnswers.empty()) {
+        ADD_FAILURE() << "unexpected multiple-file dialog (no answer queued): "
+                      << request.filter.toStdString();
+        return std::nullopt;
+    }
+    const ManyAnswer answer = openManyAnswers.front();
+    openManyAnswers.pop_front();
+    if (!answer.accepted) {
+        return std::nullopt;
+    }
+    return answer.files;
+}
+
+void FakeDialogs::QueueOpenFiles(const std::optional<QStringList>& paths) {
+    openManyAnswers.push_back({paths.has_value(), paths.value_or(QStringList())});
 }
 
 std::optional<QString> FakeDialogs::SaveFile(QWidget*, const FileDialogRequest& request) {

@@ -31,6 +31,7 @@ public:
     // (Defined out of line: inlined, g++ warns about the QString of an empty optional.)
     void QueueOpenFile(const std::optional<QString>& path);
     void QueueSaveFile(const std::optional<QString>& path);
+    void QueueOpenFiles(const std::optional<QStringList>& paths);
     void QueueFolder(const std::optional<QString>& path);
     void QueueInput(const std::optional<QString>& text);
 
@@ -40,12 +41,15 @@ public:
     std::vector<MessageRecord> messages;
     std::vector<FileDialogRequest> openRequests;
     std::vector<FileDialogRequest> saveRequests;
+    std::vector<FileDialogRequest> openManyRequests;
     std::vector<QString> folderTitles;
     std::vector<Input> inputs;
 
     MsgAnswer Message(QWidget* parent, MsgIcon icon, MsgButtons buttons, const QString& text,
                       const QString& title) override;
     std::optional<QString> OpenFile(QWidget* parent, const FileDialogRequest& request) override;
+    std::optional<QStringList> OpenFiles(QWidget* parent,
+                                         const FileDialogRequest& request) override;
     std::optional<QString> SaveFile(QWidget* parent, const FileDialogRequest& request) override;
     std::optional<QString> PickFolder(QWidget* parent, const QString& title) override;
     std::optional<QString> InputText(QWidget* parent, const QString& prompt, const QString& title,
@@ -63,6 +67,11 @@ private:
     std::deque<MsgAnswer> answers;
     std::deque<Answer> openAnswers;
     std::deque<Answer> saveAnswers;
+    struct ManyAnswer {
+        bool accepted = false;
+        QStringList files;
+    };
+    std::deque<ManyAnswer> openManyAnswers;
     std::deque<Answer> folderAnswers;
     std::deque<Answer> inputAnswers;
 };

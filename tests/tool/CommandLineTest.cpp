@@ -1,5 +1,5 @@
 #include "tool/CommandLine.h"
-#include "jobs/QuoteIfSpaced.h"
+#include "tool/QuoteIfSpaced.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,11 +1,12 @@
 // HDL_Command's passes and results against the stand-in tool and a busy runner.
-#include "jobs/QuoteIfSpaced.h"
+#include "tool/QuoteIfSpaced.h"
 #include "shell/frmMain.h"
 #include "support/AppFixture.h"
-#include "tool/ToolInvocation.h"
+#include "tool/ToolSession.h"
 #include "tool/cStdIO.h"
 
 #include <QElapsedTimer>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTimer>
@@ -21,6 +22,7 @@ class HdlCommandTest : public AppFixture {};
 TEST_F(HdlCommandTest, CommandWithOutputRunsOnceAndReturnsOne) {
     WriteSimState("disk hdd1:\n");
     frmMain* w = BuildMain();
+    w->chkOutput->setChecked(true);
     EXPECT_EQ(w->Tool->HDL_Command(QStringLiteral("query")), 1);
     EXPECT_EQ(ToolRuns(), (QList<QStringList>{{QStringLiteral("query")}}));
     EXPECT_EQ(w->txtCommand->text(), QStringLiteral("query"));
@@ -38,13 +40,19 @@ TEST_F(HdlCommandTest, SilentCommandRunsExactlyOnceWithoutAMessage) {
     EXPECT_EQ(ReadFile(QStringLiteral("hdl_dump_sim.state")).count("game hdd1: Ico"), 1);
 }
 
-TEST_F(HdlCommandTest, MissingToolIsTriedFourTimesThenWarnedOnce) {
+// Trying again cannot bring a missing file back, so the user learns it at once.
+TEST_F(HdlCommandTest, MissingToolIsReportedAtOnceWithoutRetries) {
     RemoveTool();
     frmMain* w = BuildMain();
+    QElapsedTimer clock;
+    clock.start();
     EXPECT_EQ(w->Tool->HDL_Command(QStringLiteral("query")), -1);
+    EXPECT_LT(clock.elapsed(), 1500);
     ASSERT_EQ(dialogs->messages.size(), 1u);
     EXPECT_EQ(dialogs->messages[0].icon, MsgIcon::Warning);
-    EXPECT_EQ(dialogs->messages[0].text, kToolMissing);
+    EXPECT_EQ(dialogs->messages[0].text,
+              QStringLiteral("hdl_dump was not found. Place it in the same directory as this "
+                             "program and try again."));
 }
 
 TEST_F(HdlCommandTest, BusyRunnerGivesFourPassesOneWarningAndMinusOne) {
@@ -74,6 +82,7 @@ TEST_F(HdlCommandTest, OutputFieldShowsOnlyTheLastChunkOfALongOutput) {
     }
     WriteSimState(state);
     frmMain* w = BuildMain();
+    w->chkOutput->setChecked(true);
     EXPECT_EQ(w->Tool->HDL_Command(QStringLiteral("hdl_toc hdd1:")), 1);
     const QString shown = w->txtOutput->toPlainText();
     EXPECT_LT(shown.size(), w->Tool->LastOutput().size());

@@ -1,5 +1,5 @@
 #include "tool/cStdIO.h"
-#include "jobs/QuoteIfSpaced.h"
+#include "tool/QuoteIfSpaced.h"
 #include "tool/cKillProcess.h"
 
 #include <QDir>

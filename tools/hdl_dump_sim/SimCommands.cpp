@@ -58,8 +58,8 @@ bool parseInt(const std::string& text, int& out) {
     return true;
 }
 
-constexpr const char* kKnobKeys[] = {"speed", "time_scale", "eol",     "wording",
-                                     "toc",   "timeout_ms", "argv_log"};
+constexpr const char* kKnobKeys[] = {"generation", "windows", "speed",      "time_scale", "eol",
+                                     "wording",    "toc",     "timeout_ms", "argv_log"};
 
 bool parseFault(const Words& words, Wording wording, bool fromState, Fault& fault,
                 std::string& error) {
@@ -838,6 +838,14 @@ bool resolveKnobs(const World& world, Knobs& knobs, std::string& error) {
         } else if (k == "toc") {
             good = value == "dma" || value == "old";
             knobs.oldToc = value == "old";
+        } else if (k == "generation") {
+            good = value == "current" || value == "2013-2020" || value == "old";
+            knobs.generation = value == "old"         ? Generation::Old
+                               : value == "2013-2020" ? Generation::Y2013
+                                                      : Generation::Current;
+        } else if (k == "windows") {
+            good = value == "yes" || value == "no";
+            knobs.windows = value == "yes";
         } else if (k == "argv_log") {
             knobs.argvLog = value;
         }

@@ -10,7 +10,14 @@
 
 namespace sim {
 
+// The three generations of the Linux tool, told apart by their usage text.
+enum class Generation { Current, Y2013, Old };
+
 struct Knobs {
+    Generation generation = Generation::Current;
+    // The Windows build: `query`, `hddN:`/`cdN:` names, `delete` and `initialize`, copies to
+    // `ADDR:NAME`, no $HOME/.hdl_dump.conf.
+    bool windows = false;
     double speedMbPerSec = 20.0;
     double timeScale = 0.001; // real seconds per simulated second
     bool crlf = false;

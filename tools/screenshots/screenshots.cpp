@@ -11,7 +11,7 @@
 #include "shell/Main.h"
 #include "shell/frmMain.h"
 #include "tool/Paths.h"
-#include "tool/ToolInvocation.h"
+#include "tool/ToolSession.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -23,6 +23,7 @@
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTimer>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <cstdio>
 #include <memory>
@@ -66,8 +67,8 @@ int main(int argc, char** argv) {
     w->cmdAttach->click();
     save(w.get(), QStringLiteral("install-view"));
     w->optBrowse->click();
-    if (w->lstHD->topLevelItemCount() > 2) {
-        w->lstHD->setCurrentItem(w->lstHD->topLevelItem(2));
+    if (w->lstHD->model()->rowCount() > 2) {
+        w->lstHD->setCurrentIndex(w->lstHD->model()->index(2, 0));
     }
     save(w.get(), QStringLiteral("browse-view"));
 

@@ -13,11 +13,10 @@ bool ApplyJobProgress(frmMain& f, const QString& chunk) {
     ModMain& m = modMain();
     const interpret::JobProgress progress = interpret::ParseJobProgress(chunk);
     if (!progress.outcome.isEmpty()) {
-        f.Jobs->SetResult(m.CurrentJob, progress.outcome);
-        m.JobDone = true;
+        // The row is written when the tool has ended, from its exit status.
         return true;
     }
-    // The window can be gone (a chunk after the run closed it); the row still takes the result.
+    // The window can be gone: a chunk that arrives after the run closed it.
     if (frmStatus* status = f.Status()) {
         if (progress.remaining) {
             status->lblRemaining->setText(*progress.remaining);
@@ -28,10 +27,6 @@ bool ApplyJobProgress(frmMain& f, const QString& chunk) {
         status->prgCurrent->setValue(progress.percent);
         status->prgOverall->setValue(
             interpret::OverallProgress(progress.percent, f.Jobs->Count(), m.CurrentJob));
-    }
-    if (progress.complete) {
-        f.Jobs->SetResult(m.CurrentJob, QStringLiteral("Complete"));
-        m.JobDone = true;
     }
     return false;
 }

@@ -1,5 +1,8 @@
+#include "interpret/ListingOutcome.h"
 #include "interpret/TocParser.h"
 #include "interpret/apply/Interpreter.h"
+#include "panels/GameListModel.h"
+#include "panels/InstallPanel.h"
 #include "shell/Dialogs.h"
 #include "shell/frmMain.h"
 #include "tool/modMain.h"
@@ -9,7 +12,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTreeWidget>
 #include <limits>
 
 namespace {
@@ -19,32 +21,52 @@ int clampToInt(qint64 value) {
 }
 } // namespace
 
-void ApplyToc(frmMain& f, const QString& wholeOutput) {
-    ModMain& m = modMain();
-    const interpret::TocResult result = interpret::ParseToc(wholeOutput);
-    switch (result.kind) {
-    case interpret::TocResult::Kind::ConnectionFailed:
-        ShowMessage(&f, MsgIcon::Critical,
-                    QStringLiteral("The PS2 console could not be found at the IP address entered. "
-                                   "Make sure that the console has hdld_svr.elf running and the IP "
-                                   "address is configured properly in IPCONFIG.DAT."));
-        m.AwaitingToc = false;
-        return;
-    case interpret::TocResult::Kind::NotPs2Hdd:
-        ShowMessage(&f, MsgIcon::Warning, QStringLiteral("This drive is not a PlayStation 2 HDD."));
-        m.AwaitingToc = false;
-        return;
-    case interpret::TocResult::Kind::Listing:
-        break;
+void ResetListing(frmMain& f) {
+    f.Games->Clear();
+    f.prgDiskSpace->setValue(0);
+    f.lblDiskSpace->setText(QString());
+    for (QPushButton* b :
+         {f.cmdAddGame, f.cmdBackupPC, f.cmdBackupPS2, f.cmdBackupHDD, f.cmdDelete}) {
+        b->setEnabled(false);
     }
+    f.Interpret->ShownListing.reset();
+}
+
+void ApplyToc(frmMain& f, const ToolResult& ended) {
+    ModMain& m = modMain();
+    m.AwaitingToc = false;
+    Interpreter& interpreter = *f.Interpret;
+    const interpret::ListingVerdict verdict = interpret::JudgeListing(ended, interpreter.TocTarget);
+    using Action = interpret::ListingVerdict::Action;
+    switch (verdict.action) {
+    case Action::Show:
+        break;
+    case Action::LeaveAlone:
+        return;
+    case Action::KeepIfSameTarget:
+    case Action::Reset:
+        if (verdict.action == Action::Reset || interpreter.ShownListing != interpreter.TocTarget) {
+            ResetListing(f);
+        }
+        // The interpreter shows the connection-lost message for every command, once.
+        if (!verdict.message.isEmpty() &&
+            verdict.row != interpret::ListingVerdict::Row::ConnectionLost) {
+            ShowMessage(&f,
+                        verdict.icon == interpret::ListingVerdict::Icon::Critical
+                            ? MsgIcon::Critical
+                            : MsgIcon::Warning,
+                        verdict.message);
+        }
+        return;
+    }
+    const interpret::TocResult result = interpret::ParseToc(ended.output);
     if (result.games.isEmpty() && !result.hasSpace) {
-        // Not a table of contents at all (garbage, an unknown error): keep what is shown.
-        m.AwaitingToc = false;
+        // Not a table of contents at all: keep what is shown.
         return;
     }
     f.prgDiskSpace->setValue(0);
     f.lblDiskSpace->setText(QString());
-    f.lstHD->clear();
+    f.Games->Clear();
     if (!result.games.isEmpty()) {
         f.cmdBackupPC->setEnabled(true);
         f.cmdBackupPS2->setEnabled(true);
@@ -52,14 +74,10 @@ void ApplyToc(frmMain& f, const QString& wholeOutput) {
         // A local copy needs a second disk besides the one the games are read from.
         const int disks = f.cmbHD->count();
         f.cmdBackupHDD->setEnabled(f.optLAN->isChecked() ? disks >= 1 : disks >= 2);
-        QList<QTreeWidgetItem*> rows;
-        rows.reserve(result.games.size());
-        for (const interpret::TocGame& game : result.games) {
-            rows.append(new QTreeWidgetItem(
-                QStringList{game.title, game.startup, game.size, game.type, game.flags}));
-        }
-        f.lstHD->addTopLevelItems(rows);
+        f.Games->SetGames(result.games);
     }
+    f.Games->SetDisk(InstallPanel::Destination(f),
+                     result.hasSpace ? qMax<qint64>(0, result.totalMb - result.usedMb) : -1);
     if (result.hasSpace) {
         f.cmdAddGame->setEnabled(true);
         // A zero range would turn the bar into a busy indicator that animates for ever.
@@ -67,5 +85,5 @@ void ApplyToc(frmMain& f, const QString& wholeOutput) {
         f.prgDiskSpace->setValue(clampToInt(result.usedMb));
         f.lblDiskSpace->setText(result.spaceLabel);
     }
-    m.AwaitingToc = false;
+    interpreter.ShownListing = interpreter.TocTarget;
 }

@@ -5,13 +5,22 @@
 #include "shell/frmMain.h"
 #include "tool/modMain.h"
 
+namespace {
+void ShowConnectionLost(frmMain& f) {
+    ShowMessage(&f, MsgIcon::Critical,
+                QStringLiteral("An error has occurred and you must reload hdld_svr.elf on PS2."));
+}
+} // namespace
+
 Interpreter::Interpreter(frmMain& main) : f(main) {}
 
 void Interpreter::InterpretToolOutput(const QString& chunk) {
     ModMain& m = modMain();
     if (interpret::ContainsConnectionLost(chunk)) {
-        ShowMessage(&f, MsgIcon::Critical,
-                    QStringLiteral("An error has occurred and you must reload hdld_svr.elf on PS2."));
+        if (!connectionLostShown) {
+            ShowConnectionLost(f);
+        }
+        connectionLostShown = true;
         return;
     }
     if (m.JobsRunning && ApplyJobProgress(f, chunk)) {
@@ -22,25 +31,34 @@ void Interpreter::InterpretToolOutput(const QString& chunk) {
     }
 }
 
-void Interpreter::CommandEnded(const QString& wholeOutput) {
+void Interpreter::CommandEnded(const ToolResult& result) {
     ModMain& m = modMain();
-    if (wholeOutput.isEmpty()) {
-        // Nothing arrived: the waiting caller learns it from HDL_Command's result.
+    // The text can be split between two reads, so no chunk held it whole.
+    const bool connectionLost = interpret::ContainsConnectionLost(result.output);
+    if (connectionLost && !connectionLostShown) {
+        ShowConnectionLost(f);
+    }
+    connectionLostShown = false;
+
+    if (result.end == ToolResult::End::FailedToStart) {
+        // Nothing ran: the waiting caller learns it from HDL_Command's result.
         return;
     }
-    if (interpret::ContainsConnectionLost(wholeOutput)) {
-        // Already reported as it arrived; the listing it broke is not read.
-        m.AwaitingHddQuery = m.AwaitingOpticalQuery = m.AwaitingFormatQuery = m.AwaitingToc =
-            false;
-        return;
-    }
-    if ((m.AwaitingHddQuery || m.AwaitingOpticalQuery) && ApplyDriveQuery(f, wholeOutput)) {
-        return;
-    }
-    if (m.AwaitingFormatQuery) {
-        ApplyFormatQuery(f, wholeOutput);
+    if (!result.output.isEmpty()) {
+        if (connectionLost) {
+            // The listing it broke is not read.
+            m.AwaitingHddQuery = m.AwaitingOpticalQuery = m.AwaitingFormatQuery = false;
+        } else {
+            if ((m.AwaitingHddQuery || m.AwaitingOpticalQuery) &&
+                ApplyDriveQuery(f, result.output)) {
+                return;
+            }
+            if (m.AwaitingFormatQuery) {
+                ApplyFormatQuery(f, result.output);
+            }
+        }
     }
     if (m.AwaitingToc) {
-        ApplyToc(f, wholeOutput);
+        ApplyToc(f, result);
     }
 }

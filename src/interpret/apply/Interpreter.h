@@ -1,5 +1,9 @@
 #pragma once
+#include "interpret/ListingOutcome.h"
+#include "tool/ToolResult.h"
+
 #include <QString>
+#include <optional>
 
 class frmMain;
 namespace interpret {
@@ -15,11 +19,19 @@ public:
 
     // One chunk as it arrives: connection lost, job progress, disc info.
     void InterpretToolOutput(const QString& chunk);
-    // The whole output of a command that has ended: drive lists, format list, TOC.
-    void CommandEnded(const QString& wholeOutput);
+    // A command that has ended: the connection-lost message when no single chunk held its text,
+    // then drive lists, format list and TOC from the whole output and the exit status.
+    void CommandEnded(const ToolResult& result);
+
+    // What the awaited "hdl_toc" lists; the refresh sets it before it runs the tool.
+    interpret::ListingTarget TocTarget;
+    // What the game list shows now; empty once the list was reset.
+    std::optional<interpret::ListingTarget> ShownListing;
 
 private:
     frmMain& f;
+    // The connection-lost message was shown for a chunk of the running command.
+    bool connectionLostShown = false;
 };
 
 // The branches, each a pure parse (interpret/) followed by writing the result into widgets.
@@ -29,6 +41,12 @@ void ApplyFormatQuery(frmMain& f, const QString& wholeOutput);
 // The same two branches fed with the lists of discovered devices (Linux has no "query").
 bool ApplyDriveQuery(frmMain& f, const interpret::QueryResult& result);
 void ApplyFormatQuery(frmMain& f, const interpret::QueryResult& result);
-void ApplyToc(frmMain& f, const QString& wholeOutput);
+// The listing when its tool exited with code 0, else the refresh-failure message and the kept
+// or reset game list.
+void ApplyToc(frmMain& f, const ToolResult& result);
 bool ApplyJobProgress(frmMain& f, const QString& chunk);
 bool ApplyDiscInfo(frmMain& f, const QString& chunk);
+
+// Empties the game list and the space figures and disables the five game buttons; the list then
+// shows no disk.
+void ResetListing(frmMain& f);

@@ -1,4 +1,4 @@
-#include "jobs/QuoteIfSpaced.h"
+#include "tool/QuoteIfSpaced.h"
 
 QString QuoteIfSpaced(const QString& text) {
     if (!text.contains(QLatin1Char(' ')) && !text.contains(QLatin1Char('\t')) &&

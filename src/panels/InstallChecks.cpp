@@ -1,0 +1,37 @@
+#include "panels/InstallChecks.h"
+
+#include <QStringList>
+
+QString GameNameLengthProblem(const QString& name) {
+    // The tool stores and compares bytes, so "é" counts twice.
+    const qsizetype bytes = name.toUtf8().size();
+    if (bytes <= kMaxGameNameBytes) {
+        return {};
+    }
+    return QStringLiteral("A game name may have at most %1 bytes (this one has %2).")
+        .arg(kMaxGameNameBytes)
+        .arg(bytes);
+}
+
+bool StartupFileIsValid(const QString& startup) {
+    for (const QChar c : startup) {
+        if (c.isSpace() || c == QLatin1Char('"')) {
+            return false;
+        }
+    }
+    // What the tool reads as flags ("+1", "0x05"), a DMA mode ("*u4"), a slice ("@1") or an
+    // option ("-hide") instead of a startup file.
+    static const QStringList optionStarts = {QStringLiteral("+"), QStringLiteral("*"),
+                                             QStringLiteral("@"), QStringLiteral("-"),
+                                             QStringLiteral("0x")};
+    for (const QString& start : optionStarts) {
+        if (startup.startsWith(start)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+QString InvalidStartupText() {
+    return QStringLiteral("The startup file name is not valid. It looks like SLUS_203.12.");
+}

@@ -1,0 +1,65 @@
+#include "shell/ActivityPane.h"
+
+#include "interpret/apply/Interpreter.h"
+#include "shell/Dialogs.h"
+#include "shell/frmMain.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTimer>
+
+ActivityPane::ActivityPane(frmMain& main, ToolSession& session, Interpreter& interpreter)
+    : QObject(&main), f(main), interpret(interpreter) {
+    connect(&session, &ToolSession::commandStarted, this, &ActivityPane::commandStarted);
+    connect(&session, &ToolSession::chunk, this, &ActivityPane::chunk);
+    connect(&session, &ToolSession::ended, this, &ActivityPane::ended);
+    connect(&session, &ToolSession::notice, this, &ActivityPane::notice);
+    connect(f.chkOutput, &QCheckBox::toggled, this, &ActivityPane::Refresh);
+}
+
+bool ActivityPane::paneOpen() const {
+    return f.chkOutput->isChecked();
+}
+
+void ActivityPane::commandStarted(const QString& text) {
+    f.txtCommand->setText(text);
+    lastChunk.clear();
+    stale = false;
+    f.txtOutput->clear();
+}
+
+void ActivityPane::chunk(const QString& text) {
+    lastChunk = text;
+    stale = true;
+    // Laying out the pane costs far more than reading a chunk, so a burst of chunks that arrive
+    // together is shown once, when the program gets back to its event loop.
+    if (paneOpen() && !refreshQueued) {
+        refreshQueued = true;
+        QTimer::singleShot(0, this, [this] {
+            refreshQueued = false;
+            Refresh();
+        });
+    }
+    interpret.InterpretToolOutput(text);
+}
+
+void ActivityPane::ended(const ToolResult& result) {
+    Refresh();
+    if (result.end != ToolResult::End::FailedToStart) {
+        interpret.CommandEnded(result);
+    }
+}
+
+void ActivityPane::notice(ToolSession::Notice icon, const QString& text) {
+    ShowMessage(&f, icon == ToolSession::Notice::Critical ? MsgIcon::Critical : MsgIcon::Warning,
+                text);
+}
+
+void ActivityPane::Refresh() {
+    if (!stale || !paneOpen()) {
+        return;
+    }
+    stale = false;
+    f.txtOutput->setPlainText(lastChunk);
+}
