@@ -36,7 +36,7 @@ bool PrepareProgramFolder(const QString& folder, const QString& simPath,
                               conf.toUtf8() + "\r\n";
     return QFile::link(simPath, tool) &&
            WriteBytes(dir.filePath(QStringLiteral("config.cfg")), config) &&
-           WriteBytes(conf, BuildHdlDumpConfText(HdlDumpConfValues{}, QString()).toUtf8()) &&
+           WriteBytes(conf, BuildHdlDumpConfText(HdlDumpConfValues{}, {})) &&
            WriteBytes(dir.filePath(QStringLiteral("hdl_dump_sim.state")), simState);
 }
 

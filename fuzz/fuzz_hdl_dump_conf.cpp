@@ -4,10 +4,11 @@
 
 #include "settings/HdlDumpConf.h"
 
-#include <QStringList>
+#include <QByteArray>
+#include <QList>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const QString existing = FuzzText(data, size);
+    const QByteArray existing(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     HdlDumpConfValues values;
     ApplyHdlDumpConfText(existing, values);
 
@@ -19,9 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     values.useCompression ^= (flips & 8) != 0;
     values.toxicOs ^= (flips & 16) != 0;
 
-    const QString written = BuildHdlDumpConfText(values, existing);
-    FUZZ_CHECK(written.endsWith(QLatin1Char('\n')));
-    FUZZ_CHECK(written.startsWith(QLatin1String("\"auto_throttle\" = \"")));
+    const QByteArray written = BuildHdlDumpConfText(values, existing);
+    FUZZ_CHECK(written.endsWith('\n'));
+    FUZZ_CHECK(written.startsWith("\"auto_throttle\" = \""));
 
     HdlDumpConfValues reread;
     ApplyHdlDumpConfText(written, reread);
@@ -33,11 +34,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Saving again without a change gives the same file.
     FUZZ_CHECK(BuildHdlDumpConfText(values, written) == written);
 
-    // Lines that are not key lines are kept as they stand.
-    const QStringList writtenLines = written.split(QLatin1Char('\n'));
-    for (const QString& line : existing.split(QLatin1Char('\n'))) {
-        if (!line.contains(QLatin1String(" = ")) && !line.contains(QLatin1Char('\r')) &&
-            !line.isEmpty()) {
+    // Lines that the tool does not read as one of the eight keys are kept byte for byte.
+    const QList<QByteArray> writtenLines = written.split('\n');
+    for (const QByteArray& line : existing.split('\n')) {
+        if (!IsWrittenConfKeyLine(line) && !line.contains('\r') && !line.isEmpty()) {
             FUZZ_CHECK(writtenLines.contains(line));
         }
     }

@@ -3,6 +3,7 @@
 #include "interpret/JobOutcome.h"
 #include "interpret/TextRules.h"
 
+#include <QStringView>
 #include <algorithm>
 
 namespace interpret {
@@ -26,27 +27,74 @@ std::optional<QString> RemainingOf(const QString& chunk) {
     return Field(chunk, firstComma1 + 2, length);
 }
 
+// A record the tool rewrites in place: blanks, digits, "%", then anything.
+bool IsProgressRecord(QStringView segment) {
+    qsizetype i = 0;
+    while (i < segment.size() && segment.at(i) == QLatin1Char(' ')) {
+        ++i;
+    }
+    const qsizetype digits = i;
+    while (i < segment.size() && segment.at(i) >= QLatin1Char('0') &&
+           segment.at(i) <= QLatin1Char('9')) {
+        ++i;
+    }
+    return i > digits && i < segment.size() && segment.at(i) == QLatin1Char('%');
+}
+
+// The last whole progress record of the chunk, without its trailing blanks; empty when the chunk
+// holds none. Records arrive in bursts of several per read, and the last one is the news.
+QString LastRecordOf(const QString& chunk) {
+    const QStringView whole(chunk);
+    QStringView last;
+    qsizetype start = 0;
+    while (start < whole.size()) {
+        qsizetype end = start;
+        while (end < whole.size() && whole.at(end) != QLatin1Char('\r') &&
+               whole.at(end) != QLatin1Char('\n')) {
+            ++end;
+        }
+        const QStringView segment = whole.mid(start, end - start);
+        if (IsProgressRecord(segment)) {
+            last = segment;
+        }
+        start = end + 1;
+    }
+    qsizetype length = last.size();
+    while (length > 0 && last.at(length - 1) == QLatin1Char(' ')) {
+        --length;
+    }
+    return last.left(length).toString();
+}
+
+// Reads percentage, time and speed from one text by the whole-chunk rules.
+void ReadFigures(const QString& text, JobProgress& progress) {
+    progress.remaining = RemainingOf(text);
+    if (text.contains(QLatin1String("MB/sec"))) {
+        // Without a comma the text starts at the second character, as position 0 + 2 gives.
+        const qsizetype lastComma1 = text.lastIndexOf(QLatin1Char(',')) + 1;
+        progress.speed = QLatin1String("Speed: ") + FieldToEnd(text, lastComma1 + 2);
+    }
+    const qsizetype percentSign = text.indexOf(QLatin1Char('%'));
+    progress.hasPercent = percentSign >= 0;
+    const double percent = percentSign < 0 ? 0.0 : NumericValue(text.left(percentSign + 1));
+    progress.percent = static_cast<int>(std::clamp<qint64>(RoundHalfEven(percent), 0, 100));
+}
+
 } // namespace
 
 // Progress records, each ended by a lone CR; a chunk may hold several or part of one:
 //   "  0%"
 //   " 42%, 3 min, 12 sec remaining, 23.46 MB/sec         "
 //   "100%"
+// The last whole record gives the figures; a bare percentage gives only the percentage.
 JobProgress ParseJobProgress(const QString& chunk) {
     JobProgress progress;
     progress.outcome = OutcomeText(chunk);
     if (!progress.outcome.isEmpty()) {
         return progress;
     }
-    progress.remaining = RemainingOf(chunk);
-    if (chunk.contains(QLatin1String("MB/sec"))) {
-        // Without a comma the text starts at the second character, as position 0 + 2 gives.
-        const qsizetype lastComma1 = chunk.lastIndexOf(QLatin1Char(',')) + 1;
-        progress.speed = QLatin1String("Speed: ") + FieldToEnd(chunk, lastComma1 + 2);
-    }
-    const qsizetype percentSign = chunk.indexOf(QLatin1Char('%'));
-    const double percent = percentSign < 0 ? 0.0 : NumericValue(chunk.left(percentSign + 1));
-    progress.percent = static_cast<int>(std::clamp<qint64>(RoundHalfEven(percent), 0, 100));
+    const QString record = LastRecordOf(chunk);
+    ReadFigures(record.isEmpty() ? chunk : record, progress);
     return progress;
 }
 

@@ -14,6 +14,7 @@ struct JobProgress {
     std::optional<QString> remaining; // the time remaining, when the chunk gives a valid one
     std::optional<QString> speed;     // the whole speed label, "Speed: 23.46 MB/sec ...", if any
     int percent = 0;                  // the job's progress, 0..100; 0 when the chunk has no "%"
+    bool hasPercent = false;          // the chunk gives a percentage at all (else bars stay)
 };
 
 // What one chunk of a job's output says.

@@ -16,18 +16,52 @@ QString withoutTrailingBlanks(QString text) {
 }
 } // namespace
 
-QString BuildInstallCommand(const JobRow& row) {
+QString FlagsOfCell(const QString& flagsCell) {
+    QStringList flags;
+    for (const QString& word : flagsCell.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (!word.startsWith(QLatin1Char('*'))) {
+            flags << word;
+        }
+    }
+    return flags.join(QLatin1Char(' '));
+}
+
+QString DmaOfCell(const QString& flagsCell) {
+    for (const QString& word : flagsCell.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (word.startsWith(QLatin1Char('*'))) {
+            return word;
+        }
+    }
+    return {};
+}
+
+QString FlagsCell(const QString& flags, const QString& dma) {
+    if (flags.isEmpty() || dma.isEmpty()) {
+        return flags + dma;
+    }
+    return flags + QLatin1Char(' ') + dma;
+}
+
+QString BuildInstallCommand(const JobRow& row, const InstallOptions& options) {
     const QString command = row.type == QLatin1String("DVD-ROM") ? QStringLiteral("inject_dvd")
                                                                  : QStringLiteral("inject_cd");
     QStringList words{command, QuoteIfSpaced(row.destination), QuoteIfSpaced(row.name),
                       QuoteIfSpaced(row.source)};
-    // The tool takes an empty startup argument literally and installs a game that cannot boot;
-    // left out, it reads the startup from the disc. The flags may follow the source directly.
+    // The tool takes an empty startup literally and installs a game that cannot boot; flags and
+    // DMA are told apart by their first character, so they may follow the source directly.
     if (!row.startup.isEmpty()) {
         words << QuoteIfSpaced(row.startup);
     }
-    if (!row.flags.isEmpty()) {
-        words << row.flags;
+    const QString flags = FlagsOfCell(row.flags);
+    if (!flags.isEmpty()) {
+        words << flags;
+    }
+    QString dma = DmaOfCell(row.flags);
+    if (dma.isEmpty() && options.dmaRequired) {
+        dma = options.defaultDma;
+    }
+    if (!dma.isEmpty() && options.dmaAccepted) {
+        words << dma;
     }
     return withoutTrailingBlanks(words.join(QLatin1Char(' ')));
 }
@@ -37,14 +71,87 @@ QString BuildDumpCommand(const JobRow& row) {
                                  QLatin1Char(' ') % QuoteIfSpaced(row.destination));
 }
 
-QString BuildCopyCommand(const JobRow& row, const QString& selectedTask) {
-    QString target;
-    if (selectedTask == QLatin1String("Copy to HDD") ||
-        selectedTask == QLatin1String("Copy to PS2")) {
+QString BuildCopyCommand(const JobRow& row) {
+    return QStringLiteral("extract ") % QuoteIfSpaced(row.source) % QLatin1Char(' ') %
+           QuoteIfSpaced(row.name) % QLatin1Char(' ') % QuoteIfSpaced(row.destination);
+}
+
+QString BuildExtractCopyCommand(const JobRow& row, const QString& selectedTask) {
+    QString target = row.destination;
+    if (selectedTask == QLatin1String("Copy to HDD") && row.destination.endsWith(QLatin1Char(':'))) {
+        // "hdd2:" brings its own colon; a device path such as /dev/sdb needs one.
+        target = row.destination % row.name;
+    } else if (selectedTask == QLatin1String("Copy to HDD") ||
+               selectedTask == QLatin1String("Copy to PS2")) {
         target = row.destination % QLatin1Char(':') % row.name;
-    } else {
-        target = row.destination;
     }
     return QStringLiteral("extract ") % QuoteIfSpaced(row.source) % QLatin1Char(' ') %
            QuoteIfSpaced(row.name) % QLatin1Char(' ') % QuoteIfSpaced(target);
+}
+
+QString BuildCopyHddCommand(const JobRow& row, const QString& selection) {
+    return QStringLiteral("copy_hdd ") % QuoteIfSpaced(row.source) % QLatin1Char(' ') %
+           QuoteIfSpaced(row.destination) % QLatin1Char(' ') % selection;
+}
+
+std::optional<QString> CopySelection(const QStringList& sourceTitles, const QString& title) {
+    // A missing letter means yes to the tool, so every game of the source gets one.
+    QString letters;
+    bool chosen = false;
+    for (const QString& listed : sourceTitles) {
+        const bool match = !chosen && listed == title;
+        chosen = chosen || match;
+        letters += match ? QLatin1Char('y') : QLatin1Char('n');
+    }
+    if (!chosen) {
+        return std::nullopt;
+    }
+    return letters;
+}
+
+namespace {
+// The output's lines and progress records, each without the blanks that pad it.
+QStringList segmentsOf(const QString& output) {
+    QStringList segments;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= output.size(); ++i) {
+        if (i == output.size() || output.at(i) == QLatin1Char('\r') ||
+            output.at(i) == QLatin1Char('\n')) {
+            QString segment = output.mid(start, i - start);
+            while (segment.startsWith(QLatin1Char(' '))) {
+                segment.remove(0, 1);
+            }
+            segments << withoutTrailingBlanks(segment);
+            start = i + 1;
+        }
+    }
+    return segments;
+}
+} // namespace
+
+// copy_hdd reports each game it copies on stdout and each it skips on stderr:
+//   "  FFX copied.         "
+//   " ...skipping FFX"
+//   "Nothing to do."
+std::optional<QString> CopyHddOutcome(const QString& wholeOutput, const QString& title) {
+    QString name = title;
+    while (name.startsWith(QLatin1Char(' '))) {
+        name.remove(0, 1);
+    }
+    const QString copied = name + QStringLiteral(" copied.");
+    const QString skipped = QStringLiteral("...skipping ") + title;
+    bool nothing = false;
+    for (const QString& segment : segmentsOf(wholeOutput)) {
+        if (segment == copied) {
+            return QStringLiteral("Complete");
+        }
+        if (segment == skipped) {
+            return QStringLiteral("Skipped (already on the target)");
+        }
+        nothing = nothing || segment == QLatin1String("Nothing to do.");
+    }
+    if (nothing) {
+        return QStringLiteral("Error (game not found on the source)");
+    }
+    return std::nullopt;
 }

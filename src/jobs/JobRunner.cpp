@@ -1,6 +1,7 @@
 #include "jobs/JobRunner.h"
 
 #include "interpret/JobOutcome.h"
+#include "jobs/InstallDma.h"
 #include "jobs/HostPower.h"
 #include "jobs/JobCommands.h"
 #include "jobs/JobList.h"
@@ -13,7 +14,9 @@
 #include "shell/Dialogs.h"
 #include "shell/GuiSettings.h"
 #include "shell/frmMain.h"
+#include "settings/HdlDumpConf.h"
 #include "tool/Paths.h"
+#include "tool/ToolGeneration.h"
 #include "tool/ToolSession.h"
 #include "tool/modMain.h"
 
@@ -201,14 +204,7 @@ void JobRunner::runJobs(frmStatus& status) {
         m.JobDone = false;
 
         const JobRow row = f.Jobs->Row(m.CurrentJob);
-        QString arguments;
-        if (row.task == QLatin1String("Install")) {
-            arguments = BuildInstallCommand(row);
-        } else if (row.task == QLatin1String("Make ISO")) {
-            arguments = BuildDumpCommand(row);
-        } else {
-            arguments = BuildCopyCommand(row, f.Jobs->SelectedTask());
-        }
+        const QString arguments = commandFor(row);
         f.Tool->HDL_Command(arguments);
 
         // The tool has ended: how it ended decides the row, never a "100%" on the way.
@@ -225,6 +221,33 @@ void JobRunner::runJobs(frmStatus& status) {
             status.cmdStop->setEnabled(false);
         }
     }
+}
+
+QString JobRunner::commandFor(const JobRow& row) {
+    if (row.task == QLatin1String("Install")) {
+        const ToolCapabilities& caps = toolGeneration().AwaitCapabilities();
+        InstallOptions options;
+        if (caps.generation != ToolBuild::NotFound) {
+            options.dmaAccepted = caps.dmaAccepted;
+            options.dmaRequired = caps.dmaRequired;
+        }
+        if (options.dmaRequired) {
+            QString conf;
+            QFile file(DefaultHdlDumpConfPath());
+            if (file.open(QIODevice::ReadOnly)) {
+                conf = QString::fromUtf8(file.readAll());
+            }
+            options.defaultDma = DefaultDmaFromConf(conf);
+        }
+        return BuildInstallCommand(row, options);
+    }
+    if (row.task == QLatin1String("Make ISO")) {
+        return BuildDumpCommand(row);
+    }
+    if (row.task == QLatin1String("Copy to PC")) {
+        return BuildCopyCommand(row);
+    }
+    return BuildExtractCopyCommand(row, f.Jobs->SelectedTask());
 }
 
 void JobRunner::takePowerActions(const frmStatus& status) {

@@ -8,6 +8,7 @@
 
 class frmMain;
 class frmStatus;
+struct JobRow;
 class QAction;
 class QWidget;
 
@@ -29,6 +30,8 @@ public:
 private:
     void prepareStatus(frmStatus& status);
     void runJobs(frmStatus& status);
+    // The arguments of the job's command, for the tool in use.
+    QString commandFor(const JobRow& row);
     void takePowerActions(const frmStatus& status);
     // The checks against the last listing: installs of games already on their disk (skipped
     // when the user agrees) and a queue larger than the free space. False: start nothing.

@@ -9,6 +9,7 @@
 #include "shell/Dialogs.h"
 #include "shell/GuiSettings.h"
 #include "shell/frmMain.h"
+#include "tool/ToolGeneration.h"
 #include "tool/ToolSession.h"
 #include "tool/modMain.h"
 
@@ -30,6 +31,8 @@ BrowsePanel::BrowsePanel(frmMain& main) : QObject(&main), f(main) {
     connect(f.cmdBackupHDD, &QPushButton::clicked, this, &BrowsePanel::cmdBackupHDD_Click);
     connect(f.cmdDelete, &QPushButton::clicked, this,
             [this] { ButtonCommand::FromUser([this] { cmdDelete_Click(); }); });
+    connect(&toolGeneration(), &ToolGeneration::Known, this, &BrowsePanel::ShowToolCapabilities);
+    ShowToolCapabilities(toolGeneration().Capabilities());
     for (int i = 0; i < frmMain::kHddMenuCount; ++i) {
         connect(f.mnuHDD[static_cast<std::size_t>(i)], &QAction::triggered, this,
                 [this, i] { mnuHDD_Click(i); });
@@ -98,7 +101,7 @@ void BrowsePanel::cmdBackupPC_Click() {
     FileDialogRequest request;
     request.filter = QStringLiteral("ISO Files (*.iso)|*.iso|All Files (*.*)|*.*|");
     request.defaultExtension = QStringLiteral("iso");
-    request.initialDirectory = ReadSetting(QStringLiteral("DefaultISO"));
+    request.initialDirectory = ReadSettingPath(QStringLiteral("DefaultISO"));
     request.proposedName = ProposedImageName(title);
     const std::optional<QString> chosen = ChooseNewFile(&f, request);
     if (!chosen || chosen->isEmpty()) {
@@ -209,7 +212,20 @@ void BrowsePanel::mnuHDD_Click(int index) {
     }
 }
 
+void BrowsePanel::ShowToolCapabilities(const ToolCapabilities& capabilities) {
+    if (capabilities.deleteAvailable()) {
+        f.cmdDelete->setToolTip(QString());
+        return;
+    }
+    f.cmdDelete->setEnabled(false);
+    f.cmdDelete->setToolTip(QStringLiteral("This hdl_dump has no delete command."));
+}
+
 void BrowsePanel::cmdDelete_Click() {
+    // The tool may have been replaced since the list was read.
+    if (!toolGeneration().AwaitCapabilities().deleteAvailable()) {
+        return;
+    }
     QStringList games = highlightedTitles();
     if (games.size() < 2) {
         const std::optional<QString> game = currentTitle();

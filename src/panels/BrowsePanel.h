@@ -5,6 +5,7 @@
 #include <optional>
 
 class frmMain;
+struct ToolCapabilities;
 
 // The "Browse, Backup, and Delete" frame: queues copies of the chosen game to the PC, to another
 // console or to another local PS2 disk, and deletes a game at once.
@@ -23,6 +24,9 @@ public:
     void mnuHDD_Click(int index);
     // After a confirmation, deletes the list's current game and reads the disk's games again.
     void cmdDelete_Click();
+
+    // Disables Delete, with the reason as its tooltip, where the tool has no delete command.
+    void ShowToolCapabilities(const ToolCapabilities& capabilities);
 
     // The proposed image name for a title: the part after its last "\" or "/", then ".iso".
     static QString ProposedImageName(const QString& title);

@@ -2,6 +2,8 @@
 
 #include "interpret/QueryParser.h"
 #include "interpret/apply/Interpreter.h"
+#include "jobs/InstallDma.h"
+#include "jobs/JobCommands.h"
 #include "interpret/DiscInfoParser.h"
 #include "interpret/TextRules.h"
 #include "jobs/JobList.h"
@@ -12,12 +14,15 @@
 #include "shell/GuiSettings.h"
 #include "shell/frmMain.h"
 #include "tool/ToolSession.h"
+#include "tool/Paths.h"
+#include "tool/ToolGeneration.h"
 #include "tool/modMain.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -67,9 +72,23 @@ InstallPanel::InstallPanel(frmMain& main) : QObject(&main), f(main) {
     onOptionChosen(this, f.optISO, [this] { optISO_Click(); });
     onOptionChosen(this, f.optOptical, [this] { optOptical_Click(); });
     connect(f.cmbOptical, &QComboBox::currentIndexChanged, this, [this] {
-        if (!listingDrives) {
-            cmbOptical_Click();
+        if (listingDrives) {
+            return;
         }
+        cmbOptical_Click();
+        // A user's choice is reported once more as activated right after this; a change the
+        // program made is not, and the mark is gone by the next turn of the event loop.
+        choiceJustRead = true;
+        QTimer::singleShot(0, this, [this] { choiceJustRead = false; });
+    });
+    // Choosing the drive that is already chosen changes no index, yet the user may have
+    // swapped its disc: its disc is read again.
+    connect(f.cmbOptical, &QComboBox::activated, this, [this] {
+        if (choiceJustRead) {
+            choiceJustRead = false;
+            return;
+        }
+        cmbOptical_Click();
     });
     connect(f.cmdISO, &QPushButton::clicked, this, &InstallPanel::cmdISO_Click);
     connect(f.txtISO, &QLineEdit::textChanged, this, &InstallPanel::txtISO_Change);
@@ -78,6 +97,12 @@ InstallPanel::InstallPanel(frmMain& main) : QObject(&main), f(main) {
     connect(f.tmrCompat, &QTimer::timeout, this, &InstallPanel::tmrCompat_Timer);
     connect(f.cmdAddGame, &QPushButton::clicked, this, &InstallPanel::cmdAddGame_Click);
     f.txtGameName->installEventFilter(this);
+    for (const DmaChoice& choice : DmaChoices()) {
+        f.cmbInstallDMA->addItem(QLatin1String(choice.caption), QLatin1String(choice.argument));
+    }
+    f.cmbInstallDMA->setCurrentIndex(0);
+    connect(&toolGeneration(), &ToolGeneration::Known, this, &InstallPanel::ShowToolCapabilities);
+    ShowToolCapabilities(toolGeneration().Capabilities());
     f.cmdAddGame->installEventFilter(this);
 }
 
@@ -111,6 +136,20 @@ QString InstallPanel::FlagsText() const {
         }
     }
     return text;
+}
+
+QString InstallPanel::DmaText() const {
+    if (!f.cmbInstallDMA->isEnabled()) {
+        return {};
+    }
+    return f.cmbInstallDMA->currentData().toString();
+}
+
+void InstallPanel::ShowToolCapabilities(const ToolCapabilities& capabilities) {
+    // Old builds know no DMA argument at all.
+    const bool dma = capabilities.generation == ToolBuild::NotFound || capabilities.dmaAccepted;
+    f.cmbInstallDMA->setEnabled(dma);
+    f.lblInstallDMA->setEnabled(dma);
 }
 
 void InstallPanel::ResetFlags() {
@@ -181,7 +220,7 @@ void InstallPanel::cmdISO_Click() {
     FileDialogRequest request;
     request.filter = kImageFilter;
     request.defaultExtension = QStringLiteral("*.iso");
-    request.initialDirectory = ReadSetting(QStringLiteral("DefaultISO"));
+    request.initialDirectory = ReadSettingPath(QStringLiteral("DefaultISO"));
     const std::optional<QString> chosen = dialogs().OpenFile(&f, request);
     if (!chosen || chosen->isEmpty()) {
         // The flags stay: only the image and what was read from it are forgotten.
@@ -318,8 +357,17 @@ void InstallPanel::cmdAddGame_Click() {
     const QString source = fromImage
                                ? f.txtISO->text()
                                : ConnectionPanel::DeviceName(f.cmbOptical->currentText());
+    const ToolCapabilities& caps = toolGeneration().AwaitCapabilities();
+    if (caps.needsInstallFiles && !(FileExists(AppDir() + QStringLiteral("icon.bin")) &&
+                                    FileExists(AppDir() + QStringLiteral("PATINFO.ELF")))) {
+        ShowMessage(&f, MsgIcon::Warning,
+                    QStringLiteral("This hdl_dump needs icon.bin and PATINFO.ELF in the program's "
+                                   "folder to install games."));
+        return;
+    }
     f.Jobs->AddJob(QStringLiteral("Install"), source, destination, f.txtGameName->text(),
-                   f.txtGameStartup->text(), f.cmbType->currentText(), FlagsText());
+                   f.txtGameStartup->text(), f.cmbType->currentText(),
+                   FlagsCell(FlagsText(), DmaText()));
     // The size field shows GB with two decimals: close enough for the space check of a run.
     f.Jobs->SetSizeKb(f.Jobs->Count(),
                       static_cast<qint64>(

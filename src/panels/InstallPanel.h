@@ -4,6 +4,7 @@
 #include <optional>
 
 class frmMain;
+struct ToolCapabilities;
 
 // The "Install" frame: an ISO file or an optical drive as the source, the game's name, startup
 // file, type and compatibility flags, and "Add Install to Job Queue".
@@ -30,6 +31,10 @@ public:
 
     // "+n" for every checked flag in ascending order, e.g. "+2+8"; empty when none is checked.
     QString FlagsText() const;
+    // The chosen DMA argument ("*u2"), or "" for "Tool default" or a tool without DMA modes.
+    QString DmaText() const;
+    // Offers the DMA choice only where the tool takes a DMA argument.
+    void ShowToolCapabilities(const ToolCapabilities& capabilities);
     // Clears the check marks of all eight flags.
     void ResetFlags();
 
@@ -51,6 +56,8 @@ private:
     // The drive list is being refilled: Qt selects the first entry added to an empty list, which
     // must not read a disc the user never chose.
     bool listingDrives = false;
+    // The drive choice that has just been read by its index change.
+    bool choiceJustRead = false;
     // While a source is being read or was rejected, "Add Install to Job Queue" stays disabled;
     // this is the state the rest of the program last gave it, which it gets back once a source
     // is read.

@@ -31,7 +31,7 @@ void MakeIsoPanel::cmdMakeISO_Click() {
         "ISO Files (*.iso)|*.iso|CUE Files (*.cue)|*.cue|Nero Burning Image (*.nrg)|*.nrg|"
         "RecordNow! Global Image (*.gi)|*.gi|Sony CD/DVD Generator's Intermediate (*.iml)|*.iml|");
     request.defaultExtension = QStringLiteral("*.iso");
-    request.initialDirectory = ReadSetting(QStringLiteral("DefaultISO"));
+    request.initialDirectory = ReadSettingPath(QStringLiteral("DefaultISO"));
     request.proposedName = f.txtGameName->text() + QStringLiteral(".iso");
     const std::optional<QString> chosen = ChooseNewFile(&f, request);
     if (!chosen || chosen->isEmpty()) {

@@ -27,7 +27,8 @@ void refresh(frmMain& f, const QPointer<frmSettings>& settings) {
     ApplyFormatQuery(f, ConnectionPanel::DiscoverDrives());
     m.AwaitingFormatQuery = false;
     if (settings) {
-        settings->cmdFormat->setEnabled(settings->cmbHD->count() > 0);
+        settings->cmdFormat->setEnabled(settings->cmbHD->count() > 0 &&
+                                        frmSettings::FormatAvailable());
     }
 }
 } // namespace
@@ -52,6 +53,11 @@ void FormatTool::cmdFormat_Click() {
     frmMain& main = f;
     const QPointer<frmSettings> settings(&s);
     if (!ConnectionPanel::CheckToolPresent(main)) {
+        return;
+    }
+    // Where "initialize" only writes a boot record it must never run as a format.
+    if (!frmSettings::FormatAvailable()) {
+        settings->cmdFormat->setEnabled(false);
         return;
     }
     const int remembered = settings->cmbHD->currentIndex();

@@ -5,23 +5,25 @@
 #include <QDir>
 #include <QFile>
 #include <QList>
-#include <QStringList>
-#include <QStringView>
 
 namespace {
-const QString kSeparator = QStringLiteral(" = ");
+constexpr QByteArrayView kSeparator = " = ";
+
+const char* const kWrittenKeys[] = {
+    "auto_throttle",  "disc_database_file", "enable_aspi", "last_ip",
+    "limit_to_28bit", "partition_naming",   "target_kbps", "use_compression",
+};
 
 // A line ends at LF, at CR LF or at a lone CR; text after the last end is a line of its own
 // when it is not empty.
-QList<QStringView> splitLines(QStringView text) {
-    QList<QStringView> lines;
+QList<QByteArrayView> splitLines(QByteArrayView text) {
+    QList<QByteArrayView> lines;
     qsizetype start = 0;
     for (qsizetype at = 0; at < text.size(); ++at) {
-        const QChar c = text[at];
-        if (c == QLatin1Char('\n') || c == QLatin1Char('\r')) {
+        const char c = text[at];
+        if (c == '\n' || c == '\r') {
             lines.append(text.sliced(start, at - start));
-            if (c == QLatin1Char('\r') && at + 1 < text.size() &&
-                text[at + 1] == QLatin1Char('\n')) {
+            if (c == '\r' && at + 1 < text.size() && text[at + 1] == '\n') {
                 ++at;
             }
             start = at + 1;
@@ -33,51 +35,139 @@ QList<QStringView> splitLines(QStringView text) {
     return lines;
 }
 
-QString withoutQuotes(QStringView text) {
-    QString result = text.toString();
-    result.remove(QLatin1Char('"'));
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+QByteArrayView trimmedBlanks(QByteArrayView text) {
+    while (!text.isEmpty() && isBlank(text.front())) {
+        text = text.sliced(1);
+    }
+    while (!text.isEmpty() && isBlank(text.back())) {
+        text.chop(1);
+    }
+    return text;
+}
+
+QByteArray withoutQuotes(QByteArrayView text) {
+    QByteArray result = text.toByteArray();
+    result.replace("\"", "");
     return result;
 }
 
-struct ConfLine {
-    bool hasKey = false;
-    QString key;
-    QString value;
+// The end of a quoted word that starts after the quote at `from`: the index of the next quote
+// not escaped by a backslash, or the text's size when there is none.
+qsizetype closingQuote(QByteArrayView text, qsizetype from) {
+    for (qsizetype at = from; at < text.size(); ++at) {
+        if (text[at] == '\\') {
+            ++at;
+        } else if (text[at] == '"') {
+            return at;
+        }
+    }
+    return text.size();
+}
+
+QByteArray unescaped(QByteArrayView text) {
+    QByteArray result;
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        const char c = text[at];
+        if (c != '\\' || at + 1 == text.size()) {
+            result += c;
+            continue;
+        }
+        const char next = text[++at];
+        switch (next) {
+        case '\\':
+        case '"':
+            result += next;
+            break;
+        case 'n':
+            result += '\n';
+            break;
+        case 'r':
+            result += '\r';
+            break;
+        case 't':
+            result += '\t';
+            break;
+        default:
+            result += c;
+            result += next;
+        }
+    }
+    return result;
+}
+
+struct ToolLine {
+    bool isKey = false;
+    QByteArray key;
+    // Where the value starts and ends in the line, as the tool takes it (without quotes).
+    QByteArrayView value;
 };
 
-// Reads one line of the form
-//   "key" = "value"
-// split at the first " = "; the key loses its quotes and surrounding blanks, the value only
-// its quotes. A line without " = " has no key.
-ConfLine parseLine(QStringView line) {
-    ConfLine parsed;
-    const qsizetype at = line.indexOf(kSeparator);
-    if (at < 0) {
-        return parsed;
+// Reads a line the way hdl_dump reads its settings file:
+//   "key" = "value"      key=value      "key"=value      key = "value"
+// leading blanks skipped; a quoted key or value ends at the next quote that no backslash
+// escapes, an unquoted key at "=", an unquoted value at the line's end, both trimmed.
+ToolLine readToolLine(QByteArrayView line) {
+    ToolLine parsed;
+    qsizetype at = 0;
+    while (at < line.size() && isBlank(line[at])) {
+        ++at;
     }
-    parsed.hasKey = true;
-    parsed.key = interpret::TrimBlanks(withoutQuotes(line.first(at)));
-    parsed.value = withoutQuotes(line.sliced(at + kSeparator.size()));
+    qsizetype equals = -1;
+    if (at < line.size() && line[at] == '"') {
+        const qsizetype close = closingQuote(line, at + 1);
+        if (close >= line.size()) {
+            return parsed;
+        }
+        parsed.key = unescaped(line.sliced(at + 1, close - at - 1));
+        at = close + 1;
+        while (at < line.size() && isBlank(line[at])) {
+            ++at;
+        }
+        if (at >= line.size() || line[at] != '=') {
+            return parsed;
+        }
+        equals = at;
+    } else {
+        equals = line.indexOf('=', at);
+        if (equals < 0) {
+            return parsed;
+        }
+        parsed.key = trimmedBlanks(line.sliced(at, equals - at)).toByteArray();
+    }
+    parsed.isKey = true;
+    QByteArrayView rest = line.sliced(equals + 1);
+    while (!rest.isEmpty() && isBlank(rest.front())) {
+        rest = rest.sliced(1);
+    }
+    if (rest.startsWith('"')) {
+        parsed.value = rest.sliced(1, closingQuote(rest, 1) - 1);
+    } else {
+        parsed.value = trimmedBlanks(rest);
+    }
     return parsed;
 }
 
-const QStringList& writtenKeys() {
-    static const QStringList keys = {
-        QStringLiteral("auto_throttle"),  QStringLiteral("disc_database_file"),
-        QStringLiteral("enable_aspi"),    QStringLiteral("last_ip"),
-        QStringLiteral("limit_to_28bit"), QStringLiteral("partition_naming"),
-        QStringLiteral("target_kbps"),    QStringLiteral("use_compression"),
-    };
-    return keys;
+int writtenKeyIndex(const QByteArray& key) {
+    for (int i = 0; i < static_cast<int>(std::size(kWrittenKeys)); ++i) {
+        if (key == kWrittenKeys[i]) {
+            return i;
+        }
+    }
+    return -1;
 }
 
-QString confLine(const QString& key, const QString& value) {
-    return QLatin1Char('"') + key + QLatin1Char('"') + kSeparator + QLatin1Char('"') + value +
-           QLatin1Char('"') + QLatin1Char('\n');
+QByteArray confLine(QByteArrayView key, QByteArrayView value) {
+    return '"' + key.toByteArray() + "\" = \"" + value.toByteArray() + "\"\n";
 }
 
-QString yesNo(bool checked) {
-    return checked ? QStringLiteral("yes") : QStringLiteral("no");
+QByteArrayView yesNo(bool checked) { return checked ? "yes" : "no"; }
+
+QString halvedBackslashes(const QByteArray& value) {
+    QString path = QString::fromUtf8(value);
+    path.replace(QStringLiteral("\\\\"), QStringLiteral("\\"));
+    return path;
 }
 } // namespace
 
@@ -92,76 +182,93 @@ QString DefaultHdlDumpConfPath() {
     return home + QStringLiteral(".hdl_dump.conf");
 }
 
-void ApplyHdlDumpConfText(const QString& text, HdlDumpConfValues& values) {
-    for (const QStringView line : splitLines(text)) {
-        const ConfLine parsed = parseLine(line);
-        if (!parsed.hasKey) {
+bool IsWrittenConfKeyLine(QByteArrayView line) {
+    const ToolLine parsed = readToolLine(line);
+    return parsed.isKey && writtenKeyIndex(parsed.key) >= 0;
+}
+
+void ApplyHdlDumpConfText(QByteArrayView bytes, HdlDumpConfValues& values,
+                          HdlDumpConfRawTexts* raw) {
+    for (const QByteArrayView line : splitLines(bytes)) {
+        // The tool decides which key a line is; the value of a line in the program's own form
+        // is read as the program has always read it: everything after " = ", without quotes.
+        const ToolLine parsed = readToolLine(line);
+        if (!parsed.isKey) {
             continue;
         }
-        const QString& key = parsed.key;
-        const QString& value = parsed.value;
-        if (key == QLatin1String("auto_throttle")) {
+        const qsizetype separator = line.indexOf(kSeparator);
+        const QByteArray value = separator >= 0
+                                     ? withoutQuotes(line.sliced(separator + kSeparator.size()))
+                                     : withoutQuotes(parsed.value);
+        const QByteArray& key = parsed.key;
+        if (key == "auto_throttle") {
             // Only the two states the program writes change the box; other numbers from a
             // hand-edited file leave it as it is.
-            const double number = interpret::NumericValue(value);
+            const double number = interpret::NumericValue(QString::fromUtf8(value));
             if (number == 1.0) {
                 values.autoThrottle = true;
             } else if (number == 0.0) {
                 values.autoThrottle = false;
             }
-        } else if (key == QLatin1String("disc_database_file")) {
-            QString path = value;
-            path.replace(QStringLiteral("\\\\"), QStringLiteral("\\"));
-            values.discDatabase = path;
-        } else if (key == QLatin1String("enable_aspi")) {
-            values.enableAspi = value == QLatin1String("yes");
-        } else if (key == QLatin1String("limit_to_28bit")) {
-            values.limit28bit = value == QLatin1String("yes");
-        } else if (key == QLatin1String("partition_naming")) {
-            if (value == QLatin1String("toxicos")) {
+        } else if (key == "disc_database_file") {
+            values.discDatabase = halvedBackslashes(value);
+            if (raw) {
+                raw->discDatabase = value;
+            }
+        } else if (key == "enable_aspi") {
+            values.enableAspi = value == "yes";
+        } else if (key == "limit_to_28bit") {
+            values.limit28bit = value == "yes";
+        } else if (key == "partition_naming") {
+            if (value == "toxicos") {
                 values.toxicOs = true;
             }
-        } else if (key == QLatin1String("target_kbps")) {
-            values.targetKbps = value;
-        } else if (key == QLatin1String("use_compression")) {
-            values.useCompression = value == QLatin1String("yes");
+        } else if (key == "target_kbps") {
+            values.targetKbps = QString::fromUtf8(value);
+            if (raw) {
+                raw->targetKbps = value;
+            }
+        } else if (key == "use_compression") {
+            values.useCompression = value == "yes";
         }
     }
 }
 
-QString BuildHdlDumpConfText(const HdlDumpConfValues& values, const QString& existingText) {
+QByteArray BuildHdlDumpConfText(const HdlDumpConfValues& values, QByteArrayView existing,
+                                const HdlDumpConfRawTexts& keep) {
     QString discDatabase = values.discDatabase;
     discDatabase.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
 
-    QString text;
-    text += confLine(QStringLiteral("auto_throttle"),
-                     values.autoThrottle ? QStringLiteral("1") : QStringLiteral("0"));
-    text += confLine(QStringLiteral("disc_database_file"), discDatabase);
-    text += confLine(QStringLiteral("enable_aspi"), yesNo(values.enableAspi));
-    text += confLine(QStringLiteral("last_ip"), QStringLiteral("192.168.0.10"));
-    text += confLine(QStringLiteral("limit_to_28bit"), yesNo(values.limit28bit));
-    text += QStringLiteral("\"partition_naming\" = \"toxicos\"\n");
-    text += confLine(QStringLiteral("target_kbps"), values.targetKbps);
-    text += confLine(QStringLiteral("use_compression"), yesNo(values.useCompression));
+    QByteArray text;
+    text += confLine("auto_throttle", values.autoThrottle ? "1" : "0");
+    text += confLine("disc_database_file", keep.discDatabase ? *keep.discDatabase
+                                                             : discDatabase.toUtf8());
+    text += confLine("enable_aspi", yesNo(values.enableAspi));
+    text += confLine("last_ip", "192.168.0.10");
+    text += confLine("limit_to_28bit", yesNo(values.limit28bit));
+    text += "\"partition_naming\" = \"toxicos\"\n";
+    text += confLine("target_kbps", keep.targetKbps ? *keep.targetKbps : values.targetKbps.toUtf8());
+    text += confLine("use_compression", yesNo(values.useCompression));
 
     // hdl_dump reads more settings than the tab shows; dropping them on every save would
-    // silently reset whatever the user set by hand.
-    for (const QStringView line : splitLines(existingText)) {
-        const ConfLine parsed = parseLine(line);
-        if (parsed.hasKey && writtenKeys().contains(parsed.key)) {
+    // silently reset whatever the user set by hand. A line the tool reads as one of the eight
+    // goes, whatever its spelling: the tool takes the last line of a key, so a kept old line
+    // would win over the one just written.
+    for (const QByteArrayView line : splitLines(existing)) {
+        if (IsWrittenConfKeyLine(line)) {
             continue;
         }
         text += line;
-        text += QLatin1Char('\n');
+        text += '\n';
     }
     return text;
 }
 
-bool ReadTextFile(const QString& path, QString& text) {
+bool ReadBytesFile(const QString& path, QByteArray& bytes) {
     QFile input(path);
     if (!input.open(QIODevice::ReadOnly)) {
         return false;
     }
-    text = QString::fromUtf8(input.readAll());
+    bytes = input.readAll();
     return true;
 }

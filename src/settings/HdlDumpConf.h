@@ -1,5 +1,8 @@
 #pragma once
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
+#include <optional>
 
 // The file that the Linux hdl_dump reads its settings from: $HOME/.hdl_dump.conf, with the
 // home folder taken from the environment and, when HOME is empty, from the system.
@@ -19,12 +22,27 @@ struct HdlDumpConfValues {
     bool operator==(const HdlDumpConfValues&) const = default;
 };
 
-// Applies every line of a file's text to the values, in file order, so a repeated key's last
-// line wins; keys that do not occur leave their values as they were.
-void ApplyHdlDumpConfText(const QString& text, HdlDumpConfValues& values);
-// The eight lines the program writes, in order, each ended by LF; then every line of
-// existingText whose key is not one of the eight, unchanged and in order, each ended by LF.
-QString BuildHdlDumpConfText(const HdlDumpConfValues& values, const QString& existingText);
-// Reads a whole file as UTF-8 text (invalid bytes become replacement characters); false when
-// the file cannot be opened.
-bool ReadTextFile(const QString& path, QString& text);
+// The two text values exactly as the file held them (between the quotes, escapes as written),
+// for writing back unchanged what the user did not edit: bytes that are not UTF-8, or a value
+// longer than a text box holds.
+struct HdlDumpConfRawTexts {
+    std::optional<QByteArray> discDatabase;
+    std::optional<QByteArray> targetKbps;
+};
+
+// Applies every line of a file to the values, in file order, so a repeated key's last line
+// wins; keys that do not occur leave their values as they were. A line counts as one of the
+// keys exactly when hdl_dump itself reads it as that key. When raw is given, it receives the
+// text values as the file held them.
+void ApplyHdlDumpConfText(QByteArrayView bytes, HdlDumpConfValues& values,
+                          HdlDumpConfRawTexts* raw = nullptr);
+// The eight lines the program writes, in order, each ended by LF; then every line of existing
+// that hdl_dump does not read as one of the eight keys, byte for byte and in order, each ended
+// by LF. A raw text given in keep is written as it stands instead of its value.
+QByteArray BuildHdlDumpConfText(const HdlDumpConfValues& values, QByteArrayView existing,
+                                const HdlDumpConfRawTexts& keep = {});
+// True when hdl_dump reads the line (without its end) as one of the eight keys the program
+// writes.
+bool IsWrittenConfKeyLine(QByteArrayView line);
+// Reads a whole file's bytes; false when the file cannot be opened.
+bool ReadBytesFile(const QString& path, QByteArray& bytes);

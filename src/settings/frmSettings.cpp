@@ -10,7 +10,9 @@
 #include "shell/IniFile.h"
 #include "shell/Twips.h"
 #include "shell/frmMain.h"
+#include "interpret/ToolGenerationParser.h"
 #include "tool/Paths.h"
+#include "tool/ToolGeneration.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -155,6 +157,7 @@ void frmSettings::buildHdlDumpFrame() {
     lblDiscDatabase = MakeLabel(fmHDL_Dump, "lblDiscDatabase",
                                 QStringLiteral("Disc Database File:"), 120, 2085, 1515, 255);
     txtDiscDatabase = MakeTextBox(fmHDL_Dump, "txtDiscDatabase", 1680, 2055, 3015, 285);
+    lblToolGeneration = MakeLabel(fmHDL_Dump, "lblToolGeneration", QString(), 120, 2400, 4575, 225);
 }
 
 void frmSettings::buildGuiFrame() {
@@ -190,6 +193,11 @@ void frmSettings::buildToolsFrame() {
     cmdFormat =
         MakeButton(fmTools, "cmdFormat", QStringLiteral("Format this Drive"), 120, 1260, 1815, 315);
     cmdFormat->setEnabled(false);
+    lblFormatUnavailable = MakeLabel(fmTools, "lblFormatUnavailable",
+                                     QStringLiteral("This hdl_dump cannot format disks."), 2040,
+                                     1230, 2655, 450);
+    lblFormatUnavailable->setWordWrap(true);
+    lblFormatUnavailable->hide();
     lineTools = MakeLine(fmTools, "lineTools", false, 120, 1740, 4575, 30);
 }
 
@@ -203,9 +211,28 @@ void frmSettings::placeWindow() {
         PlaceTwips(fm, kFrameLeft, kFrameTop, frameWidth, frameHeight);
         fm->raise();
     }
+    // Room below the disc database box for the line that names the tool's generation; it ends
+    // above "Save and Exit".
+    PlaceTwips(fmHDL_Dump, kFrameLeft, kFrameTop, frameWidth, frameHeight + 210);
+}
+
+void frmSettings::ShowToolCapabilities(const ToolCapabilities& capabilities) {
+    lblToolGeneration->setText(interpret::ToolGenerationText(capabilities.generation));
+    // A build whose "initialize" only writes a boot record must never be asked to format.
+    const bool canFormat = capabilities.formatAvailable();
+    lblFormatUnavailable->setVisible(!canFormat);
+    if (!canFormat) {
+        cmdFormat->setEnabled(false);
+    }
+}
+
+bool frmSettings::FormatAvailable() {
+    return toolGeneration().AwaitCapabilities().formatAvailable();
 }
 
 void frmSettings::connectControls() {
+    connect(&toolGeneration(), &ToolGeneration::Known, this, &frmSettings::ShowToolCapabilities);
+    ShowToolCapabilities(toolGeneration().Capabilities());
     connect(TabStrip2, &QTabBar::currentChanged, this, &frmSettings::TabStrip2_Click);
     for (const GuiBoxBinding& binding : kGuiBoxes) {
         QCheckBox* box = this->*binding.control;
@@ -246,8 +273,8 @@ void frmSettings::LoadGuiSettings() {
     txtHDLDumpConfig->setText(HdlDumpConfPath());
 }
 
-QString frmSettings::HdlDumpConfPath() {
-    const QString stored = ReadSetting(kKeyHdlConfig);
+QString frmSettings::HdlDumpConfPath(bool* tooLong) {
+    const QString stored = ReadSetting(kKeyHdlConfig, tooLong);
     // Only an unwritable config.cfg leaves the key empty; the tool's own default is then the
     // best guess of where the user's file is.
     return stored.isEmpty() ? DefaultHdlDumpConfPath() : stored;
@@ -273,31 +300,61 @@ void frmSettings::ShowConfValues(const HdlDumpConfValues& values) {
     }
 }
 
+namespace {
+const QString kPathTooLong = QStringLiteral("The hdl_dump config file path is too long.");
+} // namespace
+
 void frmSettings::LoadHdlDumpConf() {
-    const QString path = HdlDumpConfPath();
+    bool tooLong = false;
+    const QString path = HdlDumpConfPath(&tooLong);
+    // The cut path names some other file, which must be neither read nor written.
+    if (tooLong) {
+        ShowMessage(this, MsgIcon::Warning, kPathTooLong);
+        return;
+    }
     if (!FileExists(path)) {
         ShowMessage(this, MsgIcon::Warning, notFoundText(path));
         return;
     }
-    QString text;
-    if (!ReadTextFile(path, text)) {
+    QByteArray bytes;
+    if (!ReadBytesFile(path, bytes)) {
         // The save refuses to replace a file it cannot read, so nothing is lost by keeping
         // the tab as it is.
         return;
     }
     HdlDumpConfValues values = ConfValues();
-    ApplyHdlDumpConfText(text, values);
+    HdlDumpConfRawTexts raw;
+    ApplyHdlDumpConfText(bytes, values, &raw);
     ShowConfValues(values);
+    // What the boxes show after a text box has cut a value to its length.
+    if (raw.discDatabase) {
+        keptDiscDatabase = KeptText{*raw.discDatabase, txtDiscDatabase->text()};
+    }
+    if (raw.targetKbps) {
+        keptTargetKbps = KeptText{*raw.targetKbps, txtTargetkbps->text()};
+    }
 }
 
 bool frmSettings::SaveHdlDumpConf() {
-    const QString path = HdlDumpConfPath();
-    QString existing;
+    bool tooLong = false;
+    const QString path = HdlDumpConfPath(&tooLong);
+    if (tooLong) {
+        ShowMessage(this, MsgIcon::Warning, kPathTooLong);
+        return false;
+    }
+    QByteArray existing;
     // The file's other lines are kept; a file that exists but cannot be read would lose them,
     // so it is not replaced.
-    bool ok = !FileExists(path) || ReadTextFile(path, existing);
+    bool ok = !FileExists(path) || ReadBytesFile(path, existing);
     if (ok) {
-        ok = WriteFileAtomically(path, BuildHdlDumpConfText(ConfValues(), existing).toUtf8());
+        HdlDumpConfRawTexts keep;
+        if (keptDiscDatabase && txtDiscDatabase->text() == keptDiscDatabase->shown) {
+            keep.discDatabase = keptDiscDatabase->raw;
+        }
+        if (keptTargetKbps && txtTargetkbps->text() == keptTargetKbps->shown) {
+            keep.targetKbps = keptTargetKbps->raw;
+        }
+        ok = WriteFileAtomically(path, BuildHdlDumpConfText(ConfValues(), existing, keep));
     }
     if (!ok) {
         ShowMessage(this, MsgIcon::Warning,
@@ -307,19 +364,26 @@ bool frmSettings::SaveHdlDumpConf() {
     return ok;
 }
 
-void frmSettings::Unload() {
+bool frmSettings::Unload() {
     if (unloaded) {
-        return;
+        return true;
+    }
+    // The path can only be mended in this window, so it stays open with the user's edits.
+    if (!SaveHdlDumpConf()) {
+        return false;
     }
     unloaded = true;
-    SaveHdlDumpConf();
     hide();
     f.SettingsWindowUnloaded();
+    return true;
 }
 
 void frmSettings::closeEvent(QCloseEvent* event) {
-    event->accept();
-    Unload();
+    if (Unload()) {
+        event->accept();
+    } else {
+        event->ignore();
+    }
 }
 
 void frmSettings::TabStrip2_Click(int index) {
@@ -369,13 +433,23 @@ void frmSettings::cmdDefaultISO_Click() {
 
 void frmSettings::cmdHDLDumpConfig_Click() {
     FileDialogRequest request;
-    request.filter = QStringLiteral("HDL_Dump Config File|hdl_dump.conf|");
+    // The Linux tool's own file is the hidden ~/.hdl_dump.conf, and a user may keep the file
+    // under any name.
+    request.filter =
+        QStringLiteral("HDL_Dump Config File|hdl_dump.conf;.hdl_dump.conf|All files|*|");
+    request.showHidden = true;
     request.initialDirectory = ReadSetting(kKeyHdlConfig);
     const std::optional<QString> chosen = dialogs().OpenFile(this, request);
-    if (!chosen || chosen->isEmpty() ||
-        chosen->right(13).toLower() != QLatin1String("hdl_dump.conf")) {
+    if (!chosen || chosen->isEmpty()) {
         return;
     }
-    txtHDLDumpConfig->setText(*chosen);
-    WriteSetting(kKeyHdlConfig, *chosen);
+    // config.cfg hands back at most 254 characters, so a longer path would later name another
+    // file.
+    const QString& stored = *chosen;
+    if (stored.size() > kMaxIniValueLength) {
+        ShowMessage(this, MsgIcon::Warning, kPathTooLong);
+        return;
+    }
+    txtHDLDumpConfig->setText(stored);
+    WriteSetting(kKeyHdlConfig, stored);
 }

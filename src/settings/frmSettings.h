@@ -1,5 +1,7 @@
 #pragma once
+#include <QByteArray>
 #include <QWidget>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -12,6 +14,7 @@ class QTabBar;
 class frmMain;
 class FormatTool;
 struct HdlDumpConfValues;
+struct ToolCapabilities;
 
 // The " Settings & Tools" window: the "HDL_Dump" tab edits hdl_dump.conf (written by "Save and
 // Exit"), the "GUI" tab edits config.cfg (written at every change), the "Tools" tab formats a
@@ -32,11 +35,13 @@ public:
     // lines; on failure the old file stays as it was, the user is warned and false is returned.
     bool SaveHdlDumpConf();
     // "Save and Exit": saves hdl_dump.conf, hides the window and lets the main window forget it.
-    void Unload();
+    // A failed save keeps the window open with the user's edits; false then.
+    bool Unload();
 
     // The file the "HDL_Dump" tab is read from and saved to: hdl_config, or the default path
-    // while config.cfg holds none.
-    static QString HdlDumpConfPath();
+    // while config.cfg holds none. When tooLong is given, it tells that the stored path is
+    // longer than a setting can be read back, so the path returned is not the user's.
+    static QString HdlDumpConfPath(bool* tooLong = nullptr);
     // The "HDL_Dump" tab's states as values of hdl_dump.conf.
     HdlDumpConfValues ConfValues() const;
     // Shows values in the "HDL_Dump" tab.
@@ -66,6 +71,8 @@ public:
     QLineEdit* txtTargetkbps = nullptr;
     QLabel* lblDiscDatabase = nullptr;
     QLineEdit* txtDiscDatabase = nullptr;
+    // Which generation of hdl_dump is in use, as the last probe found.
+    QLabel* lblToolGeneration = nullptr;
 
     // "GUI"
     QFrame* fmGUI = nullptr;
@@ -88,7 +95,15 @@ public:
     // The format tool's disk list, filled by the drive query.
     QComboBox* cmbHD = nullptr;
     QPushButton* cmdFormat = nullptr;
+    // Shown beside "Format this Drive" when the tool cannot format.
+    QLabel* lblFormatUnavailable = nullptr;
     QFrame* lineTools = nullptr;
+
+    // Shows what the tool can do: the generation line, and the format button only where the
+    // tool's "initialize" formats.
+    void ShowToolCapabilities(const ToolCapabilities& capabilities);
+    // True when the tool in use formats disks (waits for a running probe).
+    static bool FormatAvailable();
 
     // The "Tools" tab's handlers.
     FormatTool* Format = nullptr;
@@ -110,6 +125,15 @@ private:
     void cmdDefaultISO_Click();
     void cmdHDLDumpConfig_Click();
     void LoadGuiSettings();
+
+    // The text boxes' values as the file held them, with the text the box showed for each: a
+    // box the user leaves as it was is written back byte for byte.
+    struct KeptText {
+        QByteArray raw;
+        QString shown;
+    };
+    std::optional<KeptText> keptDiscDatabase;
+    std::optional<KeptText> keptTargetKbps;
 
     frmMain& f;
     bool unloaded = false;

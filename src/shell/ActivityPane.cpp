@@ -1,5 +1,6 @@
 #include "shell/ActivityPane.h"
 
+#include "interpret/AnsiEscapes.h"
 #include "interpret/apply/Interpreter.h"
 #include "shell/Dialogs.h"
 #include "shell/frmMain.h"
@@ -61,5 +62,6 @@ void ActivityPane::Refresh() {
         return;
     }
     stale = false;
-    f.txtOutput->setPlainText(lastChunk);
+    // The current tool colours its usage and help texts; the pane shows the words only.
+    f.txtOutput->setPlainText(interpret::StripAnsiEscapes(lastChunk));
 }

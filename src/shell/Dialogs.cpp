@@ -50,6 +50,9 @@ public:
                            QtFilterFromPipeFilter(request.filter));
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setFileMode(QFileDialog::ExistingFile);
+        if (request.showHidden) {
+            dialog.setFilter(dialog.filter() | QDir::Hidden);
+        }
         return run(dialog, request);
     }
 

@@ -20,6 +20,8 @@ struct FileDialogRequest {
     // False for files the tool creates itself: it never overwrites one, so the dialog must not
     // offer to replace it.
     bool offerReplace = true;
+    // Lists hidden files too, such as the tool's own ~/.hdl_dump.conf.
+    bool showHidden = false;
 };
 
 // Every modal box the program shows goes through here, so tests can script the answers.

@@ -12,8 +12,14 @@ const QString& section() {
 }
 } // namespace
 
-QString ReadSetting(const QString& key) {
-    return ReadIniValue(section(), key, ConfigPath());
+QString ReadSetting(const QString& key, bool* cut) {
+    return ReadIniValue(section(), key, ConfigPath(), cut);
+}
+
+QString ReadSettingPath(const QString& key) {
+    bool cut = false;
+    QString path = ReadSetting(key, &cut);
+    return cut ? QString() : path;
 }
 
 void WriteSetting(const QString& key, const QString& value) {

@@ -6,7 +6,11 @@
 // next read anywhere returns.
 
 // The key's value as stored (at most 254 characters); empty text when the file or key is missing.
-QString ReadSetting(const QString& key);
+// When cut is given, it tells whether a longer stored value was cut to that length.
+QString ReadSetting(const QString& key, bool* cut = nullptr);
+// A stored path; empty text when the stored one is longer than a read hands back, since the cut
+// text would name some other place.
+QString ReadSettingPath(const QString& key);
 // Stores the value under the key; a failed write is ignored and leaves the old file as it was.
 void WriteSetting(const QString& key, const QString& value);
 // Writes the nine defaults of a new settings file, in their order, keeping any other lines.

@@ -6,12 +6,12 @@
 #include <QStringDecoder>
 #include <cerrno>
 #include <cstdlib>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
-// The Windows profile service hands back at most this many characters of a value.
-constexpr qsizetype kMaxValueLength = 254;
+constexpr qsizetype kMaxValueLength = kMaxIniValueLength;
 
 bool isPadding(char c) {
     return c == ' ' || c == '\t' || c == '\r';
@@ -81,23 +81,25 @@ bool sameName(QByteArrayView name, const QString& wanted) {
     return QString::compare(fromFileText(name), wanted, Qt::CaseInsensitive) == 0;
 }
 
-// The file's lines without their ends; a CR before the LF belongs to the end, so LF and CR LF
-// files read alike. Text after the last LF is a line of its own when it is not empty.
+// The file's lines without their ends: a line ends at LF, CR LF or a lone CR (an editor of the
+// old Mac convention), so all three read alike. Text after the last end is a line of its own
+// when it is not empty.
 QList<QByteArrayView> splitLines(QByteArrayView bytes) {
     QList<QByteArrayView> lines;
     qsizetype start = 0;
-    while (start < bytes.size()) {
-        qsizetype end = bytes.indexOf('\n', start);
-        const qsizetype next = end < 0 ? bytes.size() : end + 1;
-        if (end < 0) {
-            end = bytes.size();
+    for (qsizetype at = 0; at < bytes.size(); ++at) {
+        const char c = bytes[at];
+        if (c != '\n' && c != '\r') {
+            continue;
         }
-        QByteArrayView line = bytes.sliced(start, end - start);
-        if (line.endsWith('\r')) {
-            line.chop(1);
+        lines.append(bytes.sliced(start, at - start));
+        if (c == '\r' && at + 1 < bytes.size() && bytes[at + 1] == '\n') {
+            ++at;
         }
-        lines.append(line);
-        start = next;
+        start = at + 1;
+    }
+    if (start < bytes.size()) {
+        lines.append(bytes.sliced(start));
     }
     return lines;
 }
@@ -110,7 +112,7 @@ QString onOneLine(QString text) {
     return text;
 }
 
-QString readValue(const QByteArray& bytes, const QString& section, const QString& key) {
+QString readValue(const QByteArray& bytes, const QString& section, const QString& key, bool* cut) {
     bool inSection = false;
     for (const QByteArrayView line : splitLines(bytes)) {
         const IniLine parsed = parseLine(line);
@@ -126,6 +128,9 @@ QString readValue(const QByteArray& bytes, const QString& section, const QString
                 value = value.sliced(1, value.size() - 2);
             }
             QString text = fromFileText(value);
+            if (cut) {
+                *cut = text.size() > kMaxValueLength;
+            }
             if (text.size() > kMaxValueLength) {
                 qsizetype keep = kMaxValueLength;
                 if (text.at(keep - 1).isHighSurrogate()) {
@@ -175,14 +180,17 @@ void setValue(QList<QByteArray>& lines, const QString& section, const QString& k
 }
 } // namespace
 
-QString ReadIniValue(const QString& section, const QString& key, const QString& file) {
+QString ReadIniValue(const QString& section, const QString& key, const QString& file, bool* cut) {
+    if (cut) {
+        *cut = false;
+    }
     QFile input(file);
     if (!input.open(QIODevice::ReadOnly)) {
         return {};
     }
     const QByteArray bytes = input.readAll();
     input.close();
-    return readValue(bytes, onOneLine(section), onOneLine(key));
+    return readValue(bytes, onOneLine(section), onOneLine(key), cut);
 }
 
 bool WriteIniValue(const QString& section, const QString& key, const QString& value,
@@ -226,13 +234,36 @@ bool WriteIniValues(const QString& section, const QList<std::pair<QString, QStri
     return WriteFileAtomically(file, bytes);
 }
 
+namespace {
+// The file a path finally names, following symbolic links (relative ones from the link's own
+// folder); nullopt for a loop of links.
+std::optional<QString> linkTarget(const QString& path) {
+    constexpr int kMaxLinks = 40;
+    QString current = QFileInfo(path).absoluteFilePath();
+    for (int depth = 0; depth < kMaxLinks; ++depth) {
+        const QFileInfo info(current);
+        if (!info.isSymLink()) {
+            return current;
+        }
+        current = info.symLinkTarget();
+        if (current.isEmpty()) {
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+} // namespace
+
 bool WriteFileAtomically(const QString& path, const QByteArray& bytes) {
     // QSaveFile of Qt 6.4 reports success after a write that failed for want of space and
     // then renames the empty file over the old one, so every step is checked here instead.
-    QFileInfo info(path);
-    if (info.isSymLink() && info.exists()) {
-        info = QFileInfo(info.canonicalFilePath());
+    // A rename over a link would replace the link by a plain file, so the link's target is
+    // what gets written.
+    const std::optional<QString> resolved = linkTarget(path);
+    if (!resolved) {
+        return false;
     }
+    const QFileInfo info(*resolved);
     const QByteArray target = QFile::encodeName(info.absoluteFilePath());
     QByteArray temporary = QFile::encodeName(info.absolutePath() + QStringLiteral("/.") +
                                              info.fileName() + QStringLiteral(".XXXXXX"));

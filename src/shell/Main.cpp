@@ -5,6 +5,7 @@
 #include "shell/GuiSettings.h"
 #include "shell/Twips.h"
 #include "shell/frmMain.h"
+#include "tool/ToolGeneration.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -57,5 +58,7 @@ frmMain* Main() {
     }
     main->show();
     main->Jobs->LoadSavedQueue();
+    // After the window is up, so the start does not wait for the tool.
+    toolGeneration().StartIfChanged();
     return main;
 }

@@ -1,4 +1,6 @@
 #include "shell/frmMain.h"
+#include "interpret/ToolGenerationParser.h"
+#include "tool/ToolGeneration.h"
 
 #include "interpret/apply/Interpreter.h"
 #include "jobs/JobList.h"
@@ -81,6 +83,7 @@ frmMain::frmMain() : QWidget(nullptr) {
     buildMenus();
 
     // The load step: the one runner for the window's life, then the type list.
+    SetToolGenerationReader(&interpret::ParseToolGeneration);
     Tool = new ToolSession(this);
     StdIO = Tool->Runner();
     StdIO->SetWorkingDirectory(AppDir());
@@ -193,6 +196,8 @@ void frmMain::buildInstallFrame() {
     txtGameSize = MakeTextBox(fmInstall, "txtGameSize", 3480, 2085, 855, 285, true, true);
     lblType = MakeLabel(fmInstall, "lblType", QStringLiteral("Type:"), 240, 2445, 1035, 255);
     cmbType = MakeDropDown(fmInstall, "cmbType", 1320, 2415, 1575, 315);
+    lblInstallDMA = MakeLabel(fmInstall, "lblInstallDMA", QStringLiteral("DMA:"), 3000, 2445, 435, 255);
+    cmbInstallDMA = MakeDropDown(fmInstall, "cmbInstallDMA", 3480, 2415, 1260, 315);
     cmdCompat = MakeButton(fmInstall, "cmdCompat", QStringLiteral("Set Compatibility Flags"), 180,
                            2880, 2175, 255);
     cmdCompat->setEnabled(false);

@@ -133,6 +133,9 @@ public:
     QLineEdit* txtGameSize = nullptr;
     QLabel* lblType = nullptr;
     QComboBox* cmbType = nullptr;
+    // The DMA mode of the install: "Tool default" or one the tool is given.
+    QLabel* lblInstallDMA = nullptr;
+    QComboBox* cmbInstallDMA = nullptr;
     QPushButton* cmdCompat = nullptr;
     QPushButton* cmdAddGame = nullptr;
 

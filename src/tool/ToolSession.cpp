@@ -2,6 +2,7 @@
 
 #include "tool/Paths.h"
 #include "tool/QuoteIfSpaced.h"
+#include "tool/ToolGeneration.h"
 #include "tool/cStdIO.h"
 
 #include <QElapsedTimer>
@@ -68,6 +69,8 @@ bool ToolSession::runOnce(const QString& arguments) {
 }
 
 qint16 ToolSession::HDL_Command(const QString& strCommand) {
+    // Commands are built for the tool's generation, and only one hdl_dump runs at a time.
+    toolGeneration().AwaitCapabilities();
     OutputArrived = false;
     for (int attempt = 1;; ++attempt) {
         if (runner->Ready()) {
@@ -99,6 +102,7 @@ qint16 ToolSession::HDL_Command(const QString& strCommand) {
 }
 
 void ToolSession::HDL_Execute(const QString& strRawCommand) {
+    toolGeneration().AwaitCapabilities();
     if (!runner->Ready()) {
         emit notice(Notice::Critical, QStringLiteral("Unexpected error."));
         return;
@@ -108,6 +112,7 @@ void ToolSession::HDL_Execute(const QString& strRawCommand) {
 }
 
 QString ToolSession::RunDirect(const QString& arguments) {
+    toolGeneration().AwaitCapabilities();
     if (!runOnce(arguments)) {
         return {};
     }

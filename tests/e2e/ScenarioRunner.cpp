@@ -420,6 +420,10 @@ struct ScenarioRunner::State {
             for (const QJsonValue& v : QJsonDocument::fromJson(line).array()) {
                 argv << v.toString();
             }
+            // The program's own probe of the tool's generation is not a step of the scenario.
+            if (argv.isEmpty() || argv == QStringList{QStringLiteral("inject_dvd")}) {
+                continue;
+            }
             all << argv;
         }
         return all;

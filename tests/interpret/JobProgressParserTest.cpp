@@ -74,21 +74,35 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         ProgressCase{"Start", "  0%\r", 0, nullopt, nullopt},
         ProgressCase{"Record", " 42%, 3 min, 12 sec remaining, 23.46 MB/sec         \r", 42,
-                     QString("3 min, 12 sec remaining"), QString("Speed: 23.46 MB/sec         \r")},
+                     QString("3 min, 12 sec remaining"), QString("Speed: 23.46 MB/sec")},
         ProgressCase{"LeadingBlanks", "   45%", 45, nullopt, nullopt},
         ProgressCase{"NoPercentIsZero", "Installing game...\n", 0, nullopt, nullopt},
         ProgressCase{"Complete", "100%\r", 100, nullopt, nullopt},
         ProgressCase{"SeveralRecords",
                      " 10%, 5 min, 0 sec remaining, 1.00 MB/sec\r 11%, 4 min, 50 sec remaining, "
                      "2.00 MB/sec\r",
-                     10, QString("5 min, 0 sec remaining"), QString("Speed: 2.00 MB/sec\r")},
+                     11, QString("4 min, 50 sec remaining"), QString("Speed: 2.00 MB/sec")},
+        // The last burst of a long install: the last record is the news.
+        ProgressCase{"LastBurstOfInstall",
+                     " 99%, 1 sec remaining, 186.49 MB/sec         \r100%, 1 sec remaining, "
+                     "153.66 MB/sec         \r",
+                     100, QString("1 sec remaining"), QString("Speed: 153.66 MB/sec")},
+        // Bare percentages (the first 10 %, short transfers) move the bar only.
+        ProgressCase{"BarePercentagesBurst", "  0%\r  2%\r  5%\r  7%\r", 7, nullopt, nullopt},
+        ProgressCase{"ShortTransfer", "  0%\r 40%\r 80%\r100%\r", 100, nullopt, nullopt},
+        // A record cut at the end of the read: the last whole one counts.
+        ProgressCase{"CutRecordAtEnd", " 30%, 9 sec remaining, 5.00 MB/sec         \r 3", 30,
+                     QString("9 sec remaining"), QString("Speed: 5.00 MB/sec")},
+        ProgressCase{"RecordThenMessageLine",
+                     " 50%, 4 sec remaining, 5.00 MB/sec         \r  FFX copied.\n", 50,
+                     QString("4 sec remaining"), QString("Speed: 5.00 MB/sec")},
         ProgressCase{"CompleteAfterLowerFigures",
                      " 98%, 0 min, 2 sec remaining, 30.00 MB/sec\r 99%, 0 min, 1 sec remaining, "
                      "30.00 MB/sec\r100%\r",
-                     98, QString("0 min, 2 sec remaining"), QString("Speed: 30.00 MB/sec\r100%\r")},
+                     100, nullopt, nullopt},
         ProgressCase{"RecordCutBeforeSpeed", " 42%, 3 min, 12 sec remaining", 42, nullopt, nullopt},
-        ProgressCase{"SpeedOnlyBeforeRemaining", "23.46 MB/sec\r 43%, 3 min remaining", 23, nullopt,
-                     QString("Speed: 3 min remaining")},
+        ProgressCase{"SpeedOnlyBeforeRemaining", "23.46 MB/sec\r 43%, 3 min remaining", 43, nullopt,
+                     nullopt},
         ProgressCase{"CommasGiveNegativeLength", " 5% remaining, 1.00 MB/sec", 5, nullopt,
                      QString("Speed: 1.00 MB/sec")},
         ProgressCase{"SpeedWithoutComma", "9.99 MB/sec", 0, nullopt, QString("Speed: .99 MB/sec")},
@@ -97,6 +111,12 @@ INSTANTIATE_TEST_SUITE_P(
         ProgressCase{"HugeShowsHundred", "99999999999999999999999%", 100, nullopt, nullopt},
         ProgressCase{"FractionRoundsHalfToEven", " 42.5%", 42, nullopt, nullopt}),
     CaseName());
+
+TEST(ParseJobProgress, TellsWhetherThereIsAPercentage) {
+    EXPECT_FALSE(ParseJobProgress(QStringLiteral("Installing game...\n")).hasPercent);
+    EXPECT_FALSE(ParseJobProgress(QStringLiteral("total 20480MB, used 4736MB\n")).hasPercent);
+    EXPECT_TRUE(ParseJobProgress(QStringLiteral("  0%\r")).hasPercent);
+}
 
 struct OverallCase {
     std::string name;

@@ -16,7 +16,11 @@ const ArgvCase kCases[] = {
      {"inject_dvd", "127.0.0.1", "My \"Best\" Game", "cd0:", "SLUS_200.02", "+1+3"}},
     {"install_cd_flags_without_startup",
      {"Install", "@/my isos/game.iso", "127.0.0.1", "Plain", "", "CD-ROM", "+2"},
+     // No empty argument: the tool would install the game without a startup file.
      {"inject_cd", "127.0.0.1", "Plain", "@/my isos/game.iso", "+2"}},
+    {"install_chosen_dma_after_flags",
+     {"Install", "cd0:", "127.0.0.1", "Dma", "SLUS_200.02", "DVD-ROM", "+1+3 *u2"},
+     {"inject_dvd", "127.0.0.1", "Dma", "cd0:", "SLUS_200.02", "+1+3", "*u2"}},
     {"install_startup_with_blank_and_quote",
      {"Install", "cd0:", "127.0.0.1", "Odd", "A\"B C", "DVD-ROM", "+4"},
      {"inject_dvd", "127.0.0.1", "Odd", "cd0:", "A\"B C", "+4"}},
@@ -36,6 +40,9 @@ const ArgvCase kCases[] = {
      {"Copy to PS2", "127.0.0.1", " 127.0.0.2 ", "Old Game", "", "", ""},
      {"extract", "127.0.0.1", "Old Game", " 127.0.0.2 :Old Game"}},
     {"copy_to_hdd",
+     {"Copy to HDD", "hdd1:", "hdd2:", "Old Game", "", "", ""},
+     {"extract", "hdd1:", "Old Game", "hdd2:Old Game"}},
+    {"copy_to_hdd_by_device_path",
      {"Copy to HDD", "/dev/sda", "/dev/sdb", "Old Game", "", "", ""},
      {"extract", "/dev/sda", "Old Game", "/dev/sdb:Old Game"}},
 };

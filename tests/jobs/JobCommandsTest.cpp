@@ -1,15 +1,17 @@
+#include "jobs/InstallDma.h"
 #include "jobs/JobCommands.h"
 #include "tool/CommandLine.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <ostream>
 #include <string>
 
 namespace {
 
-enum class Builder { Install, Dump, Copy };
+enum class Builder { Install, Dump, Copy, CopyHdd };
 
 struct CommandCase {
     const char* label;
@@ -126,6 +128,16 @@ const CommandCase Cases[] = {
      install("CD-ROM", "hdd1:", "Say \"Hi\"", Iso, "", "+5"),
      "inject_cd hdd1: \"Say \\\"Hi\\\"\" /isos/gt4.iso +5",
      {"inject_cd", "hdd1:", "Say \"Hi\"", Iso, "+5"}},
+    {"ChosenDmaIsAWordOfItsOwn",
+     Builder::Install,
+     install("DVD-ROM", "/dev/sdb", "Game", Iso, "SLUS_200.62", "+1+3 *u2"),
+     "inject_dvd /dev/sdb Game /isos/gt4.iso SLUS_200.62 +1+3 *u2",
+     {"inject_dvd", "/dev/sdb", "Game", Iso, "SLUS_200.62", "+1+3", "*u2"}},
+    {"DmaWithoutStartupOrFlags",
+     Builder::Install,
+     install("DVD-ROM", "/dev/sdb", "Game", Iso, "", "*m1"),
+     "inject_dvd /dev/sdb Game /isos/gt4.iso *m1",
+     {"inject_dvd", "/dev/sdb", "Game", Iso, "*m1"}},
 
     {"DumpBare",
      Builder::Dump,
@@ -155,44 +167,24 @@ const CommandCase Cases[] = {
      {"extract", "127.0.0.5", "Game", "/home/me/gt4.iso"}},
     {"CopyToPcNameWithBlanks",
      Builder::Copy,
-     copy("Copy to PC", "hdd1:", "/home/me/My Games/gt4.iso", "Gran Turismo 4"),
-     "extract hdd1: \"Gran Turismo 4\" \"/home/me/My Games/gt4.iso\"",
-     {"extract", "hdd1:", "Gran Turismo 4", "/home/me/My Games/gt4.iso"}},
-    {"CopyToPs2BareName",
-     Builder::Copy,
+     copy("Copy to PC", "/dev/sdb", "/home/me/My Games/gt4.iso", "Gran Turismo 4"),
+     "extract /dev/sdb \"Gran Turismo 4\" \"/home/me/My Games/gt4.iso\"",
+     {"extract", "/dev/sdb", "Gran Turismo 4", "/home/me/My Games/gt4.iso"}},
+    {"CopyToPs2",
+     Builder::CopyHdd,
      copy("Copy to PS2", "127.0.0.5", "127.0.0.6", "Game"),
-     "extract 127.0.0.5 Game 127.0.0.6:Game",
-     {"extract", "127.0.0.5", "Game", "127.0.0.6:Game"}},
-    {"CopyToPs2TargetIsOneQuotedWord",
-     Builder::Copy,
-     copy("Copy to PS2", "127.0.0.5", "127.0.0.6", "Gran Turismo 4"),
-     "extract 127.0.0.5 \"Gran Turismo 4\" \"127.0.0.6:Gran Turismo 4\"",
-     {"extract", "127.0.0.5", "Gran Turismo 4", "127.0.0.6:Gran Turismo 4"}},
+     "copy_hdd 127.0.0.5 127.0.0.6 nyn",
+     {"copy_hdd", "127.0.0.5", "127.0.0.6", "nyn"}},
     {"CopyToPs2DestinationKeepsItsBlanks",
-     Builder::Copy,
+     Builder::CopyHdd,
      copy("Copy to PS2", "127.0.0.5", " 127.0.0.6 ", "Game"),
-     "extract 127.0.0.5 Game \" 127.0.0.6 :Game\"",
-     {"extract", "127.0.0.5", "Game", " 127.0.0.6 :Game"}},
-    {"CopyToHddJoinsWithAColon",
-     Builder::Copy,
-     copy("Copy to HDD", "/dev/sda", "/dev/sdb", "Game"),
-     "extract /dev/sda Game /dev/sdb:Game",
-     {"extract", "/dev/sda", "Game", "/dev/sdb:Game"}},
-    {"CopyToHddNameWithBlanks",
-     Builder::Copy,
-     copy("Copy to HDD", "/dev/sda", "/dev/sdb", "Gran Turismo 4"),
-     "extract /dev/sda \"Gran Turismo 4\" \"/dev/sdb:Gran Turismo 4\"",
-     {"extract", "/dev/sda", "Gran Turismo 4", "/dev/sdb:Gran Turismo 4"}},
-    {"CopyNameWithDoubleQuote",
-     Builder::Copy,
-     copy("Copy to PS2", "127.0.0.5", "127.0.0.6", "Say \"Hi\""),
-     "extract 127.0.0.5 \"Say \\\"Hi\\\"\" \"127.0.0.6:Say \\\"Hi\\\"\"",
-     {"extract", "127.0.0.5", "Say \"Hi\"", "127.0.0.6:Say \"Hi\""}},
-    {"CopyKeepsTrailingBlank",
-     Builder::Copy,
-     copy("Copy to PC", "127.0.0.5", "", "Game"),
-     "extract 127.0.0.5 Game ",
-     {"extract", "127.0.0.5", "Game"}},
+     "copy_hdd 127.0.0.5 \" 127.0.0.6 \" nyn",
+     {"copy_hdd", "127.0.0.5", " 127.0.0.6 ", "nyn"}},
+    {"CopyToHdd",
+     Builder::CopyHdd,
+     copy("Copy to HDD", "/dev/sdb", "/dev/loop3", "Gran Turismo 4"),
+     "copy_hdd /dev/sdb /dev/loop3 nyn",
+     {"copy_hdd", "/dev/sdb", "/dev/loop3", "nyn"}},
 };
 
 class JobCommandsTest : public testing::TestWithParam<CommandCase> {};
@@ -208,8 +200,10 @@ TEST_P(JobCommandsTest, BuildsExactArgumentsThatSplitIntoTheFields) {
         text = BuildDumpCommand(c.row);
         break;
     case Builder::Copy:
-        // During a run the row being built is the selected row.
-        text = BuildCopyCommand(c.row, c.row.task);
+        text = BuildCopyCommand(c.row);
+        break;
+    case Builder::CopyHdd:
+        text = BuildCopyHddCommand(c.row, QStringLiteral("nyn"));
         break;
     }
     EXPECT_EQ(text.toStdString(), c.text.toStdString());
@@ -225,15 +219,149 @@ INSTANTIATE_TEST_SUITE_P(Rows, JobCommandsTest, testing::ValuesIn(Cases),
                              return std::string(info.param.label);
                          });
 
-TEST(BuildCopyCommand, TargetFollowsTheSelectedRowsTask) {
-    const JobRow row = copy(QStringLiteral("Copy to PS2"), QStringLiteral("hdd1:"),
-                            QStringLiteral("hdd2:"), QStringLiteral("Game"));
-    EXPECT_EQ(BuildCopyCommand(row, QStringLiteral("Copy to PC")),
-              QStringLiteral("extract hdd1: Game hdd2:"));
-    EXPECT_EQ(BuildCopyCommand(row, QStringLiteral("Copy to HDD")),
-              QStringLiteral("extract hdd1: Game hdd2::Game"));
-    EXPECT_EQ(BuildCopyCommand(row, QStringLiteral("Copy to PS2")),
-              QStringLiteral("extract hdd1: Game hdd2::Game"));
+// What the install's DMA word is in each generation: (tool options, Flags cell) -> last words.
+struct DmaCase {
+    const char* label;
+    InstallOptions options;
+    QString flagsCell;
+    QStringList tail; // the argv after the source and startup
+};
+
+const DmaCase DmaCases[] = {
+    {"CurrentToolDefaultPassesNone", {true, false, "*u4"}, "", {}},
+    {"CurrentChosenModePassed", {true, false, "*u4"}, "*u2", {"*u2"}},
+    {"Build2013ToolDefaultPassesDefault", {true, true, "*u4"}, "+1", {"+1", "*u4"}},
+    {"Build2013ConfDefault", {true, true, "*m2"}, "", {"*m2"}},
+    {"Build2013ChosenModeWins", {true, true, "*m2"}, "+2 *u1", {"+2", "*u1"}},
+    {"OldNeverPassesDma", {false, false, "*u4"}, "+3 *u2", {"+3"}},
+};
+
+class InstallDmaTest : public testing::TestWithParam<DmaCase> {};
+
+TEST_P(InstallDmaTest, DmaWordFollowsTheTool) {
+    const DmaCase& c = GetParam();
+    const JobRow row = install(QStringLiteral("DVD-ROM"), QStringLiteral("/dev/sdb"),
+                               QStringLiteral("Game"), Iso, QStringLiteral("SLUS_200.62"),
+                               c.flagsCell);
+    QStringList expected{"inject_dvd", "/dev/sdb", "Game", Iso, "SLUS_200.62"};
+    expected << c.tail;
+    EXPECT_EQ(SplitCommandLine(BuildInstallCommand(row, c.options)), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, InstallDmaTest, testing::ValuesIn(DmaCases),
+                         [](const testing::TestParamInfo<DmaCase>& info) {
+                             return std::string(info.param.label);
+                         });
+
+struct SelectionCase {
+    const char* label;
+    QStringList titles;
+    QString title;
+    std::optional<QString> letters;
+};
+
+const SelectionCase SelectionCases[] = {
+    {"First", {"FFX", "Ico", "Okami"}, "FFX", QString("ynn")},
+    {"Middle", {"FFX", "Ico", "Okami"}, "Ico", QString("nyn")},
+    {"Last", {"FFX", "Ico", "Okami"}, "Okami", QString("nny")},
+    {"OnlyGame", {"FFX"}, "FFX", QString("y")},
+    {"SameTitleTwiceTakesTheFirst", {"FFX", "FFX"}, "FFX", QString("yn")},
+    {"CaseMatters", {"ffx", "FFX"}, "FFX", QString("ny")},
+    {"GoneFromTheSource", {"FFX", "Ico"}, "Okami", std::nullopt},
+    {"EmptySource", {}, "FFX", std::nullopt},
+    {"NonUtf8TitleBytesMatch", {QString::fromUtf8("Jos\xc3\xa9"), "Ico"},
+     QString::fromUtf8("Jos\xc3\xa9"), QString("yn")},
+};
+
+class CopySelectionTest : public testing::TestWithParam<SelectionCase> {};
+
+TEST_P(CopySelectionTest, OneLetterPerGame) {
+    const SelectionCase& c = GetParam();
+    EXPECT_EQ(CopySelection(c.titles, c.title), c.letters);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, CopySelectionTest, testing::ValuesIn(SelectionCases),
+                         [](const testing::TestParamInfo<SelectionCase>& info) {
+                             return std::string(info.param.label);
+                         });
+
+struct CopyOutcomeCase {
+    const char* label;
+    QString output;
+    std::optional<QString> result;
+};
+
+const CopyOutcomeCase CopyOutcomeCases[] = {
+    {"Copied",
+     "4608dMB in 1 game(s) remaining...\n  0%\r 50%\r100%\r  Game One copied.         \n",
+     QString("Complete")},
+    {"Skipped", " ...skipping Game One\n", QString("Skipped (already on the target)")},
+    {"NothingToDo", "Nothing to do.\n", QString("Error (game not found on the source)")},
+    {"AnotherGameCopied", "  Game Two copied.\n", std::nullopt},
+    {"NameIsOnlyPartOfTheLine", "  Big Game One copied.\n", std::nullopt},
+    {"ProgressWithoutCopiedLine", "  0%\r 50%\r100%\r", std::nullopt},
+};
+
+class CopyHddOutcomeTest : public testing::TestWithParam<CopyOutcomeCase> {};
+
+TEST_P(CopyHddOutcomeTest, ReadsWhatTheToolSaid) {
+    const CopyOutcomeCase& c = GetParam();
+    EXPECT_EQ(CopyHddOutcome(c.output, QStringLiteral("Game One")), c.result);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, CopyHddOutcomeTest, testing::ValuesIn(CopyOutcomeCases),
+                         [](const testing::TestParamInfo<CopyOutcomeCase>& info) {
+                             return std::string(info.param.label);
+                         });
+
+TEST(FlagsCell, KeepsFlagsAndDmaApartAndTogether) {
+    EXPECT_EQ(FlagsCell(QStringLiteral("+1+3"), QStringLiteral("*u2")), QStringLiteral("+1+3 *u2"));
+    EXPECT_EQ(FlagsCell(QString(), QStringLiteral("*u2")), QStringLiteral("*u2"));
+    EXPECT_EQ(FlagsCell(QStringLiteral("+8"), QString()), QStringLiteral("+8"));
+    EXPECT_EQ(FlagsOfCell(QStringLiteral("+1+3 *u2")), QStringLiteral("+1+3"));
+    EXPECT_EQ(DmaOfCell(QStringLiteral("+1+3 *u2")), QStringLiteral("*u2"));
+    EXPECT_EQ(DmaOfCell(QStringLiteral("+1+3")), QString());
+}
+
+} // namespace
+
+namespace {
+
+struct ConfCase {
+    const char* label;
+    QByteArray text;
+    QString dma;
+};
+
+// default_dma read as the tool reads its file; anything it would not take gives *u4.
+const ConfCase ConfCases[] = {
+    {"Missing", "\"last_ip\" = \"127.0.0.1\"\n", "*u4"},
+    {"Quoted", "\"default_dma\" = \"*u2\"\n", "*u2"},
+    {"Unquoted", "default_dma=*m1\n", "*m1"},
+    {"LeadingBlanksAndCrLf", "   \"default_dma\"   =   \"*u0\"\r\n", "*u0"},
+    {"LastLineWins", "\"default_dma\" = \"*u1\"\n\"default_dma\" = \"*u3\"\n", "*u3"},
+    {"KeyCaseMatters", "\"Default_DMA\" = \"*u1\"\n", "*u4"},
+    {"InvalidMode", "\"default_dma\" = \"*u9\"\n", "*u4"},
+    {"EmptyValue", "\"default_dma\" = \"\"\n", "*u4"},
+    {"UnquotedValueTrimmed", "default_dma =  *m2  \n", "*m2"},
+};
+
+class DefaultDmaTest : public testing::TestWithParam<ConfCase> {};
+
+TEST_P(DefaultDmaTest, ReadsTheToolsDefault) {
+    EXPECT_EQ(DefaultDmaFromConf(QString::fromUtf8(GetParam().text)), GetParam().dma);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, DefaultDmaTest, testing::ValuesIn(ConfCases),
+                         [](const testing::TestParamInfo<ConfCase>& info) {
+                             return std::string(info.param.label);
+                         });
+
+TEST(ReadToolConfValue, EscapesInQuotedValues) {
+    EXPECT_EQ(ReadToolConfValue(QStringLiteral("\"k\" = \"a\\\\b\\\"c\"\n"), QStringLiteral("k")),
+              std::optional<QString>(QStringLiteral("a\\b\"c")));
+    EXPECT_EQ(ReadToolConfValue(QStringLiteral("\"k\" = \"v\"\n"), QStringLiteral("x")),
+              std::nullopt);
 }
 
 } // namespace

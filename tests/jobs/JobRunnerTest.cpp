@@ -129,7 +129,7 @@ TEST_F(JobRunnerTest, ThreeJobsRunInOrderAndEachStartResetsTheLabels) {
     }
     ASSERT_FALSE(overall.empty());
     for (std::size_t i = 1; i < overall.size(); ++i) {
-        EXPECT_LE(overall[i - 1], overall[i]) << "the overall bar only rises";
+        EXPECT_LE(overall[i - 1], overall[i]) << "the overall bar only rises" << testing::PrintToString(overall);
         EXPECT_LE(overall[i], 100);
     }
     ExpectRunEnded(w);

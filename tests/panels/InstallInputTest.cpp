@@ -2,6 +2,7 @@
 // file, the game name's length and the destination, and what the tool then receives.
 #include "panels/PanelFixture.h"
 
+#include <QAbstractItemView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -252,6 +253,41 @@ TEST_F(InstallInputTest, AListingWhileASourceIsRejectedIsKeptForTheNextGoodSourc
                   1024));
     Click(w, "cmdISO");
     EXPECT_TRUE(w->cmdAddGame->isEnabled());
+}
+
+} // namespace
+
+namespace {
+
+class SameDriveTest : public PanelFixture {};
+
+// Choosing the chosen drive again, as a user does from the opened list, reads the disc that is
+// in it now; a choice of another drive reads once.
+TEST_F(SameDriveTest, ChosenAgainAfterASwapReadsTheNewDisc) {
+    frmMain* w = Start();
+    Click(w, "optOptical");
+    QTest::keyClick(w->cmbOptical, Qt::Key_Down);
+    ASSERT_EQ(w->txtGameName->text(), QStringLiteral("FFX"));
+    QByteArray world = kWorld;
+    world.replace("optical {dev}/sr0 disc=yes startup=SLUS_203.12 name=FFX size_kb=4194304 type=DVD",
+                  "optical {dev}/sr0 disc=yes startup=SCES_500.00 name=RRV size_kb=1048576 type=CD");
+    WriteSimState(world);
+    Forget();
+
+    w->cmbOptical->showPopup();
+    QAbstractItemView* view = w->cmbOptical->view();
+    ASSERT_TRUE(WaitFor([view] { return view->isVisible(); }));
+    ASSERT_EQ(view->currentIndex().row(), 0);
+    QTest::keyClick(view, Qt::Key_Return);
+    EXPECT_EQ(ToolRuns(), (Runs{{QStringLiteral("cdvd_info"), DevPath("sr0")}}));
+    EXPECT_EQ(w->cmbOptical->currentIndex(), 0);
+    EXPECT_EQ(w->txtGameName->text(), QStringLiteral("RRV"));
+    EXPECT_EQ(w->txtGameStartup->text(), QStringLiteral("SCES_500.00"));
+    EXPECT_EQ(w->txtGameSize->text(), QStringLiteral("1.00GB"));
+
+    Forget();
+    QTest::keyClick(w->cmbOptical, Qt::Key_End);
+    EXPECT_EQ(ToolRuns(), (Runs{{QStringLiteral("cdvd_info"), DevPath("sr2")}}));
 }
 
 } // namespace

@@ -48,17 +48,17 @@ HdlDumpConfValues with(HdlDumpConfValues values, void (*change)(HdlDumpConfValue
     return values;
 }
 
-QString garbage() {
+QByteArray garbage() {
     QByteArray bytes;
     for (int i = 0; i < 512; ++i) {
         bytes += static_cast<char>((i * 37) % 256);
     }
-    return QString::fromUtf8(bytes);
+    return bytes;
 }
 
 struct ReadCase {
     const char* name;
-    QString text;
+    QByteArray text;
     HdlDumpConfValues start;
     HdlDumpConfValues expected;
 };
@@ -75,9 +75,9 @@ TEST_P(HdlDumpConfReadTest, AppliesTheLinesInFileOrder) {
     EXPECT_EQ(values, GetParam().expected);
 }
 
-QString withEnds(const char* text, const char* end) {
-    QString result = QString::fromLatin1(text);
-    result.replace(QLatin1Char('\n'), QString::fromLatin1(end));
+QByteArray withEnds(const char* text, const char* end) {
+    QByteArray result(text);
+    result.replace("\n", end);
     return result;
 }
 
@@ -91,7 +91,8 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"EmptyFileChangesNothing", "", kAllFlipped, kAllFlipped},
         ReadCase{"OnlyBlankLinesChangeNothing", "\n\r\n\r   \n", kAllFlipped, kAllFlipped},
         ReadCase{"CapitalisedKeyIgnored", "\"Enable_aspi\" = \"no\"\n", kFresh, kFresh},
-        ReadCase{"NoBlanksAroundEqualsIgnored", "\"enable_aspi\"=\"no\"\n", kFresh, kFresh},
+        ReadCase{"NoBlanksAroundEqualsReadAsTheToolDoes", "\"enable_aspi\"=\"no\"\n", kFresh,
+                 with(kFresh, [](HdlDumpConfValues& v) { v.enableAspi = false; })},
         ReadCase{"LastIpChangesNothing", "\"last_ip\" = \"10.0.0.1\"\n", kAllFlipped, kAllFlipped},
         ReadCase{"UnknownKeyChangesNothing", "\"dma\" = \"yes\"\n# comment\n", kFresh, kFresh},
         ReadCase{"RepeatedKeyLastWins", "\"target_kbps\" = \"100\"\n\"target_kbps\" = \"200\"\n",
@@ -148,8 +149,8 @@ INSTANTIATE_TEST_SUITE_P(
                       })},
         ReadCase{
             "OneMegabyteLine",
-            QString(1 << 20, QLatin1Char('=')) + "\n\"target_kbps\" = \"" +
-                QString(1 << 20, QLatin1Char('7')) + "\"\n",
+            QByteArray(1 << 20, '=') + "\n\"target_kbps\" = \"" + QByteArray(1 << 20, '7') +
+                "\"\n",
             kFresh,
             with(kFresh,
                  [](HdlDumpConfValues& v) { v.targetKbps = QString(1 << 20, QLatin1Char('7')); })},
@@ -159,8 +160,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
 
 TEST(HdlDumpConfWrite, SavedFileIsTheEightLinesExactly) {
-    EXPECT_EQ(BuildHdlDumpConfText(kSavedValues, QString()).toStdString(), kSavedFile);
-    EXPECT_EQ(BuildHdlDumpConfText(kFresh, QString()).toStdString(),
+    EXPECT_EQ(BuildHdlDumpConfText(kSavedValues, {}).toStdString(), kSavedFile);
+    EXPECT_EQ(BuildHdlDumpConfText(kFresh, {}).toStdString(),
               "\"auto_throttle\" = \"0\"\n"
               "\"disc_database_file\" = \"\"\n"
               "\"enable_aspi\" = \"yes\"\n"
@@ -190,7 +191,7 @@ TEST(HdlDumpConfWrite, SaveThenLoadRestoresEveryValue) {
                                  .toxicOs = false,
                                  .targetKbps = QStringLiteral("stale"),
                                  .useCompression = !saved.useCompression};
-        ApplyHdlDumpConfText(BuildHdlDumpConfText(saved, QString()), loaded);
+        ApplyHdlDumpConfText(BuildHdlDumpConfText(saved, {}), loaded);
         // Line 6 is fixed, so ToxicOS naming always comes back checked.
         HdlDumpConfValues expected = saved;
         expected.toxicOs = true;
@@ -200,36 +201,91 @@ TEST(HdlDumpConfWrite, SaveThenLoadRestoresEveryValue) {
 
 TEST(HdlDumpConfWrite, AutoThrottleYesIsSavedAsZero) {
     HdlDumpConfValues values = kAllFlipped;
-    ApplyHdlDumpConfText(QStringLiteral("\"auto_throttle\" = \"yes\"\n"), values);
-    EXPECT_TRUE(BuildHdlDumpConfText(values, QString())
-                    .startsWith(QStringLiteral("\"auto_throttle\" = \"0\"\n")));
+    ApplyHdlDumpConfText("\"auto_throttle\" = \"yes\"\n", values);
+    EXPECT_TRUE(BuildHdlDumpConfText(values, {}).startsWith("\"auto_throttle\" = \"0\"\n"));
 }
 
 TEST(HdlDumpConfWrite, OtherLinesOfTheOldFileFollowTheEightInOrder) {
-    const QString old = QStringLiteral("# tuned by hand\r\n"
-                                       "\"enable_aspi\" = \"yes\"\r\n"
-                                       "\"dma\" = \"udma4\"\r\n"
-                                       "\"Target_kbps\" = \"1\"\r\n"
-                                       "  \"last_ip\"  = \"10.0.0.9\"\r\n"
-                                       "\r\n"
-                                       "no separator here\r"
-                                       "\"target_kbps\"=\"kept: no separator\"");
+    const QByteArray old = "# tuned by hand\r\n"
+                           "\"enable_aspi\" = \"yes\"\r\n"
+                           "\"dma\" = \"udma4\"\r\n"
+                           "\"Target_kbps\" = \"1\"\r\n"
+                           "  \"last_ip\"  = \"10.0.0.9\"\r\n"
+                           "\r\n"
+                           "no separator here\r"
+                           "\"my_key\" = \"caf\xe9\"\n"
+                           "\"target_kbps\"=\"gone: the tool reads this as the key\"";
     EXPECT_EQ(BuildHdlDumpConfText(kFresh, old).toStdString(),
-              BuildHdlDumpConfText(kFresh, QString()).toStdString() +
+              BuildHdlDumpConfText(kFresh, {}).toStdString() +
                   "# tuned by hand\n"
                   "\"dma\" = \"udma4\"\n"
                   "\"Target_kbps\" = \"1\"\n"
                   "\n"
                   "no separator here\n"
-                  "\"target_kbps\"=\"kept: no separator\"\n");
+                  "\"my_key\" = \"caf\xe9\"\n");
+}
+
+struct KeyLineCase {
+    const char* label;
+    const char* line;
+    bool isKey; // hdl_dump reads it as one of the eight keys
+};
+
+void PrintTo(const KeyLineCase& c, std::ostream* os) { *os << c.label; }
+
+class ToolKeyLineTest : public ::testing::TestWithParam<KeyLineCase> {};
+
+// A line the tool reads as one of the eight is replaced by the written line; any other stays.
+TEST_P(ToolKeyLineTest, IsReplacedExactlyWhenTheToolReadsItAsTheKey) {
+    const KeyLineCase& c = GetParam();
+    const QByteArray written = BuildHdlDumpConfText(kFresh, QByteArray(QByteArray(c.line) + "\n"));
+    const QByteArray eight = BuildHdlDumpConfText(kFresh, {});
+    EXPECT_EQ(written, c.isKey ? eight : QByteArray(eight + c.line + "\n"));
+    EXPECT_EQ(IsWrittenConfKeyLine(c.line), c.isKey);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, ToolKeyLineTest,
+    ::testing::Values(KeyLineCase{"Written", "\"limit_to_28bit\" = \"no\"", true},
+                      KeyLineCase{"NoBlanks", "\"limit_to_28bit\"=\"no\"", true},
+                      KeyLineCase{"Unquoted", "limit_to_28bit=no", true},
+                      KeyLineCase{"UnquotedWithBlanks", "  limit_to_28bit \t=  no ", true},
+                      KeyLineCase{"LeadingTab", "\t\"target_kbps\" = 5", true},
+                      KeyLineCase{"QuotedKeyBlankBeforeEquals", "\"last_ip\"   =\"1.2.3.4\"", true},
+                      KeyLineCase{"EmptyValue", "disc_database_file=", true},
+                      KeyLineCase{"OtherCase", "\"Limit_to_28bit\" = \"no\"", false},
+                      KeyLineCase{"NoEquals", "\"limit_to_28bit\" \"no\"", false},
+                      KeyLineCase{"QuoteInsideKey", "\"limit_to_28bit\\\"\" = \"no\"", false},
+                      KeyLineCase{"UnclosedQuote", "\"limit_to_28bit = no", false},
+                      KeyLineCase{"Comment", "# limit_to_28bit = no", false},
+                      KeyLineCase{"KeyWithBlankInside", "limit_to 28bit = no", false},
+                      KeyLineCase{"NotUtf8", "\"my_key\" = \"caf\xe9\"", false}),
+    [](const ::testing::TestParamInfo<KeyLineCase>& info) { return std::string(info.param.label); });
+
+TEST(HdlDumpConfRead, ATextValueComesWithItsBytesAsTheFileHeldThem) {
+    HdlDumpConfValues values;
+    HdlDumpConfRawTexts raw;
+    ApplyHdlDumpConfText("\"disc_database_file\" = \"/db/caf\xe9\\\\x.list\"\n"
+                         "target_kbps=\"9\xff\"\n",
+                         values, &raw);
+    EXPECT_EQ(values.discDatabase, QStringLiteral("/db/caf\ufffd\\x.list"));
+    ASSERT_TRUE(raw.discDatabase);
+    EXPECT_EQ(*raw.discDatabase, QByteArray("/db/caf\xe9\\\\x.list"));
+    ASSERT_TRUE(raw.targetKbps);
+    EXPECT_EQ(*raw.targetKbps, QByteArray("9\xff"));
+    // Kept, they are written back as they were; without them the shown text is written.
+    const QByteArray kept = BuildHdlDumpConfText(values, {}, raw);
+    EXPECT_TRUE(kept.contains("\"disc_database_file\" = \"/db/caf\xe9\\\\x.list\"\n"));
+    EXPECT_TRUE(kept.contains("\"target_kbps\" = \"9\xff\"\n"));
+    EXPECT_FALSE(BuildHdlDumpConfText(values, {}).contains("\xe9"));
 }
 
 TEST(HdlDumpConfWrite, AFileOfOnlyTheEightKeysComesOutAsTheEightLines) {
-    const QString eight = BuildHdlDumpConfText(kFresh, QString());
-    const QString crLfOld = withEnds(kSavedFile, "\r\n");
+    const QByteArray eight = BuildHdlDumpConfText(kFresh, {});
+    const QByteArray crLfOld = withEnds(kSavedFile, "\r\n");
     EXPECT_EQ(BuildHdlDumpConfText(kFresh, crLfOld).toStdString(), eight.toStdString());
     EXPECT_EQ(BuildHdlDumpConfText(kFresh, eight).toStdString(), eight.toStdString());
-    const QString withExtra = BuildHdlDumpConfText(kFresh, QStringLiteral("x\n"));
+    const QByteArray withExtra = BuildHdlDumpConfText(kFresh, "x\n");
     EXPECT_EQ(BuildHdlDumpConfText(kFresh, withExtra).toStdString(), withExtra.toStdString());
 }
 
@@ -273,25 +329,24 @@ TEST(DefaultPath, EmptyHomeFallsBackToTheSystemsHome) {
     EXPECT_EQ(path.toStdString(), home.toStdString() + ".hdl_dump.conf");
 }
 
-TEST(ReadTextFile, ReadsUtf8AndReplacesBadBytes) {
+TEST(ReadBytesFile, ReadsTheBytesAsTheyAre) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("hdl_dump.conf"));
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("\"target_kbps\" = \"j\xc3\xb6\xff\"\n");
     file.close();
-    QString text;
-    ASSERT_TRUE(ReadTextFile(path, text));
-    EXPECT_EQ(text.toStdString(),
-              QStringLiteral("\"target_kbps\" = \"j\u00f6\ufffd\"\n").toStdString());
+    QByteArray bytes;
+    ASSERT_TRUE(ReadBytesFile(path, bytes));
+    EXPECT_EQ(bytes, QByteArray("\"target_kbps\" = \"j\xc3\xb6\xff\"\n"));
 }
 
-TEST(ReadTextFile, MissingFileOrFolderIsFalse) {
+TEST(ReadBytesFile, MissingFileOrFolderIsFalse) {
     QTemporaryDir dir;
-    QString text = QStringLiteral("untouched");
-    EXPECT_FALSE(ReadTextFile(dir.filePath(QStringLiteral("none.conf")), text));
-    EXPECT_FALSE(ReadTextFile(dir.path(), text));
-    EXPECT_EQ(text.toStdString(), "untouched");
+    QByteArray bytes("untouched");
+    EXPECT_FALSE(ReadBytesFile(dir.filePath(QStringLiteral("none.conf")), bytes));
+    EXPECT_FALSE(ReadBytesFile(dir.path(), bytes));
+    EXPECT_EQ(bytes, QByteArray("untouched"));
 }
 
 } // namespace

@@ -152,7 +152,7 @@ void PrintTo(const UnwritablePlace& row, std::ostream* os) {
 class FailedSaveTest : public HdlDumpConfWindowTest,
                        public ::testing::WithParamInterface<UnwritablePlace> {};
 
-TEST_P(FailedSaveTest, WarnsAndLeavesNothingBehind) {
+TEST_P(FailedSaveTest, WarnsKeepsTheWindowWithTheEditsAndLeavesNothingBehind) {
     const UnwritablePlace& row = GetParam();
     const QString conf = Path(QLatin1String(row.conf));
     WriteConfig({QStringLiteral("StayOnTop=0"), QStringLiteral("hdl_config=") + conf});
@@ -162,13 +162,19 @@ TEST_P(FailedSaveTest, WarnsAndLeavesNothingBehind) {
     frmSettings* s = StartAndOpen();
     dialogs->messages.clear(); // the load's not-found warning
     Click(s, "chkUseCompression");
-    SaveAndExit(s);
+    Type(s->txtTargetkbps, QStringLiteral("900"));
+    Click(s, "cmdExit");
 
     ASSERT_EQ(dialogs->messages.size(), 1u);
     EXPECT_EQ(dialogs->messages[0].icon, MsgIcon::Warning);
     EXPECT_EQ(dialogs->messages[0].text,
               QStringLiteral("Your hdl_dump settings could not be saved to ") + conf +
                   QStringLiteral("."));
+    // The path can only be mended in this window: it stays open with what the user set.
+    ASSERT_EQ(main->LoadedSettings(), s);
+    EXPECT_TRUE(s->isVisible());
+    EXPECT_TRUE(s->chkUseCompression->isChecked());
+    EXPECT_EQ(s->txtTargetkbps->text(), QStringLiteral("900"));
     EXPECT_FALSE(QFileInfo::exists(conf));
     if (*row.blocker) {
         EXPECT_EQ(ReadFile(QLatin1String(row.blocker)), QByteArray("in the way"));
@@ -177,6 +183,25 @@ TEST_P(FailedSaveTest, WarnsAndLeavesNothingBehind) {
     for (const QString& name : left) {
         EXPECT_FALSE(name.contains(QLatin1String("hdl_dump.conf"))) << name.toStdString();
     }
+
+    // Closing by the window manager is refused the same way.
+    dialogs->messages.clear();
+    EXPECT_FALSE(s->close());
+    EXPECT_EQ(dialogs->messages.size(), 1u);
+    EXPECT_EQ(main->LoadedSettings(), s);
+
+    // Mended in the GUI tab, the same edits are saved and the window closes.
+    const QString mended = Path(QStringLiteral("mended/hdl_dump.conf"));
+    QDir().mkpath(QFileInfo(mended).absolutePath());
+    SelectTab(s, QStringLiteral("GUI"));
+    dialogs->QueueOpenFile(mended);
+    Click(s, "cmdHDLDumpConfig");
+    dialogs->messages.clear();
+    SaveAndExit(s);
+    EXPECT_TRUE(dialogs->messages.empty());
+    const QByteArray saved = ReadFile(QStringLiteral("mended/hdl_dump.conf"));
+    EXPECT_TRUE(saved.contains("\"use_compression\" = \"yes\"\n")) << saved.toStdString();
+    EXPECT_TRUE(saved.contains("\"target_kbps\" = \"900\"\n")) << saved.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -218,7 +243,8 @@ TEST_F(HdlDumpConfWindowTest, ReadOnlyFolderKeepsTheOldFileIntact) {
     frmSettings* s = StartAndOpen();
     EXPECT_TRUE(s->chkUseCompression->isChecked());
     Click(s, "chkAutoThrottle");
-    SaveAndExit(s);
+    Click(s, "cmdExit");
+    EXPECT_EQ(main->LoadedSettings(), s) << "a failed save keeps the window";
     ASSERT_EQ(dialogs->messages.size(), 1u);
     EXPECT_EQ(dialogs->messages[0].text,
               QStringLiteral("Your hdl_dump settings could not be saved to ") + conf +
@@ -237,7 +263,8 @@ TEST_F(HdlDumpConfWindowTest, UnreadableFileIsNotReplaced) {
     }
 
     frmSettings* s = StartAndOpen();
-    SaveAndExit(s);
+    Click(s, "cmdExit");
+    EXPECT_EQ(main->LoadedSettings(), s) << "a failed save keeps the window";
     ASSERT_EQ(dialogs->messages.size(), 1u);
     EXPECT_EQ(dialogs->messages[0].text,
               QStringLiteral("Your hdl_dump settings could not be saved to ") + ConfPath() +

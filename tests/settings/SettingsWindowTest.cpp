@@ -318,7 +318,7 @@ void PrintTo(const FileCase& row, std::ostream* os) {
 
 class FilePickerTest : public SettingsFixture, public ::testing::WithParamInterface<FileCase> {};
 
-TEST_P(FilePickerTest, AcceptsOnlyAFileNamedHdlDumpConf) {
+TEST_P(FilePickerTest, ShowsHiddenFilesAndAcceptsAnyName) {
     WriteQuietSetup();
     frmSettings* s = StartAndOpen();
     SelectTab(s, QStringLiteral("GUI"));
@@ -329,7 +329,8 @@ TEST_P(FilePickerTest, AcceptsOnlyAFileNamedHdlDumpConf) {
 
     ASSERT_EQ(dialogs->openRequests.size(), 1u);
     EXPECT_EQ(dialogs->openRequests[0].filter,
-              QStringLiteral("HDL_Dump Config File|hdl_dump.conf|"));
+              QStringLiteral("HDL_Dump Config File|hdl_dump.conf;.hdl_dump.conf|All files|*|"));
+    EXPECT_TRUE(dialogs->openRequests[0].showHidden);
     EXPECT_EQ(dialogs->openRequests[0].initialDirectory, ConfPath());
     const QString expected = row.accepted ? chosen : ConfPath();
     EXPECT_EQ(s->txtHDLDumpConfig->text(), expected);
@@ -342,8 +343,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(FileCase{"SameName", false, "other/hdl_dump.conf", true},
                       FileCase{"CapitalLetters", false, "other/HDL_DUMP.CONF", true},
                       FileCase{"HiddenLinuxName", false, "other/.hdl_dump.conf", true},
-                      FileCase{"AnotherName", false, "other/settings.conf", false},
-                      FileCase{"NameWithSuffix", false, "other/hdl_dump.conf.bak", false},
+                      FileCase{"AnotherName", false, "other/settings.conf", true},
+                      FileCase{"NameWithSuffix", false, "other/hdl_dump.conf.bak", true},
                       FileCase{"EmptyName", false, "", false},
                       FileCase{"Cancelled", true, "", false}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -11,6 +11,7 @@
 #include "support/ListViews.h"
 #include "tool/Paths.h"
 #include "tool/QuoteIfSpaced.h"
+#include "tool/ToolGeneration.h"
 #include "tool/ToolSession.h"
 #include "tool/cStdIO.h"
 #include "tool/modMain.h"
@@ -90,6 +91,8 @@ protected:
     }
     void TearDown() override {
         window.reset();
+        // The probe of the tool's generation may still run when a test ends early.
+        resetToolGeneration();
         EXPECT_EQ(LiveChildren(), 0) << "a child process was left behind";
         // Qt keeps a descriptor or two of its own for good once windows were shown; a leak per
         // tool run shows as far more than that (500 jobs run here).

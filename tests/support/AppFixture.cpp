@@ -3,6 +3,7 @@
 #include "shell/Main.h"
 #include "shell/frmMain.h"
 #include "tool/Paths.h"
+#include "tool/ToolGeneration.h"
 #include "tool/modMain.h"
 
 #include <QAbstractButton>
@@ -20,6 +21,7 @@
 
 void AppFixture::SetUp() {
     resetModMain();
+    resetToolGeneration();
     dir = std::make_unique<QTemporaryDir>();
     ASSERT_TRUE(dir->isValid());
     SetAppDirForTests(dir->path());
@@ -41,6 +43,7 @@ QString AppFixture::DevPath(const char* name) const {
 
 void AppFixture::TearDown() {
     window.reset();
+    resetToolGeneration();
     echo.reset();
     dialogs.reset();
     SetAppDirForTests(QString());
@@ -81,6 +84,10 @@ void AppFixture::WriteSimState(const QByteArray& state) const {
 
 void AppFixture::RemoveTool() const { QFile::remove(Path(QStringLiteral("hdl_dump"))); }
 
+bool IsGenerationProbe(const QStringList& argv) {
+    return argv.isEmpty() || argv == QStringList{QStringLiteral("inject_dvd")};
+}
+
 QList<QStringList> AppFixture::ToolRuns() const {
     QList<QStringList> runs;
     for (const QByteArray& line : ReadFile(QStringLiteral("argv.log")).split('\n')) {
@@ -90,6 +97,9 @@ QList<QStringList> AppFixture::ToolRuns() const {
         QStringList argv;
         for (const QJsonValue& v : QJsonDocument::fromJson(line).array()) {
             argv << v.toString();
+        }
+        if (IsGenerationProbe(argv)) {
+            continue;
         }
         runs << argv;
     }

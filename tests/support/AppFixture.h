@@ -53,6 +53,9 @@ protected:
     std::unique_ptr<frmMain> window;
 };
 
+// True for the two runs by which the program learns the tool's generation (no arguments, and
+// "inject_dvd" alone): they are not user commands, so counts of a command's runs leave them out.
+bool IsGenerationProbe(const QStringList& argv);
 // Finds a control by object name below root; fails the test when it is missing.
 template <typename T> T* Find(QWidget* root, const char* name);
 // Clicks a button, option or check box by name after checking it is visible and enabled.

@@ -126,8 +126,9 @@ int writeIso(int fd, const std::string& startup, const std::string& volumeId,
     const auto sectors =
         static_cast<std::uint32_t>(std::min<std::uint64_t>(sectors64, 0xffffffffu));
     const std::string cnf =
-        startup.empty() ? std::string()
-                        : "BOOT2 = cdrom0:\\" + startup + ";1\r\nVER = 1.00\r\nVMODE = NTSC\r\n";
+        startup.empty()          ? std::string()
+        : startup == kPs1Startup ? std::string("BOOT = cdrom:\\SLUS_000.01;1\r\n")
+                                 : "BOOT2 = cdrom0:\\" + startup + ";1\r\nVER = 1.00\r\nVMODE = NTSC\r\n";
 
     Sector pvd{};
     pvd[0] = 1;
@@ -224,6 +225,7 @@ int readIso(const std::string& path, IsoInfo& info) {
             if (name != "SYSTEM.CNF;1" && name != "SYSTEM.CNF") {
                 continue;
             }
+            info.systemCnf = true;
             const std::uint32_t extent = readLe32(rec + 2);
             const std::uint32_t length = std::min<std::uint32_t>(readLe32(rec + 10), kSector);
             Sector content{};

@@ -2,6 +2,8 @@
 
 #include "Iso9660.h"
 #include "SimIo.h"
+#include "SimLinux.h"
+#include "SimSession.h"
 
 #include <cerrno>
 #include <cmath>
@@ -61,8 +63,8 @@ bool parseInt(const std::string& text, int& out) {
 constexpr const char* kKnobKeys[] = {"generation", "windows", "speed",      "time_scale", "eol",
                                      "wording",    "toc",     "timeout_ms", "argv_log"};
 
-bool parseFault(const Words& words, Wording wording, bool fromState, Fault& fault,
-                std::string& error) {
+bool parseFault(const Words& words, Wording wording, bool linuxBuild, bool fromState,
+                Fault& fault, std::string& error) {
     fault = Fault();
     std::string errorName;
     std::optional<std::string> message;
@@ -149,6 +151,10 @@ bool parseFault(const Words& words, Wording wording, bool fromState, Fault& faul
             const auto named = namedError(errorName, wording);
             fault.text = named->text;
             fault.failExit = named->exitCode;
+            // The Linux build ends an unsupported device or image with 114.
+            if (linuxBuild && errorName == "unsupported") {
+                fault.failExit = 114;
+            }
         } else {
             error = "fault: mode=fail needs error= or message=";
             return false;
@@ -157,38 +163,15 @@ bool parseFault(const Words& words, Wording wording, bool fromState, Fault& faul
     return true;
 }
 
-// One command run: the world, the output conventions and the checks every command shares.
-class Session {
+// One command run of the Windows build.
+class Session : public SessionBase {
 public:
-    explicit Session(Run& run) : r(run), w(run.world), k(run.knobs) {}
+    explicit Session(Run& run) : SessionBase(run) {}
 
     int dispatch(const std::vector<std::string>& a);
 
 private:
-    Run& r;
-    World& w;
-    const Knobs& k;
-
-    std::string eol() const { return k.crlf ? "\r\n" : "\n"; }
-    void out(const std::string& line) const { writeAll(1, line + eol()); }
-    int fail(int code, const std::string& text) const {
-        writeAll(2, text + eol());
-        return code;
-    }
-    int osFail(OsError error) const { return fail(1, osErrorText(error, k.wording)); }
-    int errnoFail(int err) const { return fail(1, errnoText(err, k.wording)); }
-    int interruptedExit() const {
-        writeAll(2, "Ctrl+C" + eol() + "Interrupted." + eol());
-        return 109;
-    }
     int usage(const std::string& command) const;
-    int save() const;
-
-    int applyFaultNow();
-    int applyFaultBeforeTransfer();
-    int hang() const;
-    [[noreturn]] void crash() const;
-    int faultAt(int percent);
     int transfer(std::uint64_t sizeKb);
 
     int openTarget(const std::string& name, Hdd*& hdd) const;
@@ -318,82 +301,6 @@ int Session::usage(const std::string& command) const {
         writeAll(2, command + ": unrecognized command." + eol());
     }
     return 100;
-}
-
-int Session::save() const {
-    std::string error;
-    if (!saveWorld(r.statePath, w, error)) {
-        return fail(2, "hdl_dump_sim: " + error);
-    }
-    return 0;
-}
-
-int Session::hang() const {
-    while (sleepFor(0.05)) {
-    }
-    return interruptedExit();
-}
-
-void Session::crash() const {
-    // A test that provokes a crash must not leave core files behind.
-    rlimit noCore{0, 0};
-    setrlimit(RLIMIT_CORE, &noCore);
-    if (r.fault.segv) {
-        std::signal(SIGSEGV, SIG_DFL);
-        std::raise(SIGSEGV);
-    }
-    std::abort();
-}
-
-// The fault acting before the command does anything; -1 when the command should run.
-int Session::applyFaultNow() {
-    const Fault& f = r.fault;
-    switch (f.mode) {
-    case Fault::Mode::Normal:
-        return -1;
-    case Fault::Mode::Fail:
-        return fail(f.exitCode.value_or(f.failExit), f.text);
-    case Fault::Mode::Silent:
-        return f.exitCode.value_or(0);
-    case Fault::Mode::Hang:
-        return hang();
-    case Fault::Mode::Crash:
-        crash();
-    case Fault::Mode::CloseOutput:
-        close(1);
-        close(2);
-        if (!sleepFor(f.closeSeconds)) {
-            return 109;
-        }
-        return f.exitCode.value_or(0);
-    }
-    return -1;
-}
-
-// As applyFaultNow, except that a failure, hang or crash at a percentage waits for the transfer.
-int Session::applyFaultBeforeTransfer() {
-    const Fault::Mode mode = r.fault.mode;
-    const bool during =
-        mode == Fault::Mode::Fail || mode == Fault::Mode::Hang || mode == Fault::Mode::Crash;
-    return r.fault.atPercent && during ? -1 : applyFaultNow();
-}
-
-// The fault acting once a transfer has reached the percentage; 0 when it does not act now.
-int Session::faultAt(int percent) {
-    const Fault& f = r.fault;
-    if (!f.atPercent || percent < *f.atPercent) {
-        return 0;
-    }
-    switch (f.mode) {
-    case Fault::Mode::Fail:
-        return fail(f.exitCode.value_or(f.failExit), f.text);
-    case Fault::Mode::Hang:
-        return hang();
-    case Fault::Mode::Crash:
-        crash();
-    default:
-        return 0;
-    }
 }
 
 // Prints the progress records of a transfer of the size at the simulated speed; 0 when it ran to
@@ -624,7 +531,7 @@ int Session::inject(const std::vector<std::string>& a) {
         return code;
     }
     hdd->games.push_back(
-        Game{title, startup, sizeKb, a[0] == "inject_cd" ? "CD" : "DVD", flags, dma});
+        Game{title, startup, sizeKb, a[0] == "inject_cd" ? "CD" : "DVD", flags, dma, "", ""});
     return save();
 }
 
@@ -868,7 +775,7 @@ bool resolveFault(Run& run, const std::string& command, std::string& error) {
         }
         Words words;
         if (!splitWords(*value, words, error) ||
-            !parseFault(words, wording, false, run.fault, error)) {
+            !parseFault(words, wording, !run.knobs.windows, false, run.fault, error)) {
             error = name + ": " + error;
             return -1;
         }
@@ -880,7 +787,7 @@ bool resolveFault(Run& run, const std::string& command, std::string& error) {
             if (it->command != name) {
                 continue;
             }
-            if (!parseFault(it->words, wording, true, run.fault, error)) {
+            if (!parseFault(it->words, wording, !run.knobs.windows, true, run.fault, error)) {
                 error = "fault " + name + ": " + error;
                 return -1;
             }
@@ -914,9 +821,12 @@ bool resolveFault(Run& run, const std::string& command, std::string& error) {
 }
 
 bool isToolCommand(const std::string& command) {
-    static const char* const kCommands[] = {"query",      "hdl_toc",   "cdvd_info", "inject_cd",
-                                            "inject_dvd", "dump",      "extract",   "delete",
-                                            "poweroff",   "initialize"};
+    static const char* const kCommands[] = {
+        "query",      "hdl_toc",     "cdvd_info",   "inject_cd",  "inject_dvd", "dump",
+        "extract",    "delete",      "poweroff",    "initialize", "toc",        "cdvd_info2",
+        "copy_hdd",   "modify",      "compare_iin", "info",       "install",    "backup_toc",
+        "restore_toc", "diag",       "map",         "zero",       "cutout",     "inject_mbr",
+        "dump_mbr",   "modify_header", "dump_header"};
     for (const char* name : kCommands) {
         if (command == name) {
             return true;
@@ -926,8 +836,13 @@ bool isToolCommand(const std::string& command) {
 }
 
 int runCommand(Run& run, const std::vector<std::string>& args) {
-    Session session(run);
-    const int code = session.dispatch(args);
+    int code = 0;
+    if (run.knobs.windows) {
+        Session session(run);
+        code = session.dispatch(args);
+    } else {
+        code = runLinuxCommand(run, args);
+    }
     if (run.fault.mode == Fault::Mode::Normal && run.fault.exitCode) {
         return *run.fault.exitCode;
     }

@@ -1,6 +1,8 @@
 #include "SimIo.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <csignal>
 #include <cstdio>
 #include <ctime>
@@ -12,9 +14,16 @@ namespace sim {
 namespace {
 
 volatile std::sig_atomic_t gInterrupted = 0;
+char gEcho[8] = {};
+volatile std::sig_atomic_t gEchoLength = 0;
 
 extern "C" void onInterrupt(int) {
+    const bool first = gInterrupted == 0;
     gInterrupted = 1;
+    if (first && gEchoLength > 0) {
+        // write() is safe in a handler; a short write is of no matter to a console text.
+        [[maybe_unused]] const ssize_t n = write(2, gEcho, static_cast<size_t>(gEchoLength));
+    }
 }
 
 // Length of the valid UTF-8 sequence starting at s[i], or 0 when it is not one.
@@ -78,6 +87,21 @@ void catchInterrupt() {
     // No SA_RESTART: a sleep must wake at once when Ctrl+C arrives.
     action.sa_flags = 0;
     sigaction(SIGINT, &action, nullptr);
+}
+
+void echoInterrupt(const std::string& text) {
+    const std::size_t length = std::min(text.size(), sizeof gEcho);
+    std::memcpy(gEcho, text.data(), length);
+    gEchoLength = static_cast<std::sig_atomic_t>(length);
+}
+
+void sleepThrough(double seconds) {
+    timespec request{};
+    request.tv_sec = static_cast<time_t>(seconds);
+    request.tv_nsec = static_cast<long>((seconds - static_cast<double>(request.tv_sec)) * 1e9);
+    // Ctrl+C wakes nanosleep early; the rest of the time is slept all the same.
+    while (nanosleep(&request, &request) != 0 && errno == EINTR) {
+    }
 }
 
 void ignoreInterrupt() {

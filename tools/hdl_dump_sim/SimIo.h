@@ -14,6 +14,13 @@ bool writeAll(int fd, const std::string& text);
 // Installs the SIGINT handler that only raises the interrupt flag.
 void catchInterrupt();
 
+// The text the handler writes to stderr at once when the first SIGINT arrives (the Linux tool
+// answers Ctrl+C with "Ctrl+C" and a line end); at most 8 bytes.
+void echoInterrupt(const std::string& text);
+
+// Sleeps the whole time, even when SIGINT arrives meanwhile.
+void sleepThrough(double seconds);
+
 // Makes SIGINT do nothing at all, so only SIGTERM or SIGKILL end the run.
 void ignoreInterrupt();
 

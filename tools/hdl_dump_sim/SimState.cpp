@@ -171,6 +171,9 @@ int setHdd(Hdd& hdd, const std::string& key, const std::string& value) {
     if (key == "formatted") {
         return ok(parseChoice(value, "yes", "no", hdd.formatted));
     }
+    if (!hdd.console && key == "access") {
+        return ok(parseChoice(value, "yes", "no", hdd.access));
+    }
     if (hdd.console && key == "server") {
         return ok(parseChoice(value, "up", "down", hdd.serverUp));
     }
@@ -229,6 +232,14 @@ int setGame(Game& game, const std::string& key, const std::string& value) {
     }
     if (key == "dma") {
         game.dma = value;
+        return 1;
+    }
+    if (key == "old_flags") {
+        game.oldFlags = value == "0" ? std::string() : value;
+        return 1;
+    }
+    if (key == "id") {
+        game.id = value;
         return 1;
     }
     return 0;
@@ -426,6 +437,9 @@ std::string formatWorld(const World& world) {
     for (const auto& hdd : world.hdds) {
         out += (hdd.console ? "console " : "disk ") + quoteWord(hdd.name) +
                " size_mb=" + std::to_string(hdd.sizeMb) + " formatted=" + yesNo(hdd.formatted);
+        if (!hdd.console && !hdd.access) {
+            out += " access=no";
+        }
         if (hdd.console) {
             out += std::string(" server=") + (hdd.serverUp ? "up" : "down") +
                    " power=" + (hdd.powered ? "on" : "off");
@@ -446,8 +460,14 @@ std::string formatWorld(const World& world) {
         for (const auto& g : hdd.games) {
             out += "game " + quoteWord(hdd.name) + " " + quoteWord(g.title) +
                    " startup=" + quoteWord(g.startup) + " size_kb=" + std::to_string(g.sizeKb) +
-                   " type=" + g.type + " flags=" + quoteWord(g.flags) + " dma=" + quoteWord(g.dma) +
-                   "\n";
+                   " type=" + g.type + " flags=" + quoteWord(g.flags) + " dma=" + quoteWord(g.dma);
+            if (!g.oldFlags.empty()) {
+                out += " old_flags=" + quoteWord(g.oldFlags);
+            }
+            if (!g.id.empty()) {
+                out += " id=" + quoteWord(g.id);
+            }
+            out += "\n";
         }
     }
     return out;

@@ -25,6 +25,11 @@ struct Game {
     std::string type = "DVD";
     std::string flags; // as given to inject, e.g. "+1+2"; empty when none
     std::string dma = "*u4";
+    // The flags at the header offset that old builds use; the later builds never see them.
+    std::string oldFlags;
+    // The partition id (`PP.SLUS-20312..FFX`, `__.` when hidden); empty: the one the running
+    // generation makes from the title and startup.
+    std::string id;
 };
 
 // A PS2 hard disk: inside a networked console (named by its IPv4 address) or attached locally
@@ -34,6 +39,7 @@ struct Hdd {
     std::string name;
     std::uint64_t sizeMb = 476928;
     bool formatted = true;
+    bool access = true; // a local disk the user may open
     bool serverUp = true;
     bool powered = true;
     std::vector<Game> games;

@@ -84,6 +84,9 @@ std::optional<NamedError> namedError(const std::string& name, Wording wording) {
     if (name == "timeout") {
         return NamedError{timeoutText(wording), 127};
     }
+    if (name == "permission") {
+        return NamedError{"0000000d (13): Permission denied", 1};
+    }
     if (name == "unsupported") {
         return NamedError{"Input or output is unsupported.", 1};
     }

@@ -1,6 +1,7 @@
 // The stand-in hdl_dump: answers the program's commands from a virtual PS2 world kept in a state
 // file. It never opens a disk device or a network connection.
 #include "SimCommands.h"
+#include "SimDiskImage.h"
 #include "SimIo.h"
 #include "SimState.h"
 
@@ -34,7 +35,10 @@ int main(int argc, char** argv) {
     std::string error;
     bool ok = sim::loadWorld(run.statePath, run.world, error) &&
               sim::resolveKnobs(run.world, run.knobs, error);
-    if (ok && !args.empty() && sim::isToolCommand(args[0])) {
+    // A command named without its arguments only prints its help (PS2 Deck asks "inject_dvd"
+    // alone to learn the tool's generation), so it uses up no fault meant for a real run.
+    const bool helpOnly = args.size() == 1 && args[0] != "query";
+    if (ok && !args.empty() && sim::isToolCommand(args[0]) && !helpOnly) {
         ok = sim::resolveFault(run, args[0], error);
         if (ok && run.fault.ignoreSigint) {
             sim::ignoreInterrupt();
@@ -52,6 +56,13 @@ int main(int argc, char** argv) {
     }
     if (!args.empty() && args[0] == "--sim-make-iso") {
         return sim::makeIsoCommand(args);
+    }
+    if (!args.empty() && args[0] == "--sim-make-disk") {
+        return sim::makeDiskCommand(args);
+    }
+    if (!run.knobs.windows) {
+        // The Linux tool answers Ctrl+C at once, and stops at its next step.
+        sim::echoInterrupt(run.knobs.crlf ? "Ctrl+C\r\n" : "Ctrl+C\n");
     }
     return sim::runCommand(run, args);
 }

@@ -24,9 +24,12 @@ bool ApplyJobProgress(frmMain& f, const QString& chunk) {
         if (progress.speed) {
             status->lblSpeed->setText(*progress.speed);
         }
-        status->prgCurrent->setValue(progress.percent);
-        status->prgOverall->setValue(
-            interpret::OverallProgress(progress.percent, f.Jobs->Count(), m.CurrentJob));
+        // Text without any figure (a message line, a listing) leaves the bars where they are.
+        if (progress.hasPercent) {
+            status->prgCurrent->setValue(progress.percent);
+            status->prgOverall->setValue(
+                interpret::OverallProgress(progress.percent, f.Jobs->Count(), m.CurrentJob));
+        }
     }
     return false;
 }

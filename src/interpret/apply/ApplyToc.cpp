@@ -5,6 +5,7 @@
 #include "panels/InstallPanel.h"
 #include "shell/Dialogs.h"
 #include "shell/frmMain.h"
+#include "tool/ToolGeneration.h"
 #include "tool/modMain.h"
 
 #include <QComboBox>
@@ -70,7 +71,8 @@ void ApplyToc(frmMain& f, const ToolResult& ended) {
     if (!result.games.isEmpty()) {
         f.cmdBackupPC->setEnabled(true);
         f.cmdBackupPS2->setEnabled(true);
-        f.cmdDelete->setEnabled(true);
+        // Current and 2013-2020 builds have no delete command.
+        f.cmdDelete->setEnabled(toolGeneration().Capabilities().deleteAvailable());
         // A local copy needs a second disk besides the one the games are read from.
         const int disks = f.cmbHD->count();
         f.cmdBackupHDD->setEnabled(f.optLAN->isChecked() ? disks >= 1 : disks >= 2);
