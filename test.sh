@@ -9,14 +9,22 @@ source scripts/deps.sh
 
 build=build
 sanitize=no
-options=(-DPS2DECK_WERROR=ON -DPS2DECK_TESTS=ON)
+# Line tables are all the tests' and the sanitizers' reports need, at two thirds of the compile
+# time of full debug information; under the sanitizers -O1 (their own advice) halves it again.
+optimize=-O2
 if [ "${1:-}" = "--sanitize" ]; then
     build=build-sanitize
     sanitize=yes
-    options+=(-DPS2DECK_SANITIZE=ON)
+    optimize=-O1
 fi
+options=(-DPS2DECK_WERROR=ON -DPS2DECK_TESTS=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
+         "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$optimize -g1 -DNDEBUG")
+[ "$sanitize" = yes ] && options+=(-DPS2DECK_SANITIZE=ON)
 
 ps2deck_install_packages "${PS2DECK_PACKAGES[@]}"
+# Both passes compile through ccache, so a second run on the same machine compiles only what
+# changed.
+command -v ccache >/dev/null 2>&1 && options+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 cmake -S . -B "$build" "${options[@]}"
 cmake --build "$build" -j"$(nproc)"
 export QT_QPA_PLATFORM=offscreen

@@ -1,6 +1,6 @@
 # Sourced by run.sh and test.sh: installs the Debian packages the build needs, or names them.
-# Packages: compiler, CMake, Qt 6 Widgets, GoogleTest/GoogleMock.
-PS2DECK_PACKAGES=(g++ cmake make qt6-base-dev libgl-dev libgtest-dev libgmock-dev)
+# Packages: compiler, compiler cache, CMake, Qt 6 Widgets, GoogleTest/GoogleMock.
+PS2DECK_PACKAGES=(g++ ccache cmake make qt6-base-dev libgl-dev libgtest-dev libgmock-dev)
 
 ps2deck_missing_packages() {
     local missing=() p

@@ -1,6 +1,5 @@
 #include "settings/frmSettings.h"
 
-#include "jobs/frmStatus.h"
 #include "settings/FormatTool.h"
 #include "settings/HdlDumpConf.h"
 #include "settings/Topmost.h"
@@ -249,7 +248,7 @@ void frmSettings::connectControls() {
 void frmSettings::Load() {
     placeWindow();
     if (!FileExists(ConfigPath())) {
-        WriteDefaultSettings();
+        WriteDefaultSettings(DefaultHdlDumpConfPath());
     }
     LoadGuiSettings();
     LoadHdlDumpConf();
@@ -406,12 +405,17 @@ void frmSettings::guiBox_Change(QCheckBox* box, const QString& key) {
     WriteSetting(key, boxValue(box));
 }
 
+void frmSettings::AddFormatDisk(const QString& entry) {
+    cmbHD->addItem(entry);
+    cmbHD->setCurrentIndex(0);
+}
+
 void frmSettings::chkStayOnTop_Change() {
     const bool on = chkStayOnTop->isChecked();
     SetTopmost(&f, on);
     SetTopmost(this, on);
     // A hidden status window is decided again when the next job run opens it.
-    if (QWidget* status = f.Status(); status && status->isVisible()) {
+    if (QWidget* status = f.StatusWidget(); status && status->isVisible()) {
         SetTopmost(status, on);
     }
 }

@@ -1,4 +1,6 @@
 #pragma once
+#include "interpret/apply/FormatDiskList.h"
+
 #include <QByteArray>
 #include <QWidget>
 #include <optional>
@@ -19,7 +21,7 @@ struct ToolCapabilities;
 // The " Settings & Tools" window: the "HDL_Dump" tab edits hdl_dump.conf (written by "Save and
 // Exit"), the "GUI" tab edits config.cfg (written at every change), the "Tools" tab formats a
 // local disk. Controls are public members named as their object names.
-class frmSettings : public QWidget {
+class frmSettings : public QWidget, public FormatDiskList {
     Q_OBJECT
 public:
     // Builds every control in the state of a freshly loaded window, hidden.
@@ -37,6 +39,7 @@ public:
     // "Save and Exit": saves hdl_dump.conf, hides the window and lets the main window forget it.
     // A failed save keeps the window open with the user's edits; false then.
     bool Unload();
+    void AddFormatDisk(const QString& entry) override;
 
     // The file the "HDL_Dump" tab is read from and saved to: hdl_config, or the default path
     // while config.cfg holds none. When tooLong is given, it tells that the stored path is

@@ -1,7 +1,6 @@
 #include "shell/GuiSettings.h"
 
 #include "interpret/TextRules.h"
-#include "settings/HdlDumpConf.h"
 #include "shell/IniFile.h"
 #include "tool/Paths.h"
 
@@ -26,7 +25,7 @@ void WriteSetting(const QString& key, const QString& value) {
     WriteIniValue(section(), key, value, ConfigPath());
 }
 
-void WriteDefaultSettings() {
+void WriteDefaultSettings(const QString& hdlDumpConfPath) {
     // One write for all nine, so a failure cannot leave a file with only some of the defaults.
     WriteIniValues(section(),
                    {
@@ -38,7 +37,7 @@ void WriteDefaultSettings() {
                        {QStringLiteral("IP"), QStringLiteral("192.168.0.10")},
                        {QStringLiteral("StayOnTop"), QStringLiteral("1")},
                        {QStringLiteral("ViewOutput"), QStringLiteral("0")},
-                       {QStringLiteral("hdl_config"), DefaultHdlDumpConfPath()},
+                       {QStringLiteral("hdl_config"), hdlDumpConfPath},
                    },
                    ConfigPath());
 }

@@ -13,7 +13,8 @@ QString ReadSetting(const QString& key, bool* cut = nullptr);
 QString ReadSettingPath(const QString& key);
 // Stores the value under the key; a failed write is ignored and leaves the old file as it was.
 void WriteSetting(const QString& key, const QString& value);
-// Writes the nine defaults of a new settings file, in their order, keeping any other lines.
-void WriteDefaultSettings();
+// Writes the nine defaults of a new settings file, in their order, keeping any other lines;
+// hdl_config takes the given path of the tool's own settings file.
+void WriteDefaultSettings(const QString& hdlDumpConfPath);
 // True when the key's numeric value, rounded half to even, is 1 (a check box stored as checked).
 bool SettingIsOne(const QString& key);

@@ -387,6 +387,14 @@ void frmMain::LoadSettingsWindow() {
     }
 }
 
+FormatDiskList* frmMain::FormatDisks() const {
+    return settingsWindow;
+}
+
+QWidget* frmMain::StatusWidget() const {
+    return statusWindow;
+}
+
 void frmMain::SettingsWindowUnloaded() {
     if (settingsWindow) {
         settingsWindow->deleteLater();

@@ -29,6 +29,7 @@ class MakeIsoPanel;
 class JobList;
 class JobRunner;
 class frmSettings;
+class FormatDiskList;
 class frmStatus;
 class GameListModel;
 class GameListFilter;
@@ -63,6 +64,8 @@ public:
     frmSettings* Settings();
     // The settings window if it is loaded now, else nullptr.
     frmSettings* LoadedSettings() const { return settingsWindow; }
+    // The format tool's disk list while the settings window is loaded, else nullptr.
+    FormatDiskList* FormatDisks() const;
     // Loads the settings window hidden (its load step runs now).
     void LoadSettingsWindow();
     // Called by the settings window when "Save and Exit" unloads it.
@@ -70,6 +73,8 @@ public:
 
     // The status window while a job run lasts, else nullptr.
     frmStatus* Status() const { return statusWindow; }
+    // The same window as a plain window, for code that only places it (no status window code).
+    QWidget* StatusWidget() const;
     void SetStatus(frmStatus* window) { statusWindow = window; }
 
     // The exit sequence; runs once however the window is closed.

@@ -28,7 +28,7 @@ protected:
 };
 
 TEST_F(GuiSettingsTest, DefaultsMakeANewFileByteForByte) {
-    WriteDefaultSettings();
+    WriteDefaultSettings(QStringLiteral("/home/tester/.hdl_dump.conf"));
     EXPECT_EQ(readBytes(dir.filePath(QStringLiteral("config.cfg"))),
               std::string("[hdl_dump]\r\n"
                           "DefaultISO=\r\n"
@@ -45,7 +45,7 @@ TEST_F(GuiSettingsTest, DefaultsMakeANewFileByteForByte) {
 TEST_F(GuiSettingsTest, DefaultsOverAnOldFileEqualNineSuccessiveWrites) {
     const QByteArray old = "[hdl_dump]\r\nxpos=1500\r\nIP=10.0.0.7\r\n; mine\r\n\r\n[x]\r\nk=v\r\n";
     writeBytes(ConfigPath(), old);
-    WriteDefaultSettings();
+    WriteDefaultSettings(QStringLiteral("/home/tester/.hdl_dump.conf"));
 
     QTemporaryDir other;
     const QString reference = other.filePath(QStringLiteral("config.cfg"));

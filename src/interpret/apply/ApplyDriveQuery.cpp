@@ -1,6 +1,6 @@
 #include "interpret/QueryParser.h"
+#include "interpret/apply/FormatDiskList.h"
 #include "interpret/apply/Interpreter.h"
-#include "settings/frmSettings.h"
 #include "shell/Dialogs.h"
 #include "shell/frmMain.h"
 #include "tool/modMain.h"
@@ -66,10 +66,9 @@ void ApplyFormatQuery(frmMain& f, const QString& wholeOutput) {
 }
 
 void ApplyFormatQuery(frmMain& f, const interpret::QueryResult& result) {
-    if (frmSettings* settings = f.LoadedSettings(); settings && settings->cmbHD) {
+    if (FormatDiskList* disks = f.FormatDisks()) {
         for (const QString& entry : result.formatDisks) {
-            settings->cmbHD->addItem(entry);
-            settings->cmbHD->setCurrentIndex(0);
+            disks->AddFormatDisk(entry);
         }
     }
     modMain().AwaitingFormatQuery = false;

@@ -1,0 +1,10 @@
+// gtest main of the text-only tests: no application object, so a case starts at once.
+#include <QLocale>
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    // Figures are shown with the locale's separator; tests expect the same text on every machine.
+    QLocale::setDefault(QLocale::c());
+    return RUN_ALL_TESTS();
+}
