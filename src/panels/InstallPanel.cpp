@@ -238,6 +238,20 @@ void InstallPanel::cmdISO_Click() {
     readDiscInfo(QStringLiteral("cdvd_info ") + QuoteAlways(*chosen));
 }
 
+void InstallPanel::proposeTitle() {
+    const titles::ChosenTitle chosen =
+        Titles.Choose(f.txtGameStartup->text(), f.txtGameName->text());
+    f.txtGameName->setText(chosen.title);
+    if (chosen.flags.isEmpty()) {
+        return;
+    }
+    for (int flag = 1; flag <= frmMain::kFlagCount; ++flag) {
+        f.mnuFlags[static_cast<std::size_t>(flag - 1)]->setChecked(
+            chosen.flags.split(QLatin1Char('+'), Qt::SkipEmptyParts)
+                .contains(QString::number(flag)));
+    }
+}
+
 void InstallPanel::readDiscInfo(const QString& command) {
     holdSource();
     ModMain& m = modMain();
@@ -248,6 +262,7 @@ void InstallPanel::readDiscInfo(const QString& command) {
     // a later command's output look like disc info.
     m.AwaitingDiscInfo = false;
     if (recognised) {
+        proposeTitle();
         releaseSource();
         return;
     }

@@ -1,6 +1,8 @@
 #pragma once
 #include <QObject>
 #include <QString>
+
+#include "panels/TitleLookup.h"
 #include <optional>
 
 class frmMain;
@@ -38,6 +40,9 @@ public:
     // Clears the check marks of all eight flags.
     void ResetFlags();
 
+    // The title sources of the settings, read again only when a file changed.
+    TitleLookup Titles;
+
     // Where an install goes now: the console address, or the chosen local disk's device name.
     static QString Destination(const frmMain& f);
 
@@ -49,6 +54,8 @@ private:
     void tmrCompat_Timer();
     void popupCompat();
     void readDiscInfo(const QString& command);
+    // The name (and, from the tool's disc database, the flags) for the disc just read.
+    void proposeTitle();
     void holdSource();
     void releaseSource();
 

@@ -30,6 +30,7 @@ constexpr int kNonClientHeight = 360;
 
 const QString kKeyHdlConfig = QStringLiteral("hdl_config");
 const QString kKeyDefaultIso = QStringLiteral("DefaultISO");
+const QString kKeyTitlesFile = QStringLiteral("TitlesFile");
 
 // The "HDL_Dump" tab: each control and the value of hdl_dump.conf it shows. The initial states
 // of the controls are the defaults of HdlDumpConfValues.
@@ -171,14 +172,18 @@ void frmSettings::buildGuiFrame() {
     chkStayOnTop = checkBox(fmGUI, "chkStayOnTop",
                             QStringLiteral("Keep GUI windows on top of other windows"), 120, 1140);
     lblDefaultISO = MakeLabel(fmGUI, "lblDefaultISO", QStringLiteral("Game ISO directory:"), 120,
-                              1560, 1560, 255);
-    txtDefaultISO = MakeTextBox(fmGUI, "txtDefaultISO", 1680, 1530, 2655, 285, true);
-    cmdDefaultISO = MakeButton(fmGUI, "cmdDefaultISO", QStringLiteral("..."), 4395, 1530, 330, 285);
+                              1500, 1560, 255);
+    txtDefaultISO = MakeTextBox(fmGUI, "txtDefaultISO", 1680, 1470, 2655, 285, true);
+    cmdDefaultISO = MakeButton(fmGUI, "cmdDefaultISO", QStringLiteral("..."), 4395, 1470, 330, 285);
     lblHDLDumpConfig = MakeLabel(fmGUI, "lblHDLDumpConfig", QStringLiteral("HDL_Dump config file:"),
-                                 120, 1920, 1560, 255);
-    txtHDLDumpConfig = MakeTextBox(fmGUI, "txtHDLDumpConfig", 1680, 1890, 2655, 285, true);
+                                 120, 1830, 1560, 255);
+    txtHDLDumpConfig = MakeTextBox(fmGUI, "txtHDLDumpConfig", 1680, 1800, 2655, 285, true);
     cmdHDLDumpConfig =
-        MakeButton(fmGUI, "cmdHDLDumpConfig", QStringLiteral("..."), 4395, 1890, 330, 285);
+        MakeButton(fmGUI, "cmdHDLDumpConfig", QStringLiteral("..."), 4395, 1800, 330, 285);
+    lblTitlesFile = MakeLabel(fmGUI, "lblTitlesFile", QStringLiteral("Game titles file:"), 120,
+                              2160, 1560, 255);
+    txtTitlesFile = MakeTextBox(fmGUI, "txtTitlesFile", 1680, 2130, 2655, 285, true);
+    cmdTitlesFile = MakeButton(fmGUI, "cmdTitlesFile", QStringLiteral("..."), 4395, 2130, 330, 285);
 }
 
 void frmSettings::buildToolsFrame() {
@@ -240,6 +245,7 @@ void frmSettings::connectControls() {
     }
     connect(cmdDefaultISO, &QPushButton::clicked, this, &frmSettings::cmdDefaultISO_Click);
     connect(cmdHDLDumpConfig, &QPushButton::clicked, this, &frmSettings::cmdHDLDumpConfig_Click);
+    connect(cmdTitlesFile, &QPushButton::clicked, this, &frmSettings::cmdTitlesFile_Click);
     connect(cmdExit, &QPushButton::clicked, this, &frmSettings::Unload);
     connect(cmdRefresh, &QPushButton::clicked, Format, &FormatTool::cmdRefresh_Click);
     connect(cmdFormat, &QPushButton::clicked, Format, &FormatTool::cmdFormat_Click);
@@ -270,6 +276,7 @@ void frmSettings::LoadGuiSettings() {
         WriteSetting(kKeyHdlConfig, defaultPath);
     }
     txtHDLDumpConfig->setText(HdlDumpConfPath());
+    txtTitlesFile->setText(ReadSetting(kKeyTitlesFile));
 }
 
 QString frmSettings::HdlDumpConfPath(bool* tooLong) {
@@ -456,4 +463,16 @@ void frmSettings::cmdHDLDumpConfig_Click() {
     }
     txtHDLDumpConfig->setText(stored);
     WriteSetting(kKeyHdlConfig, stored);
+}
+
+void frmSettings::cmdTitlesFile_Click() {
+    FileDialogRequest request;
+    request.filter = QStringLiteral("Game Title Lists (*.txt;*.csv)|*.txt;*.csv|All Files (*.*)|*.*|");
+    request.initialDirectory = ReadSetting(kKeyTitlesFile);
+    const std::optional<QString> chosen = dialogs().OpenFile(this, request);
+    if (!chosen || chosen->isEmpty()) {
+        return;
+    }
+    txtTitlesFile->setText(*chosen);
+    WriteSetting(kKeyTitlesFile, *chosen);
 }

@@ -90,6 +90,10 @@ public:
     QLabel* lblHDLDumpConfig = nullptr;
     QLineEdit* txtHDLDumpConfig = nullptr;
     QPushButton* cmdHDLDumpConfig = nullptr;
+    // "Game titles file": the user's list of game IDs and titles (config.cfg "TitlesFile").
+    QLabel* lblTitlesFile = nullptr;
+    QLineEdit* txtTitlesFile = nullptr;
+    QPushButton* cmdTitlesFile = nullptr;
 
     // "Tools"
     QFrame* fmTools = nullptr;
@@ -127,6 +131,7 @@ private:
     void chkStayOnTop_Change();
     void cmdDefaultISO_Click();
     void cmdHDLDumpConfig_Click();
+    void cmdTitlesFile_Click();
     void LoadGuiSettings();
 
     // The text boxes' values as the file held them, with the text the box showed for each: a

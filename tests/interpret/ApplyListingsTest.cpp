@@ -4,6 +4,7 @@
 #include "support/AppFixture.h"
 #include "support/ListViews.h"
 #include "tool/modMain.h"
+#include "support/CaseName.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -153,10 +154,6 @@ struct FailureCase {
     QString message;
     bool keptForSameTarget;
 };
-
-void PrintTo(const FailureCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 const QString kConsoleNotFound = QStringLiteral(
     "The PS2 console could not be found at the IP address entered. Make sure that the console has "

@@ -3,6 +3,7 @@
 #include "JobsFixture.h"
 #include "interpret/apply/Interpreter.h"
 #include "tool/modMain.h"
+#include "support/CaseName.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -57,10 +58,6 @@ const ChunkCase kCases[] = {
     {"parameter", QStringLiteral("00000016 (22): Invalid argument\n"), kCurrentBefore,
      kOverallBefore, kNa, kSpeedNa},
 };
-
-void PrintTo(const ChunkCase& c, std::ostream* os) {
-    *os << c.label;
-}
 
 class ApplyJobProgressTest : public JobsFixture, public ::testing::WithParamInterface<ChunkCase> {
 protected:

@@ -1,6 +1,7 @@
 #include "jobs/InstallDma.h"
 #include "jobs/JobCommands.h"
 #include "tool/CommandLine.h"
+#include "support/CaseName.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -210,14 +211,8 @@ TEST_P(JobCommandsTest, BuildsExactArgumentsThatSplitIntoTheFields) {
     EXPECT_EQ(SplitCommandLine(text), c.argv) << text.toStdString();
 }
 
-void PrintTo(const CommandCase& c, std::ostream* os) {
-    *os << c.label;
-}
-
 INSTANTIATE_TEST_SUITE_P(Rows, JobCommandsTest, testing::ValuesIn(Cases),
-                         [](const testing::TestParamInfo<CommandCase>& info) {
-                             return std::string(info.param.label);
-                         });
+                         CaseName());
 
 // What the install's DMA word is in each generation: (tool options, Flags cell) -> last words.
 struct DmaCase {
@@ -249,9 +244,7 @@ TEST_P(InstallDmaTest, DmaWordFollowsTheTool) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, InstallDmaTest, testing::ValuesIn(DmaCases),
-                         [](const testing::TestParamInfo<DmaCase>& info) {
-                             return std::string(info.param.label);
-                         });
+                         CaseName());
 
 struct SelectionCase {
     const char* label;
@@ -281,9 +274,7 @@ TEST_P(CopySelectionTest, OneLetterPerGame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, CopySelectionTest, testing::ValuesIn(SelectionCases),
-                         [](const testing::TestParamInfo<SelectionCase>& info) {
-                             return std::string(info.param.label);
-                         });
+                         CaseName());
 
 struct CopyOutcomeCase {
     const char* label;
@@ -310,9 +301,7 @@ TEST_P(CopyHddOutcomeTest, ReadsWhatTheToolSaid) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, CopyHddOutcomeTest, testing::ValuesIn(CopyOutcomeCases),
-                         [](const testing::TestParamInfo<CopyOutcomeCase>& info) {
-                             return std::string(info.param.label);
-                         });
+                         CaseName());
 
 TEST(FlagsCell, KeepsFlagsAndDmaApartAndTogether) {
     EXPECT_EQ(FlagsCell(QStringLiteral("+1+3"), QStringLiteral("*u2")), QStringLiteral("+1+3 *u2"));
@@ -353,9 +342,7 @@ TEST_P(DefaultDmaTest, ReadsTheToolsDefault) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, DefaultDmaTest, testing::ValuesIn(ConfCases),
-                         [](const testing::TestParamInfo<ConfCase>& info) {
-                             return std::string(info.param.label);
-                         });
+                         CaseName());
 
 TEST(ReadToolConfValue, EscapesInQuotedValues) {
     EXPECT_EQ(ReadToolConfValue(QStringLiteral("\"k\" = \"a\\\\b\\\"c\"\n"), QStringLiteral("k")),

@@ -1,6 +1,7 @@
 // jobs.cfg as bytes: what is written reads back the same, and a file that is not whole is
 // refused as a whole rather than read in part.
 #include "jobs/JobQueueFile.h"
+#include "support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -56,6 +57,6 @@ INSTANTIATE_TEST_SUITE_P(
                     DamagedCase{"NotUtf8", kHead + "job\tP\tT\t\xff\xfe\td\tn\tst\tty\tf\t0\n"},
                     DamagedCase{"SizeNotANumber", kHead + "job\tP\tT\ts\td\tn\tst\tty\tf\tbig\n"},
                     DamagedCase{"NegativeSize", kHead + "job\tP\tT\ts\td\tn\tst\tty\tf\t-5\n"}),
-    [](const testing::TestParamInfo<DamagedCase>& info) { return info.param.name; });
+    CaseName());
 
 } // namespace

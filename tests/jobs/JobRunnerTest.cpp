@@ -5,6 +5,7 @@
 #include "support/ListViews.h"
 #include "shell/GuiSettings.h"
 #include "tool/modMain.h"
+#include "support/CaseName.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -176,10 +177,6 @@ const EndCase kEndCases[] = {
      QStringLiteral("Error (Network communication timeout.)")},
 };
 
-void PrintTo(const EndCase& c, std::ostream* os) {
-    *os << c.label;
-}
-
 class JobEndTest : public JobRunnerTest, public ::testing::WithParamInterface<EndCase> {};
 
 TEST_P(JobEndTest, TheOutcomeComesFromTheWholeOutputAndTheNextJobRuns) {
@@ -344,10 +341,6 @@ struct TopmostCase {
     const char* setting;
     bool topmost;
 };
-
-void PrintTo(const TopmostCase& c, std::ostream* os) {
-    *os << c.label;
-}
 
 class StayOnTopTest : public JobRunnerTest, public ::testing::WithParamInterface<TopmostCase> {};
 

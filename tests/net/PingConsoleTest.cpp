@@ -1,6 +1,7 @@
 #include "net/PingConsole.h"
 #include "net/EchoFacility.h"
 #include "net/modPing.h"
+#include "support/CaseName.h"
 
 #include <QStandardPaths>
 #include <QStringList>
@@ -79,14 +80,8 @@ TEST_P(PingConsoleFacilityTest, PairsSocketsAndMapsStatus) {
     }
 }
 
-void PrintTo(const FacilityCase& c, std::ostream* os) {
-    *os << c.label;
-}
-
 INSTANTIATE_TEST_SUITE_P(Cases, PingConsoleFacilityTest, testing::ValuesIn(FacilityCases),
-                         [](const testing::TestParamInfo<FacilityCase>& info) {
-                             return std::string(info.param.label);
-                         });
+                         CaseName());
 
 TEST(PingConsoleFacility, NullRestoresTheRealFacility) {
     FakeEchoFacility fake;

@@ -1,4 +1,5 @@
 #include "net/modPing.h"
+#include "support/CaseName.h"
 
 #include <QDir>
 #include <QFile>
@@ -150,14 +151,8 @@ TEST_P(ReadEchoAnswerTest, MatchesOnlyTheAnswerToOurRequest) {
     }
 }
 
-void PrintTo(const PacketCase& c, std::ostream* os) {
-    *os << c.label;
-}
-
 INSTANTIATE_TEST_SUITE_P(Packets, ReadEchoAnswerTest, testing::ValuesIn(PacketCases),
-                         [](const testing::TestParamInfo<PacketCase>& info) {
-                             return std::string(info.param.label);
-                         });
+                         CaseName());
 
 // --- real sockets, loopback only ---
 
@@ -200,14 +195,8 @@ TEST_P(EchoSocketTest, LoopbackAnswersOneRequest) {
     EXPECT_EQ(modPing::EchoRequestsSent(), before + 1);
 }
 
-void PrintTo(const MethodCase& c, std::ostream* os) {
-    *os << c.label;
-}
-
 INSTANTIATE_TEST_SUITE_P(Methods, EchoSocketTest, testing::ValuesIn(MethodCases),
-                         [](const testing::TestParamInfo<MethodCase>& info) {
-                             return std::string(info.param.label);
-                         });
+                         CaseName());
 
 // --- the ping program, played by small scripts that touch no network ---
 
@@ -287,14 +276,8 @@ TEST_P(PingProgramTest, RunsPingOnceAndReadsItsOutcome) {
               QStringLiteral("-n\n-c\n1\n-W\n0.5\n-s\n5\n-p\n68656c6c6f\n127.0.0.1\n"));
 }
 
-void PrintTo(const PingScriptCase& c, std::ostream* os) {
-    *os << c.label;
-}
-
 INSTANTIATE_TEST_SUITE_P(Scripts, PingProgramTest, testing::ValuesIn(PingScriptCases),
-                         [](const testing::TestParamInfo<PingScriptCase>& info) {
-                             return std::string(info.param.label);
-                         });
+                         CaseName());
 
 TEST_F(PingScriptFixture, WholeSecondPingGetsOneSecondWait) {
     writeScript("if [ \"$5\" = 0.5 ]; then echo 'ping: bad linger time' >&2; exit 2; fi\n" +

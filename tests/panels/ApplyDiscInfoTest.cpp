@@ -2,6 +2,7 @@
 #include "interpret/apply/Interpreter.h"
 #include "panels/PanelFixture.h"
 #include "tool/modMain.h"
+#include "support/CaseName.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -27,10 +28,6 @@ struct DiscInfoCase {
 };
 
 // Names the case in test listings instead of dumping its bytes.
-void PrintTo(const DiscInfoCase& c, std::ostream* out) {
-    *out << c.name;
-}
-
 class ApplyDiscInfoTest : public PanelFixture,
                           public ::testing::WithParamInterface<DiscInfoCase> {};
 
@@ -94,6 +91,6 @@ INSTANTIATE_TEST_SUITE_P(
                      true, "", true, false},
         DiscInfoCase{"NotAPs2Disc", false, false, "x.iso: not a Playstation CD-ROM/DVD-ROM.\n",
                      false, false, "", false, true}),
-    [](const ::testing::TestParamInfo<DiscInfoCase>& info) { return info.param.name; });
+    CaseName());
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "panels/BrowsePanel.h"
 #include "panels/ConnectionPanel.h"
 #include "panels/PanelFixture.h"
+#include "support/CaseName.h"
 
 #include <QGroupBox>
 #include <QLineEdit>
@@ -121,10 +122,6 @@ struct Ps2Case {
 };
 
 // Names the case in test listings instead of dumping its bytes.
-void PrintTo(const Ps2Case& c, std::ostream* out) {
-    *out << c.name;
-}
-
 class CopyToPs2Test : public BrowsePanelTest, public ::testing::WithParamInterface<Ps2Case> {};
 
 TEST_P(CopyToPs2Test, ChecksTheDestinationBeforeQueueing) {
@@ -180,7 +177,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Ps2Case{"SameAddressWithBlanks", "  127.0.0.1 ", {}, kSameAddress, false},
                       Ps2Case{"OnlyBlanks", "   ", {}, "", false},
                       Ps2Case{"Cancelled", std::nullopt, {}, "", false}),
-    [](const ::testing::TestParamInfo<Ps2Case>& info) { return info.param.name; });
+    CaseName());
 
 TEST_F(BrowsePanelTest, CopyToPs2InLocalModeComparesWithTheHiddenAddress) {
     frmMain* w = Start();

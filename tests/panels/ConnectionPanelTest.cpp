@@ -4,6 +4,7 @@
 #include "shell/frmMain.h"
 #include "support/AppFixture.h"
 #include "support/ListViews.h"
+#include "support/CaseName.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -128,10 +129,6 @@ struct CheckCase {
     const char* ip;
     const char* message;
 };
-
-void PrintTo(const CheckCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class RefreshCheckTest : public ConnectionPanelTest,
                          public ::testing::WithParamInterface<CheckCase> {};
@@ -292,10 +289,6 @@ struct ExitCase {
     int poweroffs;
     int pings;
 };
-
-void PrintTo(const ExitCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class ExitPowerOffTest : public ConnectionPanelTest,
                          public ::testing::WithParamInterface<ExitCase> {};

@@ -1,6 +1,7 @@
 // The save dialogs of "Copy to PC" and "Make ISO" never offer to replace a file: the tool cannot
 // overwrite one, so an existing file is refused and the dialog comes back.
 #include "panels/PanelFixture.h"
+#include "support/CaseName.h"
 
 #include <QLineEdit>
 
@@ -14,8 +15,6 @@ struct ExistingCase {
     const char* label;
     Dialog dialog;
 };
-
-void PrintTo(const ExistingCase& c, std::ostream* out) { *out << c.label; }
 
 class ExistingFileTest : public PanelFixture, public ::testing::WithParamInterface<ExistingCase> {
 protected:
@@ -78,8 +77,6 @@ TEST_P(ExistingFileTest, CancelAfterTheRefusalQueuesNothing) {
 INSTANTIATE_TEST_SUITE_P(Dialogs, ExistingFileTest,
                          ::testing::Values(ExistingCase{"CopyToPc", Dialog::CopyToPc},
                                            ExistingCase{"MakeIso", Dialog::MakeIso}),
-                         [](const ::testing::TestParamInfo<ExistingCase>& info) {
-                             return info.param.label;
-                         });
+                         CaseName());
 
 } // namespace

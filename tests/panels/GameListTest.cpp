@@ -2,6 +2,7 @@
 // on a listing of 3,000 games read from the stand-in tool.
 #include "panels/GameListModel.h"
 #include "panels/PanelFixture.h"
+#include "support/CaseName.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -177,6 +178,6 @@ INSTANTIATE_TEST_SUITE_P(
                     NaturalCase{"ShorterPrefixFirst", "Tekken", "Tekken 4"},
                     NaturalCase{"NumberInTheMiddle", "SLUS_203.12", "SLUS_1000.01"},
                     NaturalCase{"DigitsBeforeLetters", "Area 51", "Area X"}),
-    [](const testing::TestParamInfo<NaturalCase>& info) { return info.param.name; });
+    CaseName());
 
 } // namespace

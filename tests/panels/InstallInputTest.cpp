@@ -1,6 +1,7 @@
 // What the install panel accepts from the user and the disc before it queues a job: the startup
 // file, the game name's length and the destination, and what the tool then receives.
 #include "panels/PanelFixture.h"
+#include "support/CaseName.h"
 
 #include <QAbstractItemView>
 #include <QLineEdit>
@@ -173,8 +174,6 @@ struct RejectedCase {
     Source source;
 };
 
-void PrintTo(const RejectedCase& c, std::ostream* out) { *out << c.label; }
-
 class RejectedSourceTest : public PanelFixture,
                            public ::testing::WithParamInterface<RejectedCase> {};
 
@@ -235,9 +234,7 @@ TEST_P(RejectedSourceTest, EmptiesTheFieldsAndSaysWhy) {
 INSTANTIATE_TEST_SUITE_P(Sources, RejectedSourceTest,
                          ::testing::Values(RejectedCase{"Image", Source::Image},
                                            RejectedCase{"Disc", Source::Disc}),
-                         [](const ::testing::TestParamInfo<RejectedCase>& info) {
-                             return info.param.label;
-                         });
+                         CaseName());
 
 TEST_F(InstallInputTest, AListingWhileASourceIsRejectedIsKeptForTheNextGoodSource) {
     frmMain* w = Start();

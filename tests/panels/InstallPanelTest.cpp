@@ -1,5 +1,6 @@
 // The "Install" frame through clicks, against the stand-in tool.
 #include "panels/PanelFixture.h"
+#include "support/CaseName.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -255,10 +256,6 @@ struct RefusedCase {
 };
 
 // Names the case in test listings instead of dumping its bytes.
-void PrintTo(const RefusedCase& c, std::ostream* out) {
-    *out << c.name;
-}
-
 class RefusedAddTest : public InstallPanelTest,
                        public ::testing::WithParamInterface<RefusedCase> {};
 
@@ -292,7 +289,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   "Please enter a name for the game to be added."},
                       RefusedCase{"NoNameForDrive", true, true, "",
                                   "Please enter a name for the game to be added."}),
-    [](const ::testing::TestParamInfo<RefusedCase>& info) { return info.param.name; });
+    CaseName());
 
 TEST_F(InstallPanelTest, EnterInTheNameFieldAddsANameOfBlanks) {
     frmMain* w = StartOptical();
@@ -316,10 +313,6 @@ struct RowCase {
 };
 
 // Names the case in test listings instead of dumping its bytes.
-void PrintTo(const RowCase& c, std::ostream* out) {
-    *out << c.name;
-}
-
 class InstallRowTest : public InstallPanelTest, public ::testing::WithParamInterface<RowCase> {};
 
 TEST_P(InstallRowTest, HoldsTheJobsFieldsInColumnOrder) {
@@ -356,6 +349,6 @@ INSTANTIATE_TEST_SUITE_P(
     Modes, InstallRowTest,
     ::testing::Values(RowCase{"LanImage", false, false}, RowCase{"LanDrive", false, true},
                       RowCase{"LocalImage", true, false}, RowCase{"LocalDrive", true, true}),
-    [](const ::testing::TestParamInfo<RowCase>& info) { return info.param.name; });
+    CaseName());
 
 } // namespace

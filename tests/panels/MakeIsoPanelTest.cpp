@@ -1,5 +1,6 @@
 // "Make ISO" of the install frame through clicks, against the stand-in tool.
 #include "panels/PanelFixture.h"
+#include "support/CaseName.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -28,10 +29,6 @@ struct ProposalCase {
 };
 
 // Names the case in test listings instead of dumping its bytes.
-void PrintTo(const ProposalCase& c, std::ostream* out) {
-    *out << c.name;
-}
-
 class MakeIsoProposalTest : public MakeIsoPanelTest,
                             public ::testing::WithParamInterface<ProposalCase> {};
 
@@ -64,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
     Names, MakeIsoProposalTest,
     ::testing::Values(ProposalCase{"WithBlanks", " My  Game ", " My  Game .iso"},
                       ProposalCase{"Empty", "", ".iso"}),
-    [](const ::testing::TestParamInfo<ProposalCase>& info) { return info.param.name; });
+    CaseName());
 
 TEST_F(MakeIsoPanelTest, CancelledDialogAddsNothingAndChangesNoButton) {
     frmMain* w = StartWithDisc();

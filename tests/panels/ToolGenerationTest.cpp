@@ -8,6 +8,7 @@
 #include "settings/frmSettings.h"
 #include "tool/ToolGeneration.h"
 #include "tool/ToolSession.h"
+#include "support/CaseName.h"
 
 #include <QFile>
 #include <QCheckBox>
@@ -55,8 +56,6 @@ const GenerationRow kRows[] = {
      false, false},
     {"Old", kOldUsage, kOldHelp, "hdl_dump: old build (0.9.1 or earlier)", false, true, true},
 };
-
-void PrintTo(const GenerationRow& row, std::ostream* os) { *os << row.name; }
 
 class ToolGenerationTest : public PanelFixture {
 protected:
@@ -200,8 +199,6 @@ const InstallRow kInstallRows[] = {
      "+1+3 *m2", {"+1+3", "*m2"}},
     {"OldHasNoDma", kOldUsage, kOldHelp, "", 3, "+1+3", {"+1+3"}},
 };
-
-void PrintTo(const InstallRow& row, std::ostream* os) { *os << row.name; }
 
 class InstallGenerationTest : public ToolGenerationTest,
                               public testing::WithParamInterface<InstallRow> {};

@@ -4,6 +4,7 @@
 
 #include "shell/Dialogs.h"
 #include "tool/modMain.h"
+#include "support/CaseName.h"
 
 #include <QComboBox>
 #include <QLocale>
@@ -158,10 +159,6 @@ struct ShrunkList {
 };
 
 // Rows print as their names, so test names stay readable and stable.
-void PrintTo(const ShrunkList& row, std::ostream* os) {
-    *os << row.name;
-}
-
 class FormatReselectTest : public FormatToolTest,
                            public ::testing::WithParamInterface<ShrunkList> {};
 

@@ -1,4 +1,5 @@
 #include "settings/HdlDumpConf.h"
+#include "support/CaseName.h"
 
 #include <QDir>
 #include <QFile>
@@ -62,10 +63,6 @@ struct ReadCase {
     HdlDumpConfValues start;
     HdlDumpConfValues expected;
 };
-
-void PrintTo(const ReadCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class HdlDumpConfReadTest : public ::testing::TestWithParam<ReadCase> {};
 
@@ -157,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"GarbageAroundAGoodLine",
                  garbage() + "\n\"use_compression\" = \"yes\"\n" + garbage(), kFresh,
                  with(kFresh, [](HdlDumpConfValues& v) { v.useCompression = true; })}),
-    [](const ::testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST(HdlDumpConfWrite, SavedFileIsTheEightLinesExactly) {
     EXPECT_EQ(BuildHdlDumpConfText(kSavedValues, {}).toStdString(), kSavedFile);
@@ -231,8 +228,6 @@ struct KeyLineCase {
     bool isKey; // hdl_dump reads it as one of the eight keys
 };
 
-void PrintTo(const KeyLineCase& c, std::ostream* os) { *os << c.label; }
-
 class ToolKeyLineTest : public ::testing::TestWithParam<KeyLineCase> {};
 
 // A line the tool reads as one of the eight is replaced by the written line; any other stays.
@@ -260,7 +255,7 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyLineCase{"Comment", "# limit_to_28bit = no", false},
                       KeyLineCase{"KeyWithBlankInside", "limit_to 28bit = no", false},
                       KeyLineCase{"NotUtf8", "\"my_key\" = \"caf\xe9\"", false}),
-    [](const ::testing::TestParamInfo<KeyLineCase>& info) { return std::string(info.param.label); });
+    CaseName());
 
 TEST(HdlDumpConfRead, ATextValueComesWithItsBytesAsTheFileHeldThem) {
     HdlDumpConfValues values;

@@ -3,6 +3,7 @@
 #include "SettingsFixture.h"
 
 #include "shell/Dialogs.h"
+#include "support/CaseName.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -67,10 +68,6 @@ struct TabState {
 };
 
 // Rows print as their names, so test names stay readable and stable.
-void PrintTo(const TabState& row, std::ostream* os) {
-    *os << row.name;
-}
-
 class ConfRoundTripTest : public HdlDumpConfWindowTest,
                           public ::testing::WithParamInterface<TabState> {};
 
@@ -144,10 +141,6 @@ struct UnwritablePlace {
     const char* conf;    // hdl_config, below the program folder
     const char* blocker; // a regular file put in the way, or empty
 };
-
-void PrintTo(const UnwritablePlace& row, std::ostream* os) {
-    *os << row.name;
-}
 
 class FailedSaveTest : public HdlDumpConfWindowTest,
                        public ::testing::WithParamInterface<UnwritablePlace> {};

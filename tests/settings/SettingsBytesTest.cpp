@@ -3,6 +3,7 @@
 #include "SettingsFixture.h"
 
 #include "shell/GuiSettings.h"
+#include "support/CaseName.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -76,8 +77,6 @@ struct LinkCase {
     bool saved;            // the save writes through the link
 };
 
-void PrintTo(const LinkCase& c, std::ostream* out) { *out << c.label; }
-
 class ConfLinkTest : public SettingsFixture, public ::testing::WithParamInterface<LinkCase> {};
 
 TEST_P(ConfLinkTest, SaveWritesThroughTheLinkOrFailsWithTheWarning) {
@@ -120,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(LinkCase{"ToAFile", "real/hdl_dump.conf", true, true},
                       LinkCase{"DanglingIntoAFolder", "real/new.conf", false, true},
                       LinkCase{"DanglingIntoNoFolder", "gone/new.conf", false, false}),
-    [](const ::testing::TestParamInfo<LinkCase>& info) { return info.param.label; });
+    CaseName());
 
 TEST_F(SettingsBytesTest, ConfigWithCrOnlyLineEndsIsRead) {
     WriteFile(QStringLiteral("config.cfg"),

@@ -7,6 +7,7 @@
 #include "shell/Dialogs.h"
 #include "shell/GuiSettings.h"
 #include "shell/Twips.h"
+#include "support/CaseName.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -173,10 +174,6 @@ struct ExclusivePair {
     BoxKey second;
 };
 
-void PrintTo(const ExclusivePair& row, std::ostream* os) {
-    *os << row.name;
-}
-
 class PcActionExclusionTest : public SettingsFixture,
                               public ::testing::WithParamInterface<ExclusivePair> {};
 
@@ -268,10 +265,6 @@ struct FolderCase {
     const char* stored;
 };
 
-void PrintTo(const FolderCase& row, std::ostream* os) {
-    *os << row.name;
-}
-
 class FolderPickerTest : public SettingsFixture,
                          public ::testing::WithParamInterface<FolderCase> {};
 
@@ -305,16 +298,28 @@ TEST_F(SettingsWindowTest, CancelledFolderPickerChangesNothing) {
     EXPECT_EQ(ReadSetting(QStringLiteral("DefaultISO")), QStringLiteral("/old/isos/"));
 }
 
+TEST_F(SettingsWindowTest, GameTitlesFileIsChosenAndKeptUntilAnotherIsChosen) {
+    WriteQuietSetup({QStringLiteral("TitlesFile=/old/titles.txt")});
+    frmSettings* s = StartAndOpen();
+    SelectTab(s, QStringLiteral("GUI"));
+    EXPECT_TRUE(s->txtTitlesFile->isVisible());
+    EXPECT_EQ(s->lblTitlesFile->text(), QStringLiteral("Game titles file:"));
+    EXPECT_EQ(s->txtTitlesFile->text(), QStringLiteral("/old/titles.txt"));
+    dialogs->QueueOpenFile(std::nullopt);
+    Click(s, "cmdTitlesFile");
+    EXPECT_EQ(ReadSetting(QStringLiteral("TitlesFile")), QStringLiteral("/old/titles.txt"));
+    dialogs->QueueOpenFile(Path(QStringLiteral("my titles.csv")));
+    Click(s, "cmdTitlesFile");
+    EXPECT_EQ(s->txtTitlesFile->text(), Path(QStringLiteral("my titles.csv")));
+    EXPECT_EQ(ReadSetting(QStringLiteral("TitlesFile")), Path(QStringLiteral("my titles.csv")));
+}
+
 struct FileCase {
     const char* name;
     bool cancelled;
     const char* chosen; // below the program folder; empty stays empty
     bool accepted;
 };
-
-void PrintTo(const FileCase& row, std::ostream* os) {
-    *os << row.name;
-}
 
 class FilePickerTest : public SettingsFixture, public ::testing::WithParamInterface<FileCase> {};
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "support/FileBytes.h"
+#include "support/CaseName.h"
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -35,10 +36,6 @@ struct ReadCase {
     QString key;
     QString expected;
 };
-
-void PrintTo(const ReadCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class IniReadTest : public IniFileTest, public ::testing::WithParamInterface<ReadCase> {};
 
@@ -86,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"BinaryGarbage",
                  everyByteValue() + everyByteValue() + "\n[hdl_dump]\nIP=8\n" + everyByteValue(),
                  kIp, "8"}),
-    [](const ::testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST_F(IniFileTest, MissingFileOrFolderReadsEmpty) {
     EXPECT_EQ(ReadIniValue(QStringLiteral("hdl_dump"), kIp, path()).toStdString(), "");

@@ -3,6 +3,7 @@
 #include "shell/frmMain.h"
 #include "support/AppFixture.h"
 #include "support/ListViews.h"
+#include "support/CaseName.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -102,10 +103,6 @@ struct PlaceCase {
     const char* xpos;
     const char* ypos;
 };
-
-void PrintTo(const PlaceCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class StoredPlaceTest : public AppFixture, public ::testing::WithParamInterface<PlaceCase> {};
 

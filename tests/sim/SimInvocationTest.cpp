@@ -1,6 +1,7 @@
 // Every command and knob of the stand-in tool: exact stdout, stderr and exit code against a
 // prepared world, and where the command changes the world, what a second command then sees.
 #include "SimHarness.h"
+#include "support/CaseName.h"
 
 #include <QString>
 #include <QStringList>
@@ -970,7 +971,7 @@ TEST_P(SimInvocation, PrintsExactlyAndExits) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, SimInvocation, testing::ValuesIn(kRows),
-                         [](const testing::TestParamInfo<Row>& info) { return info.param.name; });
+                         CaseName());
 
 } // namespace
 } // namespace simtest

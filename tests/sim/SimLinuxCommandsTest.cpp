@@ -16,6 +16,7 @@ namespace {
 const char* const kWorld = R"(console 127.0.0.1 size_mb=20480
 console 127.0.0.2 power=off
 console 127.0.0.3 server=down
+console 127.0.0.4 formatted=no
 disk /dev/sdb size_mb=4096
 disk /dev/sdc access=no
 disk /dev/sdd formatted=no
@@ -117,6 +118,8 @@ const ExactCase kExact[] = {
      "0000006f (111): Connection refused\n"},
     {"ConsoleOff", "current", {"hdl_toc", "127.0.0.2"}, 127, "", "Network communication timeout.\n"},
     {"NobodyThere", "old", {"toc", "127.0.0.9"}, 127, "", "Network communication timeout.\n"},
+    {"ConsoleDiskNotPs2", "current", {"hdl_toc", "127.0.0.4"}, 107, "",
+     "127.0.0.4: APA partition is broken; aborting.\n"},
 
     // Disc information: the size is the image file's, the label is whole.
     {"DiscInfo", "current", {"cdvd_info", "ffx.iso"}, 0,
@@ -340,6 +343,60 @@ TEST_P(ModifyRun, ChangesTheGameSilently) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ModifyRun, ::testing::ValuesIn(kModify),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A command that changes the world, and what a later command sees.
+struct ChangeCase {
+    const char* name;
+    const char* generation;
+    std::vector<const char*> change;
+    std::vector<const char*> check;
+    int exitCode;
+    std::string out;
+    std::string err;
+};
+
+void PrintTo(const ChangeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const ChangeCase kChanges[] = {
+    {"PoweroffSwitchesTheConsoleOff", "current", {"poweroff", "127.0.0.1"}, {"hdl_toc", "127.0.0.1"},
+     127, "", "Network communication timeout.\n"},
+    {"OldInitializeFormats", "old", {"initialize", "/dev/sdd"}, {"hdl_toc", "/dev/sdd"}, 0,
+     "type     size flags           startup      name\n"
+     "total 476928MB, used 128MB, available 476800MB\n", ""},
+    {"OldInitializeEmptiesTheDisk", "old", {"initialize", "/dev/sde"}, {"toc", "/dev/sde"}, 0,
+     kPartitions + "0x0001 00000000.:  1   128MB __mbr                           \n"
+                   "Total slice size: 512MB, used: 128MB, available: 384MB\n", ""},
+    {"OldDeleteRemoves", "old", {"delete", "/dev/sdb", "PP.HDL.Game One"}, {"hdl_toc", "/dev/sdb"},
+     0,
+     "type     size flags           startup      name\n"
+     "CD    41314KB                 SCES_500.00  Game Two\n"
+     "total 4096MB, used 256MB, available 3840MB\n", ""},
+    {"DumpOfADriveReadsBack", "2013-2020", {"dump", "/dev/sr0", "rr.iso"}, {"cdvd_info2", "rr.iso"},
+     0, "? 41314KB \"RIDGE RACER V\" \"SCES_500.00\" \n", ""},
+    {"TitleWithALineBreakSurvivesTheStateFile", "current",
+     {"modify", "/dev/sdb", "Game Two", "Two\nLines"}, {"hdl_toc", "/dev/sdb"}, 0,
+     kTocHeader + "DVD   41314KB             1+3 *u4 SLUS_203.12  Game One\n"
+                  "CD    41314KB               0 *m1 SCES_500.00  Two\nLines\n" + kSdbTotal, ""},
+};
+
+class ChangeRun : public ::testing::TestWithParam<ChangeCase> {};
+
+TEST_P(ChangeRun, ALaterCommandSeesTheChange) {
+    const ChangeCase& c = GetParam();
+    LinuxWorld world;
+    const SimResult change = world.run(c.generation, argsOf(c.change));
+    ASSERT_EQ(change.exitCode, 0) << change.err;
+    EXPECT_EQ(change.err, "");
+    const SimResult r = world.run(c.generation, argsOf(c.check), {{"HDL_DUMP_SIM_TIMEOUT_MS", "5"}});
+    EXPECT_EQ(r.exitCode, c.exitCode);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, c.err);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ChangeRun, ::testing::ValuesIn(kChanges),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SimLinuxModify, HiddenGameIsFoundByNameAndUnhiddenById) {

@@ -1,6 +1,7 @@
 // The TOC the stand-in prints must be read back exactly by the program's column rules, in both
 // tool generations and both line ends.
 #include "SimHarness.h"
+#include "support/CaseName.h"
 
 #include <QString>
 #include <gtest/gtest.h>
@@ -131,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
     Layouts, SimTocColumns,
     testing::Values(Layout{"dma_lf", "dma", "lf"}, Layout{"dma_crlf", "dma", "crlf"},
                     Layout{"old_lf", "old", "lf"}, Layout{"old_crlf", "old", "crlf"}),
-    [](const testing::TestParamInfo<Layout>& info) { return std::string(info.param.name); });
+    CaseName());
 
 } // namespace
 } // namespace simtest

@@ -1,6 +1,7 @@
 // Transfers end to end: images made by one command are read by the next, Ctrl+C stops a transfer
 // without changing anything, and two worlds run side by side without touching each other.
 #include "SimHarness.h"
+#include "support/CaseName.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -116,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
         Interrupted{"dump", {"dump", "cd0:", "slow.iso"}, "slow.iso"},
         Interrupted{"extract_to_image", {"extract", "127.0.0.1", "Game", "slow.iso"}, "slow.iso"},
         Interrupted{"extract_to_disk", {"extract", "127.0.0.1", "Game", "hdd1:Copy"}, ""}),
-    [](const testing::TestParamInfo<Interrupted>& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST(SimTransfer, HangEndsOnlyWithCtrlC) {
     SimWorld world;

@@ -15,6 +15,7 @@
 #include "tool/ToolSession.h"
 #include "tool/cStdIO.h"
 #include "tool/modMain.h"
+#include "support/CaseName.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -206,10 +207,6 @@ struct FaultCase {
     const char* fault;
     const char* result;
 };
-
-void PrintTo(const FaultCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class SimFaultTest : public StressTest, public ::testing::WithParamInterface<FaultCase> {};
 

@@ -1,5 +1,6 @@
 #include "tool/CommandLine.h"
 #include "tool/QuoteIfSpaced.h"
+#include "support/CaseName.h"
 
 #include <QString>
 #include <QStringList>
@@ -14,10 +15,6 @@ struct SplitCase {
     const char* line;
     std::vector<const char*> words;
 };
-
-void PrintTo(const SplitCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 QStringList toList(const std::vector<const char*>& words) {
     QStringList list;
@@ -61,17 +58,13 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"program_path_with_blank",
                   "\"/opt/my tools/hdl_dump\" query",
                   {"/opt/my tools/hdl_dump", "query"}}),
-    [](const testing::TestParamInfo<SplitCase>& info) { return std::string(info.param.name); });
+    CaseName());
 
 struct QuoteCase {
     const char* name;
     const char* text;
     const char* quoted;
 };
-
-void PrintTo(const QuoteCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class QuoteIfSpacedTable : public testing::TestWithParam<QuoteCase> {};
 
@@ -92,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
                     QuoteCase{"backslash_before_quote", "a\\\"b", "\"a\\\\\\\"b\""},
                     QuoteCase{"trailing_backslash", "my dir\\", "\"my dir\\\\\""},
                     QuoteCase{"inner_backslash_untouched", "a\\b c", "\"a\\b c\""}),
-    [](const testing::TestParamInfo<QuoteCase>& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST(QuoteAlways, QuotesEvenPlainAndEmptyText) {
     EXPECT_EQ(QuoteAlways(QStringLiteral("cd0:")), QStringLiteral("\"cd0:\""));

@@ -4,6 +4,7 @@
 #include "support/AppFixture.h"
 #include "tool/ToolSession.h"
 #include "tool/cStdIO.h"
+#include "support/CaseName.h"
 
 #include <QFile>
 #include <cerrno>
@@ -65,9 +66,7 @@ TEST_P(ToolResultTest, RecordsHowTheToolEnded) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, ToolResultTest, testing::ValuesIn(kRows),
-                         [](const testing::TestParamInfo<Row>& info) {
-                             return std::string(info.param.name);
-                         });
+                         CaseName());
 
 class ToolCannotRunTest : public AppFixture {};
 

@@ -1,6 +1,7 @@
 #include "tool/cStdIO.h"
 #include "tool/QuoteIfSpaced.h"
 #include "tool/cKillProcess.h"
+#include "support/CaseName.h"
 
 #include <QDir>
 #include <QFile>
@@ -122,10 +123,6 @@ struct OutputCase {
     int minChunks;
 };
 
-void PrintTo(const OutputCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class cStdIOOutput : public testing::TestWithParam<OutputCase> {};
 
 // Every chunk is one read of at most 4096 bytes, and together they are the output exactly:
@@ -185,7 +182,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {"out", "hi", "close-out", "sleep", "300"},
                    QStringLiteral("hi"),
                    1}),
-    [](const testing::TestParamInfo<OutputCase>& info) { return std::string(info.param.name); });
+    CaseName());
 
 // A child that writes and ends at once races the poll; none of its output may be lost.
 TEST(cStdIO, OutputOfAChildThatEndsAtOnceIsNeverLost) {
@@ -334,10 +331,6 @@ struct InterruptCase {
     const char* lastOutput;
 };
 
-void PrintTo(const InterruptCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class cStdIOInterrupt : public testing::TestWithParam<InterruptCase> {};
 
 TEST_P(cStdIOInterrupt, InterruptAlwaysEndsTheRun) {
@@ -369,7 +362,7 @@ INSTANTIATE_TEST_SUITE_P(
                         "sigint_and_sigterm_ignored_then_killed",
                         {"ignore-int", "ignore-term", "out", "ready\\n", "sleep", "60000"},
                         ""}),
-    [](const testing::TestParamInfo<InterruptCase>& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST(cStdIO, IdleRunnerHasNoChildToInterruptOrWriteTo) {
     cStdIO runner;

@@ -323,6 +323,9 @@ int LinuxSession::openTarget(const std::string& name, Hdd*& hdd) const {
             }
             return fail(127, "Network communication timeout.");
         }
+        if (!hdd->formatted) {
+            return fail(107, about(name) + "APA partition is broken; aborting.");
+        }
         return 0;
     }
     // The Linux build knows no hddN: names: a disk is a device path.

@@ -63,6 +63,9 @@ bool splitWords(const std::string& line, Words& words, std::string& error) {
             if (quoted) {
                 if (c == '\\' && i + 1 < n && (line[i + 1] == '"' || line[i + 1] == '\\')) {
                     current += line[++i];
+                } else if (c == '\\' && i + 1 < n && (line[i + 1] == 'n' || line[i + 1] == 'r')) {
+                    // A title may hold line breaks; the state file keeps one thing per line.
+                    current += line[++i] == 'n' ? '\n' : '\r';
                 } else if (c == '"') {
                     quoted = false;
                 } else {
@@ -91,12 +94,16 @@ bool splitWords(const std::string& line, Words& words, std::string& error) {
 }
 
 std::string quoteWord(const std::string& text) {
-    const bool plain = !text.empty() && text.find_first_of(" \t\r\"\\=#") == std::string::npos;
+    const bool plain = !text.empty() && text.find_first_of(" \t\r\n\"\\=#") == std::string::npos;
     if (plain) {
         return text;
     }
     std::string out = "\"";
     for (const char c : text) {
+        if (c == '\n' || c == '\r') {
+            out += c == '\n' ? "\\n" : "\\r";
+            continue;
+        }
         if (c == '"' || c == '\\') {
             out += '\\';
         }

@@ -1,0 +1,131 @@
+// The stand-in on real block devices: a disk image it wrote, attached as a loop device, is the
+// state file's disk; a plain file is refused as the real tool refuses it.
+#include "SimHarness.h"
+
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <gtest/gtest.h>
+#include <string>
+#include <unistd.h>
+
+namespace simtest {
+namespace {
+
+const char* const kWorld = R"(disk image1 size_mb=4096
+disk /dev/sdb size_mb=4096
+game image1 "On The Image" startup=SLUS_203.12 size_kb=41314 type=DVD
+)";
+
+// A loop device of one image, detached again however the test ends.
+class LoopDevice {
+public:
+    explicit LoopDevice(const QString& image) {
+        QProcess losetup;
+        losetup.start(QStringLiteral("losetup"), {"--find", "--show", image});
+        if (losetup.waitForFinished(20000) && losetup.exitCode() == 0) {
+            path_ = QString::fromUtf8(losetup.readAllStandardOutput()).trimmed();
+        } else {
+            error_ = QString::fromUtf8(losetup.readAllStandardError()).trimmed();
+        }
+    }
+    ~LoopDevice() {
+        if (!path_.isEmpty()) {
+            QProcess::execute(QStringLiteral("losetup"), {"-d", path_});
+        }
+    }
+    LoopDevice(const LoopDevice&) = delete;
+    LoopDevice& operator=(const LoopDevice&) = delete;
+    const QString& path() const { return path_; }
+    const QString& error() const { return error_; }
+
+private:
+    QString path_;
+    QString error_;
+};
+
+class SimBlockDevice : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (geteuid() != 0 || QStandardPaths::findExecutable(QStringLiteral("losetup")).isEmpty() ||
+            !QFileInfo::exists(QStringLiteral("/dev/loop-control"))) {
+            GTEST_SKIP() << "loop devices need root, losetup and /dev/loop-control";
+        }
+        world.writeState(kWorld);
+    }
+    SimResult run(const QStringList& args) const { return world.run(args); }
+    QString makeDisk(const QString& name, const QString& disk) const {
+        const SimResult r = run({"--sim-make-disk", world.path(name), disk, "8"});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        return world.path(name);
+    }
+    SimWorld world{false};
+};
+
+TEST_F(SimBlockDevice, ALoopDeviceOfTheImageReachesItsDisk) {
+    LoopDevice loop(makeDisk("ps2.img", "image1"));
+    if (loop.path().isEmpty()) {
+        GTEST_SKIP() << "no loop device: " << loop.error().toStdString();
+    }
+    const QByteArray header = world.readFile("ps2.img").left(512);
+    EXPECT_EQ(header.mid(4, 4), QByteArray("APA\0", 4));
+    EXPECT_TRUE(header.contains("image1"));
+
+    SimResult r = run({"hdl_toc", loop.path()});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "type     size flags           dma startup      name\n"
+                     "DVD   41314KB               0 *u4 SLUS_203.12  On The Image\n"
+                     "total 4096MB, used 256MB, available 3840MB\n");
+    ASSERT_EQ(run({"--sim-make-iso", world.path("g.iso"), "SLES_111.11", "G", "2048"}).exitCode, 0);
+    r = run({"inject_cd", loop.path(), "Second", world.path("g.iso")});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(world.readState().indexOf("game image1 Second"), -1) << world.readState().toStdString();
+
+    // The same image as a plain file is refused, as release builds refuse image files.
+    r = run({"hdl_toc", world.path("ps2.img")});
+    EXPECT_EQ(r.exitCode, 114);
+    EXPECT_EQ(r.err, "Input or output is unsupported.\n");
+}
+
+TEST_F(SimBlockDevice, ADeclaredDevicePathCanStandBehindAnImageToo) {
+    LoopDevice loop(makeDisk("sdb.img", "/dev/sdb"));
+    if (loop.path().isEmpty()) {
+        GTEST_SKIP() << "no loop device: " << loop.error().toStdString();
+    }
+    ASSERT_EQ(run({"--sim-make-iso", world.path("g.iso"), "SLES_111.11", "G", "2048"}).exitCode, 0);
+    ASSERT_EQ(run({"inject_cd", loop.path(), "Shared", world.path("g.iso")}).exitCode, 0);
+    EXPECT_NE(run({"hdl_toc", "/dev/sdb"}).out.find("  Shared\n"), std::string::npos);
+}
+
+TEST_F(SimBlockDevice, AnImageWithoutTheMarkIsNotAPs2Disk) {
+    world.writeFile("zeros.img", QByteArray(1 << 20, '\0'));
+    LoopDevice loop(world.path("zeros.img"));
+    if (loop.path().isEmpty()) {
+        GTEST_SKIP() << "no loop device: " << loop.error().toStdString();
+    }
+    const SimResult r = run({"hdl_toc", loop.path()});
+    EXPECT_EQ(r.exitCode, 107);
+    EXPECT_EQ(r.err, loop.path().toStdString() + ": APA partition is broken; aborting.\n");
+}
+
+TEST_F(SimBlockDevice, AnImageOfADiskTheStateLacksFailsLoudly) {
+    LoopDevice loop(makeDisk("other.img", "nowhere"));
+    if (loop.path().isEmpty()) {
+        GTEST_SKIP() << "no loop device: " << loop.error().toStdString();
+    }
+    const SimResult r = run({"hdl_toc", loop.path()});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.err.find("\"nowhere\""), std::string::npos) << r.err;
+}
+
+TEST(SimDiskImage, BadArgumentsAreRefused) {
+    SimWorld world(false);
+    EXPECT_EQ(world.run({"--sim-make-disk", world.path("x.img")}).exitCode, 100);
+    EXPECT_EQ(world.run({"--sim-make-disk", world.path("x.img"), "d", "0"}).exitCode, 100);
+    EXPECT_EQ(world.run({"--sim-make-disk", world.path("no/x.img"), "d"}).exitCode, 1);
+    ASSERT_EQ(world.run({"--sim-make-disk", world.path("x.img"), "d"}).exitCode, 0);
+    EXPECT_EQ(QFileInfo(world.path("x.img")).size(), 16LL << 20);
+}
+
+} // namespace
+} // namespace simtest
