@@ -1,9 +1,9 @@
 #include "shell/Controls.h"
 
 #include "shell/Twips.h"
+#include "shell/WindowFonts.h"
 
 #include <QComboBox>
-#include <QFontInfo>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -73,12 +73,5 @@ QFrame* MakeLine(QWidget* parent, const char* name, bool vertical, int l, int t,
 }
 
 void UseWindowFont(QWidget* window) {
-    QFont tahoma(QStringLiteral("Tahoma"));
-    tahoma.setPointSizeF(8.25);
-    // The usual stand-ins (DejaVu Sans and the like) run about a tenth wider than Tahoma, so
-    // they are taken a size smaller to keep the captions inside their twips-sized controls.
-    if (!QFontInfo(tahoma).family().startsWith(QLatin1String("Tahoma"), Qt::CaseInsensitive)) {
-        tahoma.setPointSizeF(7.5);
-    }
-    window->setFont(tahoma);
+    window->setFont(WindowFont());
 }

@@ -27,7 +27,7 @@ QGroupBox* MakeFrame(QWidget* parent, const char* name, const QString& caption, 
                      int h);
 // An etched line: horizontal (HLine) or vertical (VLine).
 QFrame* MakeLine(QWidget* parent, const char* name, bool vertical, int l, int t, int w, int h);
-// The windows' font, Tahoma 8.25 (or the nearest installed family).
+// Gives the window the windows' font (WindowFont).
 void UseWindowFont(QWidget* window);
 
 #include <QObject>

@@ -16,6 +16,7 @@
 #include "shell/Controls.h"
 #include "shell/GuiSettings.h"
 #include "shell/Twips.h"
+#include "shell/WindowFonts.h"
 #include "tool/Paths.h"
 #include "tool/ToolSession.h"
 #include "tool/cStdIO.h"
@@ -256,10 +257,7 @@ void frmMain::buildOutputFrame() {
     palette.setColor(QPalette::Base, Qt::black);
     palette.setColor(QPalette::Text, palette.color(QPalette::Window));
     txtOutput->setPalette(palette);
-    QFont courier(QStringLiteral("Courier"));
-    courier.setStyleHint(QFont::TypeWriter);
-    courier.setPointSizeF(9.75);
-    txtOutput->setFont(courier);
+    txtOutput->setFont(OutputFont());
     PlaceTwips(txtOutput, 120, 600, 9495, 1815);
 }
 

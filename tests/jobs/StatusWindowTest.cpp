@@ -1,9 +1,9 @@
 // The status window on its own: controls, places, texts, the check-box rules and Stop.
 #include "JobsFixture.h"
 #include "shell/Twips.h"
+#include "shell/WindowFonts.h"
 #include "tool/modMain.h"
 
-#include <QFontInfo>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QGroupBox>
@@ -53,7 +53,8 @@ class StatusWindowTest : public JobsFixture {
 protected:
     void SetUp() override {
         JobsFixture::SetUp();
-        main = Start();
+        // The status window needs its main window's object, not the program's start-up.
+        main = BuildMain();
         status = std::make_unique<frmStatus>(*main);
         status->show();
     }
@@ -74,12 +75,8 @@ TEST_F(StatusWindowTest, EveryControlStandsAtItsPlaceWithItsInitialContent) {
     EXPECT_EQ(status->windowFlags() & Qt::WindowType_Mask, Qt::Tool) << "a tool window";
     EXPECT_FALSE(status->windowFlags() & Qt::WindowMinimizeButtonHint);
     EXPECT_FALSE(status->windowFlags() & Qt::WindowMaximizeButtonHint);
-    EXPECT_EQ(status->font().family(), QStringLiteral("Tahoma"));
-    // Tahoma 8.25, or a size smaller in the wider family that stands in for it.
-    EXPECT_DOUBLE_EQ(status->font().pointSizeF(),
-                     QFontInfo(status->font()).family().startsWith(QLatin1String("Tahoma"))
-                         ? 8.25
-                         : 7.5);
+    EXPECT_EQ(status->font().family(), WindowFont().family());
+    EXPECT_DOUBLE_EQ(status->font().pointSizeF(), WindowFont().pointSizeF());
     for (const Placed& c : kControls) {
         SCOPED_TRACE(c.name);
         auto* widget = Find<QWidget>(status.get(), c.name);

@@ -4,6 +4,7 @@
 #include "support/CaseName.h"
 
 #include <QString>
+#include <cstdio>
 #include <QStringList>
 #include <gtest/gtest.h>
 #include <ostream>
@@ -102,6 +103,17 @@ void PrintTo(const Row& row, std::ostream* os) {
 
 Env knob(const char* key, const char* value) {
     return {{QString::fromLatin1(key), QString::fromLatin1(value)}};
+}
+
+// A transfer under a simulated second: every percentage bare.
+std::string barePercentages() {
+    std::string records;
+    char record[8];
+    for (int percent = 0; percent <= 100; ++percent) {
+        std::snprintf(record, sizeof record, "%3d%%\r", percent);
+        records += record;
+    }
+    return records;
 }
 
 const Row kRows[] = {
@@ -921,6 +933,78 @@ const Row kRows[] = {
      .out = "",
      .err = "hdl_dump_sim: unknown setting \"colour\"\n",
      .exit = 2},
+    // The commands of every build, with the Windows build's names.
+    {.name = "cdvd_info2_drive",
+     .state = kWorld,
+     .args = {"cdvd_info2", "cd0:"},
+     .env = {},
+     .out = "DVD 102400KB \"FFX\" \"SLUS_203.12\" \n",
+     .err = ""},
+    {.name = "cdvd_info2_image",
+     .state = kWorld,
+     .args = {"cdvd_info2", "game.iso"},
+     .env = {},
+     .out = "? 102400KB \"GAME VOL\" \"SLUS_209.46\" \n",
+     .err = ""},
+    {.name = "cdvd_info2_no_disc",
+     .state = kWorld,
+     .args = {"cdvd_info2", "cd1:"},
+     .env = {},
+     .out = "",
+     .err = kNoMedium,
+     .exit = 1},
+    {.name = "cdvd_info2_unknown_drive",
+     .state = kWorld,
+     .args = {"cdvd_info2", "cd7:"},
+     .env = {},
+     .out = "",
+     .err = kNoEnt,
+     .exit = 1},
+    {.name = "copy_hdd_to_disk",
+     .state = kWorld,
+     .args = {"copy_hdd", "127.0.0.1", "hdd1:", "nny"},
+     .env = knob("HDL_DUMP_SIM_SPEED", "1000"),
+     .out = "100dMB in 1 game(s) remaining...\n" + barePercentages() +
+            "  Small Game copied.         \n",
+     .err = "",
+     .exit = 0,
+     .crashes = false,
+     .afterArgs = {"hdl_toc", "hdd1:"},
+     .afterOut = kTocHeader + kGt4Line +
+                 "CD   102400KB               8 *m1 SLPS_250.01  Small Game\n"
+                 "total 152625MB, used 6936MB, available 145689MB\n"},
+    {.name = "copy_hdd_unformatted_target",
+     .state = kWorld,
+     .args = {"copy_hdd", "hdd3:", "hdd2:"},
+     .env = {},
+     .out = "",
+     .err = "hdd2: not a PlayStation 2 HDD.\n",
+     .exit = 101},
+    {.name = "copy_hdd_console_off",
+     .state = kWorld,
+     .args = {"copy_hdd", "hdd3:", "127.0.0.2"},
+     .env = knob("HDL_DUMP_SIM_TIMEOUT_MS", "1"),
+     .out = "",
+     .err = kTimeout,
+     .exit = 127},
+    {.name = "modify_renames",
+     .state = kWorld,
+     .args = {"modify", "hdd1:", "Gran Turismo 4", "GT4"},
+     .env = {},
+     .out = "",
+     .err = "",
+     .exit = 0,
+     .crashes = false,
+     .afterArgs = {"hdl_toc", "hdd1:"},
+     .afterOut = kTocHeader + "DVD 7000000KB               3 *m2 SCUS_973.28  GT4\n" +
+                 "total 152625MB, used 6836MB, available 145789MB\n"},
+    {.name = "modify_unknown_game",
+     .state = kWorld,
+     .args = {"modify", "hdd1:", "Nope", "+1"},
+     .env = {},
+     .out = "",
+     .err = "hdd1: partition not found: \"Nope\".\n",
+     .exit = 103},
 };
 
 class SimInvocation : public testing::TestWithParam<Row> {

@@ -837,7 +837,10 @@ bool isToolCommand(const std::string& command) {
 
 int runCommand(Run& run, const std::vector<std::string>& args) {
     int code = 0;
-    if (run.knobs.windows) {
+    // The commands every build has that the Windows forms add nothing to.
+    const bool common = !args.empty() && (args[0] == "cdvd_info2" || args[0] == "copy_hdd" ||
+                                          args[0] == "modify" || args[0] == "toc");
+    if (run.knobs.windows && !common) {
         Session session(run);
         code = session.dispatch(args);
     } else {

@@ -188,7 +188,11 @@ private:
 
     int usage(const std::string& unknown) const;
     int help(const std::string& command) const;
-    static std::string about(const std::string& name) { return name + ": "; }
+    bool win() const { return k.windows; }
+    // The Windows build puts a blank after a device name ("hdd1: ..."), the Linux one ": ".
+    std::string about(const std::string& name) const {
+        return win() && !name.empty() && name.back() == ':' ? name + " " : name + ": ";
+    }
     int unsupported() const { return fail(114, "Input or output is unsupported."); }
 
     std::string idOf(const Game& game) const;
@@ -313,6 +317,21 @@ void LinuxSession::storeName(Game& game, const std::string& title) const {
 
 int LinuxSession::openTarget(const std::string& name, Hdd*& hdd) const {
     hdd = w.findHdd(name);
+    if (win()) {
+        if (isIpv4(name) && (hdd == nullptr || !hdd->console || !hdd->powered || !hdd->serverUp)) {
+            if (!sleepFor(k.timeoutSeconds)) {
+                return interruptedExit();
+            }
+            return fail(127, timeoutText(k.wording));
+        }
+        if (hdd == nullptr || (hdd->console && !isIpv4(name))) {
+            return osFail(OsError::NoEnt);
+        }
+        if (!hdd->formatted) {
+            return fail(101, about(name) + "not a PlayStation 2 HDD.");
+        }
+        return 0;
+    }
     if (isIpv4(name)) {
         if (hdd != nullptr && hdd->console && hdd->powered && !hdd->serverUp) {
             return fail(1, osErrorText(OsError::Refused, k.wording));
@@ -384,8 +403,12 @@ int LinuxSession::openBlockDevice(const std::string& path, Hdd*& hdd) const {
 
 int LinuxSession::readSource(const std::string& path, Source& source,
                              const SourceReport& report) const {
-    // Optical drives have no cdN: names; a drive is its device path.
-    if (!path.empty() && path[0] == '/') {
+    // Optical drives have no cdN: names on Linux; a drive is its device path.
+    if (win() && w.findDrive(path) == nullptr && path.size() > 3 && startsWith(path, "cd") &&
+        path.back() == ':') {
+        return osFail(OsError::NoEnt);
+    }
+    if (!path.empty() && (path[0] == '/' || win())) {
         if (const OpticalDrive* drive = w.findDrive(path)) {
             if (!drive->disc) {
                 return osFail(OsError::NoMedium);
@@ -991,7 +1014,10 @@ int LinuxSession::poweroff(const std::string& address) const {
 }
 
 int LinuxSession::dispatch(const std::vector<std::string>& a) {
-    conf = refreshHomeConf();
+    // The Windows build keeps its settings elsewhere.
+    if (!win()) {
+        conf = refreshHomeConf();
+    }
     if (a.empty()) {
         return usage("");
     }

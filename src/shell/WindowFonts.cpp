@@ -1,0 +1,63 @@
+#include "shell/WindowFonts.h"
+
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <initializer_list>
+
+namespace {
+
+struct Choice {
+    QString family;
+    qreal pointSize = 0;
+};
+
+// The first of the families that is installed, or empty text.
+QString FirstInstalled(std::initializer_list<const char*> families) {
+    for (const char* family : families) {
+        if (QFontDatabase::hasFamily(QLatin1String(family))) {
+            return QLatin1String(family);
+        }
+    }
+    return {};
+}
+
+Choice ResolveWindowFont() {
+    if (QFontDatabase::hasFamily(QStringLiteral("Tahoma"))) {
+        return {QStringLiteral("Tahoma"), 8.25};
+    }
+    // The usual stand-ins run about a tenth wider than Tahoma, so they are taken a size smaller
+    // to keep the captions inside their twips-sized controls.
+    QString family = FirstInstalled({"DejaVu Sans", "Liberation Sans", "Noto Sans", "FreeSans"});
+    if (family.isEmpty()) {
+        family = QGuiApplication::font().family();
+    }
+    return {family, 7.5};
+}
+
+Choice ResolveOutputFont() {
+    QString family = FirstInstalled({"Courier", "DejaVu Sans Mono", "Liberation Mono",
+                                     "Noto Sans Mono", "FreeMono"});
+    if (family.isEmpty()) {
+        family = QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
+    }
+    return {family, 9.75};
+}
+
+QFont Make(const Choice& choice, QFont::StyleHint hint) {
+    QFont font(choice.family);
+    font.setStyleHint(hint);
+    font.setPointSizeF(choice.pointSize);
+    return font;
+}
+
+} // namespace
+
+QFont WindowFont() {
+    static const Choice choice = ResolveWindowFont();
+    return Make(choice, QFont::SansSerif);
+}
+
+QFont OutputFont() {
+    static const Choice choice = ResolveOutputFont();
+    return Make(choice, QFont::TypeWriter);
+}
