@@ -444,5 +444,19 @@ TEST(SimLinuxModify, LongNamesAreStoredButFoundOnlyById) {
               0);
 }
 
+TEST(SimLinuxModify, NamesOver160BytesOverwriteTheHeaderFieldsAfterThem) {
+    LinuxWorld world;
+    // Bytes 161, 162-163, 164-174 and 175-178 land on flags, DMA, startup and size.
+    const std::string name = std::string(160, 'c') + "\x03" + "u2" + "SLUS_777.77" + "AAAA";
+    const SimResult r =
+        world.run("current", {"modify", "/dev/sdb", "Game One", QString::fromStdString(name)});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    const std::string toc = world.run("current", {"hdl_toc", "/dev/sdb"}).out;
+    EXPECT_NE(toc.find("DVD 1094795585KB             1+2 *u2 SLUS_777.77  " + std::string(160, 'c') +
+                       "SLUS_777.77\n"),
+              std::string::npos)
+        << toc;
+}
+
 } // namespace
 } // namespace simtest
