@@ -363,6 +363,8 @@ void JobRunner::cmdStart_Click() {
     m.StopRequested = false;
 
     runJobs(*status);
+    // However the loop ended (the last job, skipped rows, a Stop), no job tool runs any more.
+    status->cmdStop->setEnabled(false);
 
     LockControls(true);
     showReport();

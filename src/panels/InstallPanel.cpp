@@ -7,12 +7,12 @@
 #include "interpret/DiscInfoParser.h"
 #include "interpret/TextRules.h"
 #include "jobs/JobList.h"
-#include "tool/QuoteIfSpaced.h"
 #include "panels/ConnectionPanel.h"
 #include "panels/InstallChecks.h"
 #include "shell/Dialogs.h"
 #include "shell/GuiSettings.h"
 #include "shell/frmMain.h"
+#include "tool/QuoteIfSpaced.h"
 #include "tool/ToolSession.h"
 #include "tool/Paths.h"
 #include "tool/ToolGeneration.h"
@@ -90,7 +90,8 @@ InstallPanel::InstallPanel(frmMain& main) : QObject(&main), f(main) {
         }
         cmbOptical_Click();
     });
-    connect(f.cmdISO, &QPushButton::clicked, this, &InstallPanel::cmdISO_Click);
+    connect(f.cmdISO, &QPushButton::clicked, this,
+            [this] { ButtonCommand::FromUser([this] { cmdISO_Click(); }); });
     connect(f.txtISO, &QLineEdit::textChanged, this, &InstallPanel::txtISO_Change);
     connect(f.cmdCompat, &QPushButton::clicked, this, &InstallPanel::cmdCompat_Click);
     connect(f.mnuDone, &QAction::triggered, this, &InstallPanel::mnuDone_Click);

@@ -12,6 +12,7 @@
 #include "interpret/ToolGenerationParser.h"
 #include "tool/Paths.h"
 #include "tool/ToolGeneration.h"
+#include "tool/modMain.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -247,8 +248,10 @@ void frmSettings::connectControls() {
     connect(cmdHDLDumpConfig, &QPushButton::clicked, this, &frmSettings::cmdHDLDumpConfig_Click);
     connect(cmdTitlesFile, &QPushButton::clicked, this, &frmSettings::cmdTitlesFile_Click);
     connect(cmdExit, &QPushButton::clicked, this, &frmSettings::Unload);
-    connect(cmdRefresh, &QPushButton::clicked, Format, &FormatTool::cmdRefresh_Click);
-    connect(cmdFormat, &QPushButton::clicked, Format, &FormatTool::cmdFormat_Click);
+    connect(cmdRefresh, &QPushButton::clicked, Format,
+            [this] { ButtonCommand::FromUser([this] { Format->cmdRefresh_Click(); }); });
+    connect(cmdFormat, &QPushButton::clicked, Format,
+            [this] { ButtonCommand::FromUser([this] { Format->cmdFormat_Click(); }); });
 }
 
 void frmSettings::Load() {

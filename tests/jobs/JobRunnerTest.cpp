@@ -2,8 +2,8 @@
 // outcomes, Stop, the power actions and the state of the windows around it.
 #include "JobsFixture.h"
 #include "panels/ConnectionPanel.h"
-#include "support/ListViews.h"
 #include "shell/GuiSettings.h"
+#include "support/ListViews.h"
 #include "tool/modMain.h"
 #include "support/CaseName.h"
 
@@ -173,6 +173,13 @@ const EndCase kEndCases[] = {
      QStringLiteral("Error (hdl_dump ended with code 3)")},
     {"tool_crashes_mid_job", "fault inject_dvd mode=crash at=50 times=1\n",
      QStringLiteral("Error (hdl_dump was killed by signal 6)")},
+    {"hundred_percent_then_exit_1", "fault inject_dvd mode=normal exit=1 times=1\n",
+     QStringLiteral("Error (hdl_dump ended with code 1)")},
+    {"tool_prints_its_help",
+     "fault inject_dvd mode=fail exit=100 times=1 message=\"Usage: inject_dvd target name "
+     "source [startup] [flags] dma [@slice_index]\"\n",
+     QStringLiteral("Error (hdl_dump did not accept the command: inject_dvd target name source "
+                    "[startup] [flags] dma [@slice_index])")},
     {"console_times_out_mid_job", "fault inject_dvd mode=fail at=50 error=timeout times=1\n",
      QStringLiteral("Error (Network communication timeout.)")},
 };
