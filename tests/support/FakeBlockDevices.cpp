@@ -4,8 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
-#include <QRegularExpression>
 
+#include <cctype>
 #include <linux/capability.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -112,15 +112,21 @@ QByteArray PlaceSimDevices(const QByteArray& state, FakeBlockDevices& fake, bool
     const QByteArray root = fake.DevRoot().toUtf8();
     const bool quote = root.contains(' ') || root.contains('"') || root.contains('\\') ||
                        root.contains('=') || root.contains('#');
-    static const QRegularExpression device(QStringLiteral("\\{dev\\}/([A-Za-z0-9]+)"));
+    // Works on bytes: a world may hold titles that are not UTF-8.
+    const auto nameAt = [](const QByteArray& line, qsizetype from) {
+        qsizetype end = from;
+        while (end < line.size() && (std::isalnum(static_cast<unsigned char>(line[end])) != 0)) {
+            ++end;
+        }
+        return line.mid(from, end - from);
+    };
+    const QByteArray marker("{dev}/");
     QByteArray placed;
     for (const QByteArray& line : state.split('\n')) {
-        const QString text = QString::fromUtf8(line);
         const QList<QByteArray> words = line.simplified().split(' ');
-        const QRegularExpressionMatch named = device.match(text);
         if (words.size() >= 2 && (words[0] == "disk" || words[0] == "optical") &&
-            named.hasMatch() && words[1].startsWith("{dev}/")) {
-            const QString name = named.captured(1);
+            words[1].startsWith(marker)) {
+            const QString name = QString::fromLatin1(nameAt(words[1], marker.size()));
             fake.worldDevices << name;
             QMap<QByteArray, QByteArray> keys;
             for (const QByteArray& word : words.mid(2)) {
@@ -141,22 +147,22 @@ QByteArray PlaceSimDevices(const QByteArray& state, FakeBlockDevices& fake, bool
                 fake.AddOptical(name, kb * 1024, QString());
             }
         }
-        QString out = text;
-        QRegularExpressionMatchIterator it = device.globalMatch(text);
-        QList<QRegularExpressionMatch> matches;
-        while (it.hasNext()) {
-            matches.prepend(it.next());
-        }
-        for (const QRegularExpressionMatch& m : std::as_const(matches)) {
-            QString path = fake.DevPath(m.captured(1));
+        QByteArray out;
+        qsizetype at = 0;
+        for (qsizetype found = line.indexOf(marker); found >= 0;
+             found = line.indexOf(marker, at)) {
+            const QByteArray name = nameAt(line, found + marker.size());
+            QByteArray path = fake.DevPath(QString::fromLatin1(name)).toUtf8();
             if (quote) {
-                path.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-                path.replace(QLatin1Char('"'), QStringLiteral("\\\""));
-                path = QLatin1Char('"') + path + QLatin1Char('"');
+                path.replace('\\', "\\\\");
+                path.replace('"', "\\\"");
+                path = '"' + path + '"';
             }
-            out.replace(m.capturedStart(), m.capturedLength(), path);
+            out += line.mid(at, found - at) + path;
+            at = found + marker.size() + name.size();
         }
-        placed += out.toUtf8() + '\n';
+        out += line.mid(at);
+        placed += out + '\n';
     }
     placed.chop(1);
     return placed;
