@@ -1,6 +1,8 @@
 # Sourced by run.sh and test.sh: installs the Debian packages the build needs, or names them.
 # Packages: compiler, compiler cache, CMake, Qt 6 Widgets, GoogleTest/GoogleMock.
 PS2DECK_PACKAGES=(g++ ccache cmake make qt6-base-dev libgl-dev libgtest-dev libgmock-dev)
+# The stand-in tool's tests on real block devices: loop devices, an NBD export served and attached.
+PS2DECK_PACKAGES+=(util-linux nbdkit libnbd-bin fuse3)
 
 ps2deck_missing_packages() {
     local missing=() p
