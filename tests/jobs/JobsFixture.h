@@ -26,8 +26,8 @@ inline const QString kConsole = QStringLiteral("127.0.0.1");
 // Fast transfers: a 40 MB disc takes two progress records and a few milliseconds.
 inline const QByteArray kFastWorld = "set time_scale=0.001\n"
                                      "console 127.0.0.1 size_mb=100000\n"
-                                     "disk hdd1: size_mb=100000 formatted=yes\n"
-                                     "optical cd0: disc=yes startup=SLUS_200.02 name=DISC "
+                                     "disk {dev}/sda size_mb=100000 formatted=yes\n"
+                                     "optical {dev}/sr0 disc=yes startup=SLUS_200.02 name=DISC "
                                      "size_kb=40960\n"
                                      "game 127.0.0.1 \"Old Game\" startup=SLUS_100.01 "
                                      "size_kb=20480\n";
@@ -69,7 +69,7 @@ protected:
 
     // An install from the optical drive onto the console.
     void AddInstall(frmMain* w, const QString& name) {
-        Add(w, QStringLiteral("Install"), QStringLiteral("cd0:"), kConsole, name, QString(),
+        Add(w, QStringLiteral("Install"), DevPath("sr0"), kConsole, name, QString(),
             QStringLiteral("DVD-ROM"));
     }
 
