@@ -12,11 +12,12 @@ namespace {
 
 // 1-based columns of a game line; tools that print a DMA column move startup and title right.
 struct GameColumns {
+    bool dma;
     qsizetype startup;
     qsizetype title;
 };
-constexpr GameColumns kWithoutDma{31, 44};
-constexpr GameColumns kWithDma{35, 48};
+constexpr GameColumns kWithoutDma{false, 31, 44};
+constexpr GameColumns kWithDma{true, 35, 48};
 constexpr qsizetype kStartupWidth = 12;
 
 bool IsGameLine(const QString& line) {
@@ -35,6 +36,9 @@ TocGame ReadGame(const QString& line, GameColumns columns) {
     game.size = Format0_00(kilobytes / 1048576.0) + QLatin1String("GB");
     game.sizeKb = static_cast<qint64>(kilobytes);
     game.flags = TrimBlanks(Field(line, 15, 15));
+    if (columns.dma) {
+        game.dma = TrimBlanks(Field(line, 31, 3));
+    }
     game.startup = TrimBlanks(Field(line, columns.startup, kStartupWidth));
     game.title = TrimBlanks(FieldToEnd(line, columns.title));
     return game;

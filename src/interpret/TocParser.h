@@ -15,6 +15,7 @@ struct TocGame {
     QString type; // "CD" or "DVD" as printed
     QString flags;
     qint64 sizeKb = 0; // the size as listed, for sorting and space sums
+    QString dma;       // "*u4"; "" where the tool prints no DMA column
 };
 
 struct TocResult {

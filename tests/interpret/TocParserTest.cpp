@@ -44,6 +44,7 @@ TEST_P(ParseTocGameTest, ReadsTheGameRow) {
     EXPECT_EQ(got.type, want.type);
     EXPECT_EQ(got.flags, want.flags);
     EXPECT_EQ(got.sizeKb, want.sizeKb);
+    EXPECT_EQ(got.dma, want.dma);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -51,37 +52,37 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         GameCase{"DmaLayoutAsPrinted",
                  kDmaHeader + "\nDVD 4194304KB             1+2 *u4 SLUS_203.12  Final Fantasy X\n",
-                 {"Final Fantasy X", "SLUS_203.12", "4.00GB", "DVD", "1+2", 4194304}},
+                 {"Final Fantasy X", "SLUS_203.12", "4.00GB", "DVD", "1+2", 4194304, "*u4"}},
         GameCase{"OldLayoutAsPrinted",
                  kOldHeader + "\nDVD 4194304KB             1+2 SLUS_203.12  Final Fantasy X\n",
-                 {"Final Fantasy X", "SLUS_203.12", "4.00GB", "DVD", "1+2", 4194304}},
+                 {"Final Fantasy X", "SLUS_203.12", "4.00GB", "DVD", "1+2", 4194304, ""}},
         GameCase{"CrLfLines",
                  kDmaHeader + "\r\n" +
                      DmaLine("DVD", "2097152", "0", "*u4", "SLES_500.01", "Game") + "\r\n",
-                 {"Game", "SLES_500.01", "2.00GB", "DVD", "0", 2097152}},
+                 {"Game", "SLES_500.01", "2.00GB", "DVD", "0", 2097152, "*u4"}},
         GameCase{"CdGame",
                  kDmaHeader + "\n" + DmaLine("CD", "716800", "+1+3", "*m2", "SCUS_971.13", "Ico") +
                      "\n",
-                 {"Ico", "SCUS_971.13", "0.68GB", "CD", "+1+3", 716800}},
+                 {"Ico", "SCUS_971.13", "0.68GB", "CD", "+1+3", 716800, "*m2"}},
         GameCase{"TitleKeepsInnerBlanks",
                  kDmaHeader + "\n" +
                      DmaLine("DVD", "1048576", "0", "*u4", "SLUS_200.62", "  Grand  Theft Auto  "),
-                 {"Grand  Theft Auto", "SLUS_200.62", "1.00GB", "DVD", "0", 1048576}},
+                 {"Grand  Theft Auto", "SLUS_200.62", "1.00GB", "DVD", "0", 1048576, "*u4"}},
         GameCase{"OldLayoutElevenCharacterStartup",
                  kOldHeader + "\n" + OldLine("DVD", "1048576", "8", "SLPM_654.32", "Title") + "\n",
-                 {"Title", "SLPM_654.32", "1.00GB", "DVD", "8", 1048576}},
+                 {"Title", "SLPM_654.32", "1.00GB", "DVD", "8", 1048576, ""}},
         GameCase{"ShortStartup",
                  kDmaHeader + "\n" + DmaLine("DVD", "1048576", "0", "*u4", "BOOT", "Homebrew"),
-                 {"Homebrew", "BOOT", "1.00GB", "DVD", "0", 1048576}},
+                 {"Homebrew", "BOOT", "1.00GB", "DVD", "0", 1048576, "*u4"}},
         GameCase{"LineCutInTitle",
                  kDmaHeader + "\nDVD 4194304KB             1+2 *u4 SLUS_203.12  Final Fan",
-                 {"Final Fan", "SLUS_203.12", "4.00GB", "DVD", "1+2", 4194304}},
+                 {"Final Fan", "SLUS_203.12", "4.00GB", "DVD", "1+2", 4194304, "*u4"}},
         GameCase{"LineCutInStartup",
                  kDmaHeader + "\nDVD 4194304KB             1+2 *u4 SLUS_2",
-                 {"", "SLUS_2", "4.00GB", "DVD", "1+2", 4194304}},
+                 {"", "SLUS_2", "4.00GB", "DVD", "1+2", 4194304, "*u4"}},
         GameCase{"HeaderWithoutEnd",
                  kDmaHeader + "\n" + DmaLine("DVD", "0", "0", "*u4", "S", "T"),
-                 {"T", "S", "0.00GB", "DVD", "0", 0}}),
+                 {"T", "S", "0.00GB", "DVD", "0", 0, "*u4"}}),
     CaseName());
 
 struct SpaceCase {
