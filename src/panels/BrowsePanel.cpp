@@ -6,6 +6,7 @@
 #include "net/PingConsole.h"
 #include "panels/ConnectionPanel.h"
 #include "panels/GameListModel.h"
+#include "panels/frmEditGame.h"
 #include "shell/Dialogs.h"
 #include "shell/GuiSettings.h"
 #include "shell/frmMain.h"
@@ -31,6 +32,15 @@ BrowsePanel::BrowsePanel(frmMain& main) : QObject(&main), f(main) {
     connect(f.cmdBackupHDD, &QPushButton::clicked, this, &BrowsePanel::cmdBackupHDD_Click);
     connect(f.cmdDelete, &QPushButton::clicked, this,
             [this] { ButtonCommand::FromUser([this] { cmdDelete_Click(); }); });
+    connect(f.cmdEditGame, &QPushButton::clicked, this,
+            [this] { ButtonCommand::FromUser([this] { cmdEditGame_Click(); }); });
+    // Edit acts on one game: exactly one highlighted row, whatever changed the highlight.
+    const auto oneSelected = [this] {
+        f.cmdEditGame->setEnabled(f.lstHD->selectionModel()->selectedRows(0).size() == 1);
+    };
+    connect(f.lstHD->selectionModel(), &QItemSelectionModel::selectionChanged, this, oneSelected);
+    connect(f.GamesShown, &QAbstractItemModel::modelReset, this, oneSelected);
+    connect(f.GamesShown, &QAbstractItemModel::layoutChanged, this, oneSelected);
     connect(&toolGeneration(), &ToolGeneration::Known, this, &BrowsePanel::ShowToolCapabilities);
     ShowToolCapabilities(toolGeneration().Capabilities());
     for (int i = 0; i < frmMain::kHddMenuCount; ++i) {
@@ -252,4 +262,22 @@ void BrowsePanel::cmdDelete_Click() {
     }
     WaitWithEvents(0.5);
     f.Connection->cmdAttach_Click();
+}
+
+void BrowsePanel::cmdEditGame_Click() {
+    const QModelIndexList rows = f.lstHD->selectionModel()->selectedRows(0);
+    if (rows.size() != 1) {
+        return;
+    }
+    const int gameRow = f.GamesShown->GameRow(rows.first().row());
+    const interpret::TocGame& game = f.Games->Game(gameRow);
+    QStringList others;
+    for (int i = 0; i < f.Games->Games().size(); ++i) {
+        if (i != gameRow) {
+            others << f.Games->Game(i).title;
+        }
+    }
+    auto* dialog = new frmEditGame(f, game, sourceDevice(), others,
+                                   toolGeneration().AwaitCapabilities().generation);
+    dialog->open();
 }

@@ -24,6 +24,8 @@ public:
     void mnuHDD_Click(int index);
     // After a confirmation, deletes the list's current game and reads the disk's games again.
     void cmdDelete_Click();
+    // Opens the edit window of the one highlighted game.
+    void cmdEditGame_Click();
 
     // Disables Delete, with the reason as its tooltip, where the tool has no delete command.
     void ShowToolCapabilities(const ToolCapabilities& capabilities);

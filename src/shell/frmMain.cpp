@@ -140,6 +140,8 @@ void frmMain::setToolTips() {
     cmdBackupPC->setToolTip(
         QStringLiteral("Saves the selected games as ISO images on this PC"));
     cmdDelete->setToolTip(kDeleteToolTip);
+    cmdEditGame->setToolTip(
+        QStringLiteral("Renames the selected game or changes its modes, without reinstalling (F2)"));
     cmdControls->setToolTip(QStringLiteral("Back to the view shown before the job queue"));
     cmdStart->setToolTip(QStringLiteral("Runs every job of the list in order (Ctrl+Enter)"));
 }
@@ -160,6 +162,8 @@ void frmMain::buildShortcuts() {
     key(QKeySequence(Qt::Key_F5), this, Qt::WindowShortcut, [this, press] { press(cmdAttach); });
     key(QKeySequence(Qt::Key_Delete), lstHD, Qt::WidgetShortcut,
         [this, press] { press(cmdDelete); });
+    key(QKeySequence(Qt::Key_F2), lstHD, Qt::WidgetShortcut,
+        [this, press] { press(cmdEditGame); });
     key(QKeySequence(Qt::CTRL | Qt::Key_O), this, Qt::WindowShortcut, [this, press] {
         optInstall->setChecked(true);
         press(cmdISO);
@@ -304,7 +308,7 @@ void frmMain::buildBrowseFrame() {
     // The tool's order until the user picks a column to sort by.
     lstHD->header()->setSortIndicator(-1, Qt::AscendingOrder);
     lstHD->setSortingEnabled(true);
-    PlaceTwips(lstHD, 120, 585, 4575, 2130);
+    PlaceTwips(lstHD, 120, 585, 4575, 1830);
     lblGameCount->setText(GamesShown->CountText());
     const auto recount = [this] { lblGameCount->setText(GamesShown->CountText()); };
     connect(GamesShown, &QAbstractItemModel::modelReset, this, recount);
@@ -315,8 +319,11 @@ void frmMain::buildBrowseFrame() {
         MakeButton(fmBrowse, "cmdBackupPS2", QStringLiteral("Copy to PS2"), 1280, 2835, 1095, 300);
     cmdBackupPC =
         MakeButton(fmBrowse, "cmdBackupPC", QStringLiteral("Copy to PC"), 2440, 2835, 1095, 300);
+    // A fifth caption does not fit the row, so Edit sits on top of Delete, the list making room.
+    cmdEditGame =
+        MakeButton(fmBrowse, "cmdEditGame", QStringLiteral("Edit Game..."), 3600, 2475, 1095, 300);
     cmdDelete = MakeButton(fmBrowse, "cmdDelete", QStringLiteral("Delete"), 3600, 2835, 1095, 300);
-    for (QPushButton* b : {cmdBackupHDD, cmdBackupPS2, cmdBackupPC, cmdDelete}) {
+    for (QPushButton* b : {cmdBackupHDD, cmdBackupPS2, cmdBackupPC, cmdEditGame, cmdDelete}) {
         b->setEnabled(false);
     }
     fmBrowse->hide();
@@ -448,7 +455,7 @@ void frmMain::captureBaseLayout() {
         return;
     }
     for (QWidget* w : std::initializer_list<QWidget*>{
-             fmBrowse, lstHD, cmdBackupHDD, cmdBackupPS2, cmdBackupPC, cmdDelete, fmJob, lstJob,
+             fmBrowse, lstHD, cmdBackupHDD, cmdBackupPS2, cmdBackupPC, cmdEditGame, cmdDelete, fmJob, lstJob,
              cmdStart, cmdRemove, cmdClear, cmdControls, fmOutput, txtCommand, txtOutput}) {
         baseLayout.push_back({w, w->geometry()});
     }
@@ -488,7 +495,7 @@ void frmMain::layoutExtraSpace() {
     for (QWidget* w : std::initializer_list<QWidget*>{fmBrowse, lstHD, fmJob, lstJob}) {
         grow(w, extraWidth, listsExtra);
     }
-    for (QWidget* w : {cmdBackupHDD, cmdBackupPS2, cmdBackupPC, cmdDelete, cmdStart, cmdRemove,
+    for (QWidget* w : {cmdBackupHDD, cmdBackupPS2, cmdBackupPC, cmdEditGame, cmdDelete, cmdStart, cmdRemove,
                        cmdClear}) {
         shift(w, 0, listsExtra);
     }

@@ -174,6 +174,7 @@ public:
     QPushButton* cmdBackupPS2 = nullptr;
     QPushButton* cmdBackupPC = nullptr;
     QPushButton* cmdDelete = nullptr;
+    QPushButton* cmdEditGame = nullptr;
 
     // "HDL_Dump Activity"
     QGroupBox* fmOutput = nullptr;
