@@ -76,7 +76,7 @@ TEST_F(BatchRunTest, GamesAlreadyOnTheDiskAreListedOnceAndSkipped) {
     frmMain* w = StartListed();
     AddInstallOf(w, QStringLiteral("Old Game"), QStringLiteral("SLUS_100.01"));
     AddInstallOf(w, QStringLiteral("New Game"), QStringLiteral("SLUS_200.02"));
-    AddInstallOf(w, QStringLiteral("Old Game Again"), QStringLiteral("slus_100.01"));
+    AddInstallOf(w, QStringLiteral("Old Game Again"), QStringLiteral("slus-10001"));
     AddInstallOf(w, QStringLiteral("Third Copy"), QStringLiteral("SLUS_100.01"));
     dialogs->QueueAnswer(MsgAnswer::Ok);
     RunJobs(w);
