@@ -1,11 +1,11 @@
 // A started main window on a loopback console, a recording host-power fake, and helpers that
 // act on the status window while a run is going on.
 #pragma once
-#include "jobs/HostPower.h"
 #include "jobs/JobList.h"
 #include "jobs/frmStatus.h"
 #include "shell/frmMain.h"
 #include "support/AppFixture.h"
+#include "support/FakeHostPower.h"
 #include "support/QtPrinters.h"
 #include "tool/ToolSession.h"
 #include "tool/cStdIO.h"
@@ -20,40 +20,6 @@
 #include <functional>
 #include <memory>
 #include <vector>
-
-// Records each request together with what the world looked like at that moment.
-class FakeHostPower final : public HostPower {
-public:
-    struct Request {
-        QString kind; // "shutdown" or "standby"
-        bool toolIdle = false;
-        QList<QStringList> runsSoFar;
-    };
-
-    FakeHostPower() { SetHostPowerForTests(this); }
-    ~FakeHostPower() override { SetHostPowerForTests(nullptr); }
-
-    void ShutdownHost() override { record(QStringLiteral("shutdown")); }
-    void StandbyHost() override { record(QStringLiteral("standby")); }
-
-    QStringList Kinds() const {
-        QStringList kinds;
-        for (const Request& r : requests) {
-            kinds << r.kind;
-        }
-        return kinds;
-    }
-
-    std::function<bool()> toolIdle;
-    std::function<QList<QStringList>()> runs;
-    std::vector<Request> requests;
-
-private:
-    void record(const QString& kind) {
-        requests.push_back(
-            {kind, toolIdle ? toolIdle() : false, runs ? runs() : QList<QStringList>{}});
-    }
-};
 
 inline const QString kConsole = QStringLiteral("127.0.0.1");
 
