@@ -321,7 +321,7 @@ void frmMain::buildBrowseFrame() {
         MakeButton(fmBrowse, "cmdBackupPC", QStringLiteral("Copy to P&C"), 2440, 2835, 1095, 300);
     // A fifth caption does not fit the row, so Edit sits on top of Delete, the list making room.
     cmdEditGame =
-        MakeButton(fmBrowse, "cmdEditGame", QStringLiteral("Edit Game..."), 3600, 2475, 1095, 300);
+        MakeButton(fmBrowse, "cmdEditGame", QStringLiteral("Ed&it Game..."), 3600, 2475, 1095, 300);
     cmdDelete = MakeButton(fmBrowse, "cmdDelete", QStringLiteral("&Delete"), 3600, 2835, 1095, 300);
     for (QPushButton* b : {cmdBackupHDD, cmdBackupPS2, cmdBackupPC, cmdEditGame, cmdDelete}) {
         b->setEnabled(false);
