@@ -1,14 +1,15 @@
 #include "panels/ConnectionPanel.h"
 
 #include "interpret/apply/Interpreter.h"
-#include "tool/QuoteIfSpaced.h"
 #include "net/PingConsole.h"
+#include "panels/CommandInputGuard.h"
 #include "panels/GameListModel.h"
 #include "shell/Dialogs.h"
 #include "shell/GuiSettings.h"
 #include "shell/Twips.h"
 #include "shell/frmMain.h"
 #include "tool/Paths.h"
+#include "tool/QuoteIfSpaced.h"
 #include "tool/ToolSession.h"
 #include "tool/modMain.h"
 
@@ -21,7 +22,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSignalBlocker>
 
 namespace {
 constexpr int kAttachWidthLan = 1215;
@@ -53,21 +53,15 @@ ConnectionPanel::ConnectionPanel(frmMain& main) : QObject(&main), f(main) {
         }
     });
     connect(f.optLocal, &QRadioButton::toggled, this, [this](bool on) {
-        if (!on) {
-            return;
+        if (on) {
+            ButtonCommand::FromUser([this] { optLocal_Click(); });
         }
-        if (ButtonCommand::Running()) {
-            // Its disk query would have to wait for the command under way: stay in LAN mode.
-            const QSignalBlocker lan(f.optLAN);
-            const QSignalBlocker local(f.optLocal);
-            f.optLAN->setChecked(true);
-            return;
-        }
-        ButtonCommand::FromUser([this] { optLocal_Click(); });
     });
     connect(f.cmbHD, &QComboBox::currentIndexChanged, this, &ConnectionPanel::cmbHD_Click);
     connect(f.txtIP, &QLineEdit::textChanged, this, &ConnectionPanel::txtIP_Change);
     f.txtIP->installEventFilter(this);
+    // Its disk query would only wait for a command under way.
+    (new CommandInputGuard(this))->Watch(f.optLocal);
 }
 
 bool ConnectionPanel::CheckToolPresent(frmMain& f) {

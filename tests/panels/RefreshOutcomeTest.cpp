@@ -82,6 +82,31 @@ TEST_F(RefreshOutcomeTest, SecondRefreshWhileTheListingArrivesDoesNothing) {
     EXPECT_EQ(ToolRuns().size(), 2);
 }
 
+TEST_F(RefreshOutcomeTest, OptionsThatRunTheToolDoNothingDuringARefresh) {
+    frmMain* w = Start("fault hdl_toc mode=normal delay_ms=500\n" + kWorld);
+    Click(w, "optInstall");
+    bool chosen = false;
+    QTimer::singleShot(200, w, [w, &chosen] {
+        chosen = true;
+        Click(w, "optLocal");
+        Click(w, "optOptical");
+    });
+    Click(w, "cmdAttach");
+    EXPECT_TRUE(chosen);
+    EXPECT_TRUE(w->optLAN->isChecked());
+    EXPECT_TRUE(w->optISO->isChecked());
+    EXPECT_EQ(ToolRuns(), (Runs{{QStringLiteral("query")},
+                                {QStringLiteral("hdl_toc"), QStringLiteral("127.0.0.1")}}));
+    EXPECT_TRUE(dialogs->messages.empty());
+    EXPECT_EQ(test_support::RowCount(w->lstHD), 2);
+
+    // Afterwards they work again.
+    Clear();
+    Click(w, "optLocal");
+    EXPECT_TRUE(w->optLocal->isChecked());
+    EXPECT_EQ(ToolRuns(), Runs{{QStringLiteral("query")}});
+}
+
 // A tool that prints half of a listing and is then killed by a signal.
 const QByteArray kKilledHalfWay =
     "#!/bin/sh\n"
