@@ -1,7 +1,8 @@
 // The program at work behind real windows on Qt's offscreen platform: the interpreter reading a
-// long transfer, a full game list, the runner's delay between a tool's write and GotData, the CPU
-// the program takes while a job runs, while it waits on a silent tool and while it idles, its
-// start-up against a bare Qt window, and its peak memory with 3,000 games listed.
+// long transfer, a full game list, "Refresh PS2" from the click to the painted rows, the runner's
+// delay between a tool's write and GotData, a command's fixed cost beside the tool's own run
+// time, the CPU the program takes while a job runs, while it waits on a silent tool and while it
+// idles, its start-up against bare Qt windows, and its peak memory with 3,000 and 30,000 games.
 // Everything happens in a temporary program folder with HOME inside it; the tool is the stand-in.
 #include "BenchSeams.h"
 #include "BenchTexts.h"
@@ -19,11 +20,14 @@
 #include "tool/modMain.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QStringDecoder>
 #include <QTemporaryDir>
@@ -32,6 +36,8 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cmath>
+#include <fcntl.h>
+#include <string>
 #include <ctime>
 #include <memory>
 #include <spawn.h>
@@ -48,8 +54,9 @@ constexpr double kPollMs = 30.0;
 const QString kConsole = QStringLiteral("127.0.0.1");
 
 struct Setup {
+    QString root;        // the temporary folder everything is laid out in
     QString folder;      // the program folder of the in-process benchmarks
-    QString childFolder; // the program folder of the start-up and memory children
+    QString childFolder; // the program folder of the start-up and memory children (3,000 games)
     bench::QuietDialogs dialogs;
     bench::AnsweringEcho echo;
     bench::NoHostPower power;
@@ -118,6 +125,14 @@ public:
 private:
     std::unique_ptr<frmMain> window;
 };
+
+// Shows or hides the activity pane as its check box does.
+void ShowPane(frmMain& f, bool shown) {
+    if (f.chkOutput->isChecked() != shown) {
+        f.chkOutput->click();
+    }
+    QCoreApplication::processEvents();
+}
 
 // A job running with the status window shown, for the progress benchmarks.
 class RunningJob {
@@ -188,11 +203,12 @@ void BM_InterpretProgressChunks(benchmark::State& state) {
 }
 BENCHMARK(BM_InterpretProgressChunks)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Everything a read costs the program: the GotData handler (activity pane shown, interpreter)
-// and the events the runner processes after each read, painting included.
+// Everything a read costs the program: the GotData handler (activity pane hidden or shown, the
+// interpreter) and the events the runner processes after each read, painting included.
 void BM_GotDataProgressChunks(benchmark::State& state) {
     Program program;
     frmMain& f = program.f();
+    ShowPane(f, state.range(1) != 0);
     RunningJob job(f);
     FeedProgress(state, job, [&f](const QString& chunk) {
         emit f.StdIO->GotData(chunk);
@@ -200,7 +216,11 @@ void BM_GotDataProgressChunks(benchmark::State& state) {
     });
     program.MessageShown(state);
 }
-BENCHMARK(BM_GotDataProgressChunks)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GotDataProgressChunks)
+    ->ArgsProduct({{10}, {0, 1}})
+    ->ArgNames({"mb", "pane"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // A 3,000-game listing read and written into the shown game list.
 void BM_ApplyToc(benchmark::State& state) {
@@ -223,6 +243,93 @@ void BM_ApplyToc(benchmark::State& state) {
     state.counters["games"] = games;
 }
 BENCHMARK(BM_ApplyToc)->Arg(3000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// "Refresh PS2" in LAN mode on the browse view, from the click to the game list's rows painted:
+// the drive query, the reachability check, the listing read from the stand-in tool at full speed
+// and written into the list, with the activity pane hidden or shown.
+void BM_RefreshFromClick(benchmark::State& state) {
+    const int games = static_cast<int>(state.range(0));
+    SetSimState(bench::MakeSimState(games));
+    {
+        Program program;
+        frmMain& f = program.f();
+        f.optBrowse->click();
+        ShowPane(f, state.range(1) != 0);
+        for (auto _ : state) {
+            f.cmdAttach->click();
+            f.lstHD->viewport()->repaint();
+        }
+        if (f.lstHD->model()->rowCount() != games) {
+            state.SkipWithError("the game list does not hold every game");
+        }
+        program.MessageShown(state);
+    }
+    SetSimState(bench::MakeSimState(0));
+    state.counters["games"] = games;
+}
+BENCHMARK(BM_RefreshFromClick)
+    ->ArgsProduct({{3000, 30000}, {0, 1}})
+    ->ArgNames({"games", "pane"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// Runs the program at path with these arguments to its end, with nothing in between: the tool's
+// own run time, process start and reaping included. Milliseconds, or -1 when it did not run.
+double DirectRunMs(const std::string& path, const std::vector<std::string>& arguments) {
+    std::vector<std::string> words{path};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    const long long startNs = NowNs();
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+        return -1;
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return static_cast<double>(NowNs() - startNs) * 1e-6;
+}
+
+// A command's fixed cost: from the session starting the tool to its end record (ended), beside
+// the same tool run directly, one after the other, for a listing of an empty console.
+void BM_CommandFixedCost(benchmark::State& state) {
+    ToolSession session;
+    long long startedNs = 0;
+    long long endedNs = 0;
+    QObject::connect(&session, &ToolSession::commandStarted, [&] { startedNs = NowNs(); });
+    QObject::connect(&session, &ToolSession::ended, [&] { endedNs = NowNs(); });
+    const QString command = QStringLiteral("hdl_toc ") + kConsole;
+    const std::string tool = ToolPath().toStdString();
+    std::vector<double> sessionMs;
+    std::vector<double> directMs;
+    for (auto _ : state) {
+        startedNs = endedNs = 0;
+        session.HDL_Command(command);
+        if (startedNs == 0 || endedNs == 0) {
+            state.SkipWithError("the session reported no start or no end");
+            return;
+        }
+        sessionMs.push_back(static_cast<double>(endedNs - startedNs) * 1e-6);
+        const double direct = DirectRunMs(tool, {"hdl_toc", kConsole.toStdString()});
+        if (direct < 0) {
+            state.SkipWithError("the tool could not be run directly");
+            return;
+        }
+        directMs.push_back(direct);
+    }
+    state.counters["session_ms"] = Quantile(sessionMs, 0.5);
+    state.counters["tool_ms"] = Quantile(directMs, 0.5);
+    state.counters["fixed_cost_ms"] = Quantile(sessionMs, 0.5) - Quantile(directMs, 0.5);
+}
+BENCHMARK(BM_CommandFixedCost)->Iterations(40)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // From the tool's write to GotData: each record carries the monotonic time it was written at.
 void BM_RunnerDeliveryLatency(benchmark::State& state) {
@@ -371,13 +478,28 @@ struct ChildReport {
     double shownMs = 0; // from the spawn to the window's first paint
     double rssMb = 0;
     int rows = 0;
+    int texts = 0; // the shown controls that draw a text
     std::string error;
 };
 
-// Starts the start-up child in a fresh process and reads its one line of report.
-ChildReport RunChild(const char* mode) {
+// The program folder of the children with this many games on the console, laid out once.
+QString ChildFolder(int games) {
+    if (games == 3000) {
+        return setup->childFolder;
+    }
+    const QString folder = QDir(setup->root).filePath(QStringLiteral("child-%1").arg(games));
+    if (!QFileInfo::exists(folder)) {
+        bench::PrepareProgramFolder(folder, QStringLiteral(PS2DECK_SIM_PATH),
+                                    bench::MakeSimState(games));
+    }
+    return folder;
+}
+
+// Starts the start-up child in a fresh process and reads its one line of report. The console
+// holds `games` games; `labels` is the label count of the "labels" window.
+ChildReport RunChild(const char* mode, int games = 3000, int labels = 0) {
     ChildReport report;
-    const QByteArray folder = setup->childFolder.toLocal8Bit();
+    const QByteArray folder = ChildFolder(games).toLocal8Bit();
     std::vector<std::string> environment;
     for (char** entry = environ; *entry; ++entry) {
         const std::string text(*entry);
@@ -395,7 +517,8 @@ ChildReport RunChild(const char* mode) {
     std::string program = PS2DECK_BENCH_STARTUP;
     std::string modeText = mode;
     std::string folderText = folder.toStdString();
-    char* argv[] = {program.data(), modeText.data(), folderText.data(), nullptr};
+    std::string labelsText = std::to_string(labels);
+    char* argv[] = {program.data(), modeText.data(), folderText.data(), labelsText.data(), nullptr};
 
     int pipeFds[2];
     if (pipe(pipeFds) != 0) {
@@ -426,8 +549,8 @@ ChildReport RunChild(const char* mode) {
     waitpid(pid, &status, 0);
     long long shownNs = 0;
     long rssKb = 0;
-    if (std::sscanf(output.c_str(), "shown_ns=%lld rss_kb=%ld rows=%d", &shownNs, &rssKb,
-                    &report.rows) != 3 ||
+    if (std::sscanf(output.c_str(), "shown_ns=%lld rss_kb=%ld rows=%d texts=%d", &shownNs, &rssKb,
+                    &report.rows, &report.texts) != 4 ||
         shownNs == 0) {
         report.error = "no report from the child: " + output;
         return report;
@@ -443,28 +566,38 @@ ChildReport RunChild(const char* mode) {
 }
 
 // Start-up of the program to its first painted main window, against the same child showing a
-// bare window of the same size: both are fresh processes started the same way.
+// window of the same size that draws as many text labels as the main window shows, and an empty
+// one: fresh processes started the same way, taken in turn.
 void BM_StartupToShownWindow(benchmark::State& state) {
     const int samples = static_cast<int>(state.range(0));
     std::vector<double> mainMs;
+    std::vector<double> labelsMs;
     std::vector<double> bareMs;
+    int texts = 0;
     for (auto _ : state) {
         // The first start of each pays for loading the libraries from disk.
+        const ChildReport first = RunChild("main");
+        texts = first.texts;
+        RunChild("labels", 3000, texts);
         RunChild("bare");
-        RunChild("main");
         for (int i = 0; i < samples; ++i) {
-            for (const bool bare : {true, false}) {
-                const ChildReport report = RunChild(bare ? "bare" : "main");
+            for (const char* mode : {"bare", "labels", "main"}) {
+                const ChildReport report = RunChild(mode, 3000, texts);
                 if (!report.ok) {
                     state.SkipWithError(report.error.c_str());
                     return;
                 }
-                (bare ? bareMs : mainMs).push_back(report.shownMs);
+                const std::string kind = mode;
+                (kind == "bare" ? bareMs : kind == "labels" ? labelsMs : mainMs)
+                    .push_back(report.shownMs);
             }
         }
     }
+    state.counters["texts"] = texts;
     state.counters["main_ms"] = Quantile(mainMs, 0.5);
+    state.counters["labels_ms"] = Quantile(labelsMs, 0.5);
     state.counters["bare_ms"] = Quantile(bareMs, 0.5);
+    state.counters["main_per_labels"] = Quantile(mainMs, 0.5) / Quantile(labelsMs, 0.5);
     state.counters["main_per_bare"] = Quantile(mainMs, 0.5) / Quantile(bareMs, 0.5);
 }
 BENCHMARK(BM_StartupToShownWindow)
@@ -473,8 +606,8 @@ BENCHMARK(BM_StartupToShownWindow)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-// Peak resident memory of the program with 3,000 games listed in the shown browse view, read
-// from the stand-in tool, beside the program with an empty list and a bare Qt window.
+// Peak resident memory of the program with 3,000 or 30,000 games listed in the shown browse
+// view, read from the stand-in tool, beside the program with an empty list and a bare Qt window.
 void BM_PeakRss(benchmark::State& state) {
     const int samples = 3;
     std::vector<double> games;
@@ -483,7 +616,7 @@ void BM_PeakRss(benchmark::State& state) {
     int rows = 0;
     for (auto _ : state) {
         for (int i = 0; i < samples; ++i) {
-            const ChildReport listed = RunChild("games");
+            const ChildReport listed = RunChild("games", static_cast<int>(state.range(0)));
             const ChildReport shown = RunChild("main");
             const ChildReport plain = RunChild("bare");
             for (const ChildReport* report : {&listed, &shown, &plain}) {
@@ -507,7 +640,7 @@ void BM_PeakRss(benchmark::State& state) {
     state.counters["rss_mb_empty_list"] = Quantile(empty, 0.5);
     state.counters["rss_mb_bare_window"] = Quantile(bare, 0.5);
 }
-BENCHMARK(BM_PeakRss)->Arg(3000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PeakRss)->Arg(3000)->Arg(30000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
@@ -525,6 +658,7 @@ int main(int argc, char** argv) {
     qputenv("XDG_RUNTIME_DIR", runtime.toUtf8());
 
     Setup environment;
+    environment.root = root.path();
     environment.folder = root.filePath(QStringLiteral("program"));
     environment.childFolder = root.filePath(QStringLiteral("child"));
     const QString sim = QStringLiteral(PS2DECK_SIM_PATH);

@@ -1,11 +1,13 @@
 // A child of the start-up and memory benchmarks, so each measurement starts a fresh process.
-//   ps2deck_bench_startup bare FOLDER    a plain window of the main window's size
-//   ps2deck_bench_startup main FOLDER    the program's start-up sequence
-//   ps2deck_bench_startup games FOLDER   start-up, then "Refresh PS2" in the browse view
+//   ps2deck_bench_startup bare FOLDER      a plain window of the main window's size
+//   ps2deck_bench_startup labels FOLDER N  the same window drawing N text labels
+//   ps2deck_bench_startup main FOLDER      the program's start-up sequence
+//   ps2deck_bench_startup games FOLDER     start-up, then "Refresh PS2" in the browse view
 // FOLDER is the program folder (laid out by the parent; HOME and the tool's state point there).
-// Prints "shown_ns=N rss_kb=N rows=N": the monotonic time of the window's first paint, the
-// process's peak resident memory once the window (and the games) are shown, and the rows of the
-// game list. Exits 3 when the program showed a message box, which no measured path should.
+// Prints "shown_ns=N rss_kb=N rows=N texts=N": the monotonic time of the window's first paint,
+// the process's peak resident memory once the window (and the games) are shown, the rows of the
+// game list and the shown controls that draw a text. Exits 3 when the program showed a message
+// box, which no measured path should.
 #include "BenchSeams.h"
 
 #include "panels/ConnectionPanel.h"
@@ -14,13 +16,19 @@
 #include "shell/frmMain.h"
 #include "tool/Paths.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QFile>
 #include <QRadioButton>
 #include <QTimer>
 #include <QTreeView>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <memory>
 
@@ -65,11 +73,32 @@ long PeakRssKb() {
     return 0;
 }
 
+// The shown controls of a window that draw a text of their own: what a bare window drawing the
+// same number of labels is compared with.
+int ShownTexts(QWidget* window) {
+    int texts = 0;
+    for (QWidget* child : window->findChildren<QWidget*>()) {
+        if (!child->isVisibleTo(window)) {
+            continue;
+        }
+        const auto* button = qobject_cast<QAbstractButton*>(child);
+        const auto* label = qobject_cast<QLabel*>(child);
+        const auto* frame = qobject_cast<QGroupBox*>(child);
+        const auto* line = qobject_cast<QLineEdit*>(child);
+        const auto* list = qobject_cast<QComboBox*>(child);
+        texts += (button && !button->text().isEmpty()) || (label && !label->text().isEmpty()) ||
+                         (frame && !frame->title().isEmpty()) || line || list
+                     ? 1
+                     : 0;
+    }
+    return texts;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s bare|main|games FOLDER\n", argv[0]);
+        std::fprintf(stderr, "usage: %s bare|labels|main|games FOLDER [LABELS]\n", argv[0]);
         return 2;
     }
     const QByteArray mode = argv[1];
@@ -89,9 +118,17 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("PS2 Deck"));
     std::unique_ptr<QWidget> bare;
     std::unique_ptr<frmMain> window;
-    if (mode == "bare") {
+    if (mode == "bare" || mode == "labels") {
         bare = std::make_unique<QWidget>();
         bare->resize(TwipsToPixels(frmMain::kWidth), TwipsToPixels(frmMain::kHeightCompact));
+        const int labels = mode == "labels" && argc > 3 ? std::atoi(argv[3]) : 0;
+        // A grid of short captions over the window, as many as the main window shows.
+        const int columns = 6;
+        const int width = bare->width() / columns;
+        for (int i = 0; i < labels; ++i) {
+            auto* label = new QLabel(QStringLiteral("Label %1").arg(i), bare.get());
+            label->setGeometry((i % columns) * width, (i / columns) * 20, width - 4, 18);
+        }
     }
     FirstPaint firstPaint(bare.get());
     app.installEventFilter(&firstPaint);
@@ -113,7 +150,9 @@ int main(int argc, char** argv) {
         QCoreApplication::processEvents();
         rows = window->lstHD->model()->rowCount();
     }
-    std::printf("shown_ns=%lld rss_kb=%ld rows=%d\n", firstPaint.shownNs, PeakRssKb(), rows);
+    const int texts = ShownTexts(window ? static_cast<QWidget*>(window.get()) : bare.get());
+    std::printf("shown_ns=%lld rss_kb=%ld rows=%d texts=%d\n", firstPaint.shownNs, PeakRssKb(),
+                rows, texts);
     std::fflush(stdout);
     for (const QString& message : quietDialogs.messages) {
         std::fprintf(stderr, "message box: %s\n", qPrintable(message));

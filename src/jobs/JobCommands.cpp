@@ -76,17 +76,6 @@ QString BuildCopyCommand(const JobRow& row) {
            QuoteIfSpaced(row.name) % QLatin1Char(' ') % QuoteIfSpaced(row.destination);
 }
 
-QString BuildExtractCopyCommand(const JobRow& row, const QString& selectedTask) {
-    QString target = row.destination;
-    if (selectedTask == QLatin1String("Copy to HDD")) {
-        target = row.destination % row.name;
-    } else if (selectedTask == QLatin1String("Copy to PS2")) {
-        target = row.destination % QLatin1Char(':') % row.name;
-    }
-    return QStringLiteral("extract ") % QuoteIfSpaced(row.source) % QLatin1Char(' ') %
-           QuoteIfSpaced(row.name) % QLatin1Char(' ') % QuoteIfSpaced(target);
-}
-
 QString BuildCopyHddCommand(const JobRow& row, const QString& selection) {
     return QStringLiteral("copy_hdd ") % QuoteIfSpaced(row.source) % QLatin1Char(' ') %
            QuoteIfSpaced(row.destination) % QLatin1Char(' ') % selection;

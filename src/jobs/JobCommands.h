@@ -23,10 +23,6 @@ QString BuildInstallCommand(const JobRow& row, const InstallOptions& options = {
 QString BuildDumpCommand(const JobRow& row);
 // Arguments of "extract", source, name and the image file to write ("Copy to PC").
 QString BuildCopyCommand(const JobRow& row);
-// Arguments of "extract", source, name and a target on another console ("Copy to PS2",
-// destination + ":" + name) or disk ("Copy to HDD", destination + name), chosen by the selected
-// row's task. The Windows build's form, until copy_hdd takes over.
-QString BuildExtractCopyCommand(const JobRow& row, const QString& selectedTask);
 // Arguments of "copy_hdd", source, destination (a console's address or a disk) and one letter
 // per game of the source ("Copy to PS2", "Copy to HDD").
 QString BuildCopyHddCommand(const JobRow& row, const QString& selection);

@@ -1,6 +1,7 @@
 #include "jobs/JobRunner.h"
 
 #include "interpret/JobOutcome.h"
+#include "interpret/TocParser.h"
 #include "jobs/InstallDma.h"
 #include "jobs/HostPower.h"
 #include "jobs/JobCommands.h"
@@ -16,6 +17,7 @@
 #include "shell/frmMain.h"
 #include "settings/HdlDumpConf.h"
 #include "tool/Paths.h"
+#include "tool/QuietToolRun.h"
 #include "tool/ToolGeneration.h"
 #include "tool/ToolSession.h"
 #include "tool/modMain.h"
@@ -37,6 +39,13 @@
 #include <limits>
 
 namespace {
+
+// A listing from a console that does not answer ends with the tool's own 10 s timeout.
+constexpr int kSourceTocTimeoutMs = 30000;
+
+bool IsCopyHddTask(const QString& task) {
+    return task == QLatin1String("Copy to PS2") || task == QLatin1String("Copy to HDD");
+}
 
 // Disk-full outcomes in a row after which a run gives up on the rest.
 constexpr int kDiskFullStop = 3;
@@ -204,13 +213,17 @@ void JobRunner::runJobs(frmStatus& status) {
         m.JobDone = false;
 
         const JobRow row = f.Jobs->Row(m.CurrentJob);
-        const QString arguments = commandFor(row);
-        f.Tool->HDL_Command(arguments);
-
-        // The tool has ended: how it ended decides the row, never a "100%" on the way.
-        const QString command = arguments.section(QLatin1Char(' '), 0, 0);
-        const interpret::JobOutcome outcome =
-            interpret::JudgeJobEnd(f.Tool->LastResult(), command, m.StopRequested);
+        QString result;
+        if (const std::optional<QString> arguments = commandFor(row, status, result)) {
+            f.Tool->HDL_Command(*arguments);
+            // The tool has ended: how it ended decides the row, never a "100%" on the way.
+            const QString command = arguments->section(QLatin1Char(' '), 0, 0);
+            result = interpret::JudgeJobEnd(f.Tool->LastResult(), command, m.StopRequested).result;
+            if (IsCopyHddTask(row.task)) {
+                result = copyHddResult(row, result);
+            }
+        }
+        const interpret::JobOutcome outcome{result, result == QLatin1String("Complete")};
         f.Jobs->SetResult(m.CurrentJob, outcome.result);
         m.JobDone = true;
         logJob(m.CurrentJob);
@@ -223,7 +236,8 @@ void JobRunner::runJobs(frmStatus& status) {
     }
 }
 
-QString JobRunner::commandFor(const JobRow& row) {
+std::optional<QString> JobRunner::commandFor(const JobRow& row, frmStatus& status,
+                                             QString& result) {
     if (row.task == QLatin1String("Install")) {
         const ToolCapabilities& caps = toolGeneration().AwaitCapabilities();
         InstallOptions options;
@@ -244,10 +258,50 @@ QString JobRunner::commandFor(const JobRow& row) {
     if (row.task == QLatin1String("Make ISO")) {
         return BuildDumpCommand(row);
     }
-    if (row.task == QLatin1String("Copy to PC")) {
+    if (!IsCopyHddTask(row.task)) {
         return BuildCopyCommand(row);
     }
-    return BuildExtractCopyCommand(row, f.Jobs->SelectedTask());
+    // The game's letter depends on its place among the source's games, so that place is read
+    // now from the source itself: the list on screen may be of another disk, or older than
+    // the queue. The listing is part of the job, not a refresh: it changes no list or flag.
+    toolGeneration().AwaitCapabilities();
+    QuietToolRun toc;
+    const QMetaObject::Connection stop =
+        connect(status.cmdStop, &QPushButton::clicked, &toc, &QuietToolRun::Cancel);
+    const ToolResult listing = toc.Run(ToolPath(), {QStringLiteral("hdl_toc"), row.source},
+                                       AppDir(), kSourceTocTimeoutMs);
+    disconnect(stop);
+    if (modMain().StopRequested) {
+        result = QStringLiteral("Aborted");
+        return std::nullopt;
+    }
+    if (!listing.succeeded()) {
+        result = interpret::JudgeJobEnd(listing, QStringLiteral("hdl_toc"), false).result;
+        return std::nullopt;
+    }
+    const interpret::TocResult parsed = interpret::ParseToc(listing.output);
+    QStringList titles;
+    for (const interpret::TocGame& game : parsed.games) {
+        titles << game.title;
+    }
+    const std::optional<QString> selection = CopySelection(titles, row.name);
+    if (!selection) {
+        result = QStringLiteral("Error (game not found on the source)");
+        return std::nullopt;
+    }
+    return BuildCopyHddCommand(row, *selection);
+}
+
+QString JobRunner::copyHddResult(const JobRow& row, const QString& judged) const {
+    if (judged == QLatin1String("Aborted")) {
+        return judged;
+    }
+    // copy_hdd exits 0 also when it copied nothing; only its own words tell what it did.
+    if (const std::optional<QString> said = CopyHddOutcome(f.Tool->LastOutput(), row.name)) {
+        return *said;
+    }
+    return judged == QLatin1String("Complete") ? QStringLiteral("Error (the game was not copied)")
+                                               : judged;
 }
 
 void JobRunner::takePowerActions(const frmStatus& status) {

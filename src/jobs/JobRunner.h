@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QString>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -30,8 +31,11 @@ public:
 private:
     void prepareStatus(frmStatus& status);
     void runJobs(frmStatus& status);
-    // The arguments of the job's command, for the tool in use.
-    QString commandFor(const JobRow& row);
+    // The arguments of the job's command for the tool in use, or nullopt when the job ended
+    // before its command with that result (a copy whose game is no longer on its source).
+    std::optional<QString> commandFor(const JobRow& row, frmStatus& status, QString& result);
+    // The result of a copy_hdd job from what the tool said about the job's game.
+    QString copyHddResult(const JobRow& row, const QString& judged) const;
     void takePowerActions(const frmStatus& status);
     // The checks against the last listing: installs of games already on their disk (skipped
     // when the user agrees) and a queue larger than the free space. False: start nothing.

@@ -36,12 +36,6 @@ const ArgvCase kCases[] = {
     {"copy_to_pc",
      {"Copy to PC", "127.0.0.1", "@/Old Game.iso", "Old Game", "", "", ""},
      {"extract", "127.0.0.1", "Old Game", "@/Old Game.iso"}},
-    {"copy_to_ps2_with_blanks_typed",
-     {"Copy to PS2", "127.0.0.1", " 127.0.0.2 ", "Old Game", "", "", ""},
-     {"extract", "127.0.0.1", "Old Game", " 127.0.0.2 :Old Game"}},
-    {"copy_to_hdd",
-     {"Copy to HDD", "hdd1:", "hdd2:", "Old Game", "", "", ""},
-     {"extract", "hdd1:", "Old Game", "hdd2:Old Game"}},
 };
 
 class JobArgvTest : public JobsFixture {

@@ -262,7 +262,7 @@ const SelectionCase SelectionCases[] = {
     {"CaseMatters", {"ffx", "FFX"}, "FFX", QString("ny")},
     {"GoneFromTheSource", {"FFX", "Ico"}, "Okami", std::nullopt},
     {"EmptySource", {}, "FFX", std::nullopt},
-    {"NonUtf8TitleBytesMatch", {QString::fromUtf8("Jos\xc3\xa9"), "Ico"},
+    {"AccentedTitleMatches", {QString::fromUtf8("Jos\xc3\xa9"), "Ico"},
      QString::fromUtf8("Jos\xc3\xa9"), QString("yn")},
 };
 
