@@ -225,7 +225,7 @@ void ConnectionPanel::optLAN_Click() {
     f.Label6->show();
     f.txtIP->show();
     f.cmdShutdownPS2->show();
-    f.cmdAttach->setText(QStringLiteral("Refresh PS2"));
+    f.cmdAttach->setText(QStringLiteral("&Refresh PS2"));
     setAttachWidth(f, kAttachWidthLan);
     ResetGameState();
 }
@@ -245,7 +245,7 @@ void ConnectionPanel::optLocal_Click() {
     f.Label6->hide();
     f.txtIP->hide();
     f.cmdShutdownPS2->hide();
-    f.cmdAttach->setText(QStringLiteral("Refresh HDD"));
+    f.cmdAttach->setText(QStringLiteral("&Refresh HDD"));
     setAttachWidth(f, kAttachWidthLocal);
     ResetGameState();
     f.cmbHD->show();

@@ -1,5 +1,6 @@
 // A made-up /sys/block and /dev in a test's own folder, so discovery lists exactly the disks a
-// test describes and never opens a real one. The layout (also made by scripts/fake-devices.sh):
+// test describes and never opens a real one. The layout (the demo can make the same one and point
+// PS2DECK_SYS_ROOT and PS2DECK_DEV_ROOT at it):
 //   ROOT/sys/block/NAME/size                 size in 512-byte sectors
 //   ROOT/sys/block/NAME/removable            0 or 1
 //   ROOT/sys/block/NAME/device/model         optional
