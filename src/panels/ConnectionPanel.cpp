@@ -31,14 +31,12 @@ void setAttachWidth(frmMain& f, int twips) {
     f.cmdAttach->resize(TwipsToPixels(twips), f.cmdAttach->height());
 }
 
-// Waits for the drive query branch to take the listing; when nothing arrived the branch never
-// ran, so the wait ends with the tool's result instead of hanging.
+// HDL_Command returns once the listing has been read at the command's end; a flag still set
+// then (nothing arrived, or no branch took it) would make the next command read as a listing.
 void awaitQuery(frmMain& f, bool ModMain::*flag, const QString& command) {
     modMain().*flag = true;
-    if (f.Tool->HDL_Command(command) < 0) {
-        modMain().*flag = false;
-    }
-    WaitUntil([flag] { return !(modMain().*flag); }, 0x7fffffff);
+    f.Tool->HDL_Command(command);
+    modMain().*flag = false;
 }
 } // namespace
 

@@ -191,11 +191,10 @@ void InstallPanel::optOptical_Click() {
     f.cmbOptical->clear();
     ModMain& m = modMain();
     m.AwaitingOpticalQuery = true;
-    if (f.Tool->HDL_Command(QStringLiteral("query")) < 0) {
-        // No output reached the drive query branch, so nothing else will clear the flag.
-        m.AwaitingOpticalQuery = false;
-    }
-    WaitUntil([&m] { return !m.AwaitingOpticalQuery; }, 0x7fffffff);
+    // Returns once the listing has been read at the command's end; a flag left set would make
+    // the next command's output read as a drive listing.
+    f.Tool->HDL_Command(QStringLiteral("query"));
+    m.AwaitingOpticalQuery = false;
     // The listing chooses no drive, whatever Qt did with the first entry added.
     f.cmbOptical->setCurrentIndex(-1);
     listingDrives = false;

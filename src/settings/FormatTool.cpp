@@ -12,10 +12,6 @@
 #include <QPushButton>
 
 namespace {
-// The listing is read when "query" has ended, which HDL_Command waits for; this only bounds a
-// wait that would otherwise never end if no branch took the listing.
-constexpr int kListingWaitMs = 30000;
-
 // Lists the disks into the settings window's list. The window can be unloaded by a handler
 // that runs during the waits, so it is reached only through the guard afterwards.
 void refresh(frmMain& f, const QPointer<frmSettings>& settings) {
@@ -25,12 +21,9 @@ void refresh(frmMain& f, const QPointer<frmSettings>& settings) {
     settings->cmbHD->clear();
     ModMain& m = modMain();
     m.AwaitingFormatQuery = true;
-    // Without output no branch ever sees the listing, so the flag would stay set for good.
-    if (f.Tool->HDL_Command(QStringLiteral("query")) < 0) {
-        m.AwaitingFormatQuery = false;
-    }
-    WaitUntil([] { return !modMain().AwaitingFormatQuery; }, kListingWaitMs);
-    // A flag left set would make the next command's output read as a disk listing.
+    // The listing is read when "query" has ended, which HDL_Command returns after. A flag left
+    // set would make the next command's output read as a disk listing.
+    f.Tool->HDL_Command(QStringLiteral("query"));
     m.AwaitingFormatQuery = false;
     if (settings) {
         settings->cmdFormat->setEnabled(settings->cmbHD->count() > 0 &&
