@@ -38,19 +38,20 @@ bool IsImageName(const QString& path) {
     return ImageSuffixes().contains(QFileInfo(path).suffix().toLower());
 }
 
+// The folder's own images first, then those of each subfolder, each in name order.
 QStringList ImagesIn(const QString& folder, int depth) {
     QStringList found;
     const QDir dir(folder);
-    const QFileInfoList entries =
-        dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
-                          QDir::Name);
-    for (const QFileInfo& entry : entries) {
-        if (entry.isDir()) {
-            if (depth > 0) {
-                found << ImagesIn(entry.filePath(), depth - 1);
-            }
-        } else if (IsImageName(entry.fileName())) {
+    const QDir::SortFlags order = QDir::Name | QDir::IgnoreCase;
+    for (const QFileInfo& entry : dir.entryInfoList(QDir::Files | QDir::Hidden, order)) {
+        if (IsImageName(entry.fileName())) {
             found << entry.filePath();
+        }
+    }
+    if (depth > 0) {
+        for (const QFileInfo& entry :
+             dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, order)) {
+            found << ImagesIn(entry.filePath(), depth - 1);
         }
     }
     return found;
@@ -173,6 +174,9 @@ void AddManyPanel::AddImages(const QStringList& paths) {
                         : QStringLiteral("Please enter the IP address of your PlayStation2."));
         return;
     }
+    if (!InstallPanel::CheckInstallFiles(f)) {
+        return;
+    }
     const QStringList files = ImageFiles(paths);
     if (files.isEmpty()) {
         ShowMessage(&f, MsgIcon::Warning, QStringLiteral("No image files were found there."));
@@ -180,6 +184,8 @@ void AddManyPanel::AddImages(const QStringList& paths) {
     }
 
     reading = true;
+    // One write of jobs.cfg for the batch, not one (with its sync to disk) per image.
+    f.Jobs->HoldSaving(true);
     const int total = static_cast<int>(files.size());
     progress = new QProgressDialog(QString(), QStringLiteral("Cancel"), 0, total, &f);
     progress->setObjectName(QStringLiteral("dlgAddMany"));
@@ -209,6 +215,7 @@ void AddManyPanel::AddImages(const QStringList& paths) {
         progress = nullptr;
     }
     reading = false;
+    f.Jobs->HoldSaving(false);
 
     if (!rejected.isEmpty()) {
         const QString count = rejected.size() == 1
