@@ -288,3 +288,21 @@ TEST_F(SameDriveTest, ChosenAgainAfterASwapReadsTheNewDisc) {
 }
 
 } // namespace
+
+namespace {
+
+class LongFolderTest : public PanelFixture {};
+
+// A game folder longer than config.cfg hands back would name another folder once cut: the
+// dialogs then start in their own default folder.
+TEST_F(LongFolderTest, OverLongGameFolderIsNotWhereDialogsStart) {
+    const QString longFolder = QStringLiteral("/isos/") + QString(260, QLatin1Char('d')) +
+                               QLatin1Char('/');
+    frmMain* w = Start(kWorld, {QStringLiteral("DefaultISO=") + longFolder});
+    dialogs->QueueOpenFile(std::nullopt);
+    Click(w, "cmdISO");
+    ASSERT_EQ(dialogs->openRequests.size(), 1u);
+    EXPECT_TRUE(dialogs->openRequests[0].initialDirectory.isEmpty());
+}
+
+} // namespace

@@ -17,6 +17,7 @@
 #include "tool/cStdIO.h"
 #include "tool/modMain.h"
 #include "support/CaseName.h"
+#include "support/Descriptors.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -40,30 +41,6 @@ public:
     void StandbyHost() override { ++requests; }
     int requests = 0;
 };
-
-// Open pipes, files and sockets once the runner's last process object is really gone: it is
-// deleted later, so its pipes may still be open right after a run. Event descriptors are left
-// out: each worker thread Qt starts for itself has one, and their number follows the load.
-int OpenDescriptors() {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-    const QString folder = QStringLiteral("/proc/self/fd/");
-    int open = 0;
-    for (const QString& fd : QDir(folder).entryList(QDir::System | QDir::NoDotAndDotDot)) {
-        open += QFile::symLinkTarget(folder + fd).contains(QLatin1String("eventfd")) ? 0 : 1;
-    }
-    return open;
-}
-
-// What the open descriptors are, for the message of a failed check.
-std::string DescribeDescriptors() {
-    std::string text;
-    const QString folder = QStringLiteral("/proc/self/fd/");
-    for (const QString& fd : QDir(folder).entryList(QDir::System | QDir::NoDotAndDotDot)) {
-        text += fd.toStdString() + " -> " + QFile::symLinkTarget(folder + fd).toStdString() + "\n";
-    }
-    return text;
-}
 
 // Children of this process that still exist (running or not yet reaped).
 int LiveChildren() {
