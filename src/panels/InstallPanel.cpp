@@ -1,10 +1,13 @@
 #include "panels/InstallPanel.h"
 
+#include "interpret/QueryParser.h"
+#include "interpret/apply/Interpreter.h"
 #include "jobs/InstallDma.h"
 #include "jobs/JobCommands.h"
 #include "interpret/DiscInfoParser.h"
 #include "interpret/TextRules.h"
 #include "jobs/JobList.h"
+#include "panels/CommandInputGuard.h"
 #include "panels/ConnectionPanel.h"
 #include "panels/InstallChecks.h"
 #include "shell/Dialogs.h"
@@ -77,16 +80,23 @@ void onOptionChosen(QObject* context, QRadioButton* option, const std::function<
 } // namespace
 
 QString InstallPanel::Destination(const frmMain& f) {
-    return f.optLocal->isChecked() ? f.cmbHD->currentText().left(5) : f.txtIP->text();
+    return f.optLocal->isChecked() ? ConnectionPanel::DeviceName(f.cmbHD->currentText())
+                                   : f.txtIP->text();
 }
 
 InstallPanel::InstallPanel(frmMain& main) : QObject(&main), f(main) {
     onOptionChosen(this, f.optISO, [this] { optISO_Click(); });
-    onOptionChosen(this, f.optOptical, [this] { optOptical_Click(); });
+    // The guard below keeps the user from these two while a command runs; what they start is a
+    // command of its own, so no other button starts one meanwhile.
+    onOptionChosen(this, f.optOptical, [this] {
+        const ButtonCommand command;
+        optOptical_Click();
+    });
     connect(f.cmbOptical, &QComboBox::currentIndexChanged, this, [this] {
         if (listingDrives) {
             return;
         }
+        const ButtonCommand command;
         cmbOptical_Click();
         // A user's choice is reported once more as activated right after this; a change the
         // program made is not, and the mark is gone by the next turn of the event loop.
@@ -100,6 +110,7 @@ InstallPanel::InstallPanel(frmMain& main) : QObject(&main), f(main) {
             choiceJustRead = false;
             return;
         }
+        const ButtonCommand command;
         cmbOptical_Click();
     });
     connect(f.cmdISO, &QPushButton::clicked, this,
@@ -117,6 +128,10 @@ InstallPanel::InstallPanel(frmMain& main) : QObject(&main), f(main) {
     connect(&toolGeneration(), &ToolGeneration::Known, this, &InstallPanel::ShowToolCapabilities);
     ShowToolCapabilities(toolGeneration().Capabilities());
     f.cmdAddGame->installEventFilter(this);
+    // Listing the drives and reading a disc both run the tool: not while a command is under way.
+    auto* guard = new CommandInputGuard(this);
+    guard->Watch(f.optOptical);
+    guard->Watch(f.cmbOptical);
 }
 
 bool InstallPanel::eventFilter(QObject* watched, QEvent* event) {
@@ -203,9 +218,7 @@ void InstallPanel::optOptical_Click() {
     f.cmbOptical->clear();
     ModMain& m = modMain();
     m.AwaitingOpticalQuery = true;
-    // Returns once the listing has been read at the command's end; a flag left set would make
-    // the next command's output read as a drive listing.
-    f.Tool->HDL_Command(QStringLiteral("query"));
+    ApplyDriveQuery(f, ConnectionPanel::DiscoverDrives());
     m.AwaitingOpticalQuery = false;
     // The listing chooses no drive, whatever Qt did with the first entry added.
     f.cmbOptical->setCurrentIndex(-1);
@@ -224,7 +237,8 @@ void InstallPanel::cmbOptical_Click() {
     if (!ConnectionPanel::CheckToolPresent(f)) {
         return;
     }
-    readDiscInfo(QStringLiteral("cdvd_info ") + f.cmbOptical->currentText().left(4));
+    readDiscInfo(QStringLiteral("cdvd_info ") +
+                 QuoteIfSpaced(ConnectionPanel::DeviceName(f.cmbOptical->currentText())));
 }
 
 void InstallPanel::cmdISO_Click() {
@@ -383,7 +397,9 @@ void InstallPanel::cmdAddGame_Click() {
                           : QStringLiteral("Please enter the IP address of your PlayStation2."));
         return;
     }
-    const QString source = fromImage ? f.txtISO->text() : f.cmbOptical->currentText().left(4);
+    const QString source = fromImage
+                               ? f.txtISO->text()
+                               : ConnectionPanel::DeviceName(f.cmbOptical->currentText());
     if (!CheckInstallFiles(f)) {
         return;
     }

@@ -1,5 +1,8 @@
 #include "settings/FormatTool.h"
 
+#include "interpret/QueryParser.h"
+#include "interpret/apply/Interpreter.h"
+#include "tool/QuoteIfSpaced.h"
 #include "panels/ConnectionPanel.h"
 #include "settings/frmSettings.h"
 #include "shell/Dialogs.h"
@@ -21,9 +24,7 @@ void refresh(frmMain& f, const QPointer<frmSettings>& settings) {
     settings->cmbHD->clear();
     ModMain& m = modMain();
     m.AwaitingFormatQuery = true;
-    // The listing is read when "query" has ended, which HDL_Command returns after. A flag left
-    // set would make the next command's output read as a disk listing.
-    f.Tool->HDL_Command(QStringLiteral("query"));
+    ApplyFormatQuery(f, ConnectionPanel::DiscoverDrives());
     m.AwaitingFormatQuery = false;
     if (settings) {
         settings->cmdFormat->setEnabled(settings->cmbHD->count() > 0 &&
@@ -65,8 +66,8 @@ void FormatTool::cmdFormat_Click() {
                           ConfirmationTitle()) != MsgAnswer::Yes) {
         return;
     }
-    // The tool takes the device as the entry's first five characters (hdd1:), not up to ":".
-    main.Tool->HDL_Execute(QStringLiteral("initialize ") + entry.left(5));
+    main.Tool->HDL_Execute(QStringLiteral("initialize ") +
+                           QuoteIfSpaced(ConnectionPanel::DeviceName(entry)));
     if (!settings) {
         return;
     }

@@ -1,11 +1,17 @@
 // A main window that grows: the lists and the activity pane take the room, the smallest size is
 // the form's own, and the size the user gave it comes back at the next start.
+#include "shell/Controls.h"
 #include "shell/GuiSettings.h"
 #include "shell/Twips.h"
 #include "shell/frmMain.h"
+#include "settings/frmSettings.h"
 #include "support/AppFixture.h"
+#include "support/FakeDialogs.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QHash>
+#include <QTest>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QPlainTextEdit>
@@ -118,6 +124,67 @@ TEST_F(ToolTipTest, ButtonsWhoseActionIsNotObviousExplainIt) {
         EXPECT_FALSE(Find<QPushButton>(w, name)->toolTip().isEmpty()) << name;
     }
     EXPECT_NE(w->cmdBackupHDD->toolTip(), w->cmdBackupPS2->toolTip());
+}
+
+} // namespace
+
+namespace {
+
+class MnemonicTest : public AppFixture {};
+
+// The letter after a single "&", or none.
+QChar MnemonicOf(const QString& caption) {
+    for (qsizetype i = 0; i + 1 < caption.size(); ++i) {
+        if (caption[i] == QLatin1Char('&')) {
+            if (caption[i + 1] == QLatin1Char('&')) {
+                ++i;
+                continue;
+            }
+            return caption[i + 1].toLower();
+        }
+    }
+    return {};
+}
+
+// Every push button of a window but Stop (Escape serves it) and the "..." pickers (their labels
+// name them) can be pressed from the keyboard, each with a letter of its own in that window.
+void ExpectUniqueMnemonics(QWidget* window) {
+    QHash<QChar, QString> taken;
+    for (QPushButton* button : window->findChildren<QPushButton*>()) {
+        const QString shown = ShownCaption(button->text());
+        if (button->objectName() == QLatin1String("cmdStop") || shown == QLatin1String("...") ||
+            shown.isEmpty()) {
+            continue;
+        }
+        const QChar letter = MnemonicOf(button->text());
+        EXPECT_FALSE(letter.isNull()) << button->objectName().toStdString() << " has no mnemonic";
+        if (letter.isNull()) {
+            continue;
+        }
+        EXPECT_FALSE(taken.contains(letter))
+            << button->objectName().toStdString() << " and " << taken.value(letter).toStdString()
+            << " share Alt+" << QString(letter).toStdString();
+        taken.insert(letter, button->objectName());
+    }
+}
+
+TEST_F(MnemonicTest, EveryButtonHasAMnemonicOfItsOwnInItsWindow) {
+    WriteConfig({QStringLiteral("IP=127.0.0.1")});
+    frmMain* w = StartMain();
+    ExpectUniqueMnemonics(w);
+    ExpectUniqueMnemonics(w->Settings());
+    EXPECT_EQ(ShownCaption(w->cmdSettings->text()), QStringLiteral("Settings & Tools"));
+}
+
+TEST_F(MnemonicTest, AltAndTheLetterPressesTheButton) {
+    WriteConfig({QStringLiteral("IP=127.0.0.1")});
+    frmMain* w = StartMain();
+    QApplication::setActiveWindow(w);
+    ASSERT_TRUE(w->optInstall->isChecked());
+    dialogs->QueueOpenFile(std::nullopt);
+    QTest::keyClick(w, Qt::Key_B, Qt::AltModifier); // "&Browse"
+    // A mnemonic presses the button as an animated click, which ends a moment later.
+    EXPECT_TRUE(WaitFor([&] { return dialogs->openRequests.size() == 1u; }, 5000));
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "shell/GuiSettings.h"
 #include "shell/frmMain.h"
 #include "support/AppFixture.h"
+#include "support/FakeHostPower.h"
 #include "support/ListViews.h"
 #include "tool/Paths.h"
 #include "tool/OutputKeeper.h"
@@ -32,15 +33,6 @@
 #include <unistd.h>
 
 namespace {
-
-class NoPower final : public HostPower {
-public:
-    NoPower() { SetHostPowerForTests(this); }
-    ~NoPower() override { SetHostPowerForTests(nullptr); }
-    void ShutdownHost() override { ++requests; }
-    void StandbyHost() override { ++requests; }
-    int requests = 0;
-};
 
 // Children of this process that still exist (running or not yet reaped).
 int LiveChildren() {
@@ -105,7 +97,7 @@ protected:
         w->Jobs->EnableJobButtons();
     }
     int descriptorsBefore = 0;
-    NoPower power;
+    FakeHostPower power;
 };
 
 // A listing is kept whole, but not beyond 64 MB: past that the tool is stopped, nothing more is
@@ -209,7 +201,7 @@ TEST_F(StressTest, ToolThatIgnoresTheInterruptIsEndedAndTheJobReadsAborted) {
         extracts += run.value(0) == QStringLiteral("extract") ? 1 : 0;
     }
     EXPECT_EQ(extracts, 1) << "the second job never started";
-    EXPECT_EQ(power.requests, 0);
+    EXPECT_TRUE(power.requests.empty());
 }
 
 struct FaultCase {
