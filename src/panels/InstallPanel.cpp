@@ -210,7 +210,7 @@ void InstallPanel::cmbOptical_Click() {
     if (!ConnectionPanel::CheckToolPresent(f)) {
         return;
     }
-    readDiscInfo(QStringLiteral("cdvd_info ") + f.cmbOptical->currentText().left(4));
+    readDiscInfo(QStringLiteral("cdvd_info2 ") + f.cmbOptical->currentText().left(4));
 }
 
 void InstallPanel::cmdISO_Click() {
@@ -235,7 +235,7 @@ void InstallPanel::cmdISO_Click() {
     ResetFlags();
     f.txtISO->setText(*chosen);
     // Always one quoted word, so a path with quotes or a trailing backslash stays one argument.
-    readDiscInfo(QStringLiteral("cdvd_info ") + QuoteAlways(*chosen));
+    readDiscInfo(QStringLiteral("cdvd_info2 ") + QuoteAlways(*chosen));
 }
 
 void InstallPanel::proposeTitle() {
