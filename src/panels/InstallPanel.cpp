@@ -30,10 +30,13 @@
 #include <functional>
 #include <memory>
 
+QString InstallPanel::ImageFilter() {
+    return QStringLiteral(
+        "ISO Files (*.iso)|*.iso|CUE Files (*.cue)|*.cue|Nero Burning Image (*.nrg)|*.nrg|"
+        "RecordNow! Global Image (*.gi)|*.gi|Sony CD/DVD Generator's Intermediate (*.iml)|*.iml|");
+}
+
 namespace {
-const QString kImageFilter = QStringLiteral(
-    "ISO Files (*.iso)|*.iso|CUE Files (*.cue)|*.cue|Nero Burning Image (*.nrg)|*.nrg|"
-    "RecordNow! Global Image (*.gi)|*.gi|Sony CD/DVD Generator's Intermediate (*.iml)|*.iml|");
 constexpr int kCompatTickMs = 10;
 
 void selectDvd(frmMain& f) {
@@ -218,7 +221,7 @@ void InstallPanel::cmdISO_Click() {
         return;
     }
     FileDialogRequest request;
-    request.filter = kImageFilter;
+    request.filter = ImageFilter();
     request.defaultExtension = QStringLiteral("*.iso");
     request.initialDirectory = ReadSettingPath(QStringLiteral("DefaultISO"));
     const std::optional<QString> chosen = dialogs().OpenFile(&f, request);

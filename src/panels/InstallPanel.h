@@ -43,6 +43,9 @@ public:
     // The title sources of the settings, read again only when a file changed.
     TitleLookup Titles;
 
+    // The image types of the file dialogs, in the "Text|*.ext|" form.
+    static QString ImageFilter();
+
     // Where an install goes now: the console address, or the chosen local disk's device name.
     static QString Destination(const frmMain& f);
 

@@ -9,6 +9,7 @@
 #include "panels/BrowsePanel.h"
 #include "panels/ConnectionPanel.h"
 #include "panels/InstallPanel.h"
+#include "panels/AddManyPanel.h"
 #include "panels/GameListModel.h"
 #include "panels/MakeIsoPanel.h"
 #include "settings/frmSettings.h"
@@ -99,6 +100,7 @@ frmMain::frmMain() : QWidget(nullptr) {
     Install = new InstallPanel(*this);
     Browse = new BrowsePanel(*this);
     MakeIso = new MakeIsoPanel(*this);
+    AddMany = new AddManyPanel(*this);
     Runner = new JobRunner(*this);
     connectViews();
 }
@@ -106,6 +108,7 @@ frmMain::frmMain() : QWidget(nullptr) {
 frmMain::~frmMain() {
     delete settingsWindow;
     delete Runner;
+    delete AddMany;
     delete MakeIso;
     delete Browse;
     delete Install;
@@ -173,8 +176,11 @@ void frmMain::buildInstallFrame() {
         MakeLabel(fmInstall, "lblSource", QStringLiteral("Source"), 120, 240, 1815, 255, true);
     optISO = MakeOption(fmInstall, "optISO", QStringLiteral("ISO File"), 240, 525, 1095, 255);
     optISO->setChecked(true);
-    txtISO = MakeTextBox(fmInstall, "txtISO", 1560, 495, 1935, 285, true);
-    cmdISO = MakeButton(fmInstall, "cmdISO", QStringLiteral("Browse"), 3600, 510, 975, 255);
+    // "Browse" and "Add Many..." share the place of the one button beside the path.
+    txtISO = MakeTextBox(fmInstall, "txtISO", 1560, 495, 1035, 285, true);
+    cmdISO = MakeButton(fmInstall, "cmdISO", QStringLiteral("Browse"), 2655, 510, 855, 255);
+    cmdAddMany =
+        MakeButton(fmInstall, "cmdAddMany", QStringLiteral("Add Many..."), 3570, 510, 1125, 255);
     optOptical =
         MakeOption(fmInstall, "optOptical", QStringLiteral("Optical Drive"), 240, 870, 1335, 255);
     cmbOptical = MakeDropDown(fmInstall, "cmbOptical", 1560, 840, 1935, 315);

@@ -26,6 +26,7 @@ class ConnectionPanel;
 class InstallPanel;
 class BrowsePanel;
 class MakeIsoPanel;
+class AddManyPanel;
 class JobList;
 class JobRunner;
 class frmSettings;
@@ -90,6 +91,7 @@ public:
     InstallPanel* Install = nullptr;
     BrowsePanel* Browse = nullptr;
     MakeIsoPanel* MakeIso = nullptr;
+    AddManyPanel* AddMany = nullptr;
     JobList* Jobs = nullptr;
     JobRunner* Runner = nullptr;
 
@@ -124,6 +126,7 @@ public:
     QRadioButton* optISO = nullptr;
     QLineEdit* txtISO = nullptr;
     QPushButton* cmdISO = nullptr;
+    QPushButton* cmdAddMany = nullptr;
     QRadioButton* optOptical = nullptr;
     QComboBox* cmbOptical = nullptr;
     QPushButton* cmdMakeISO = nullptr;

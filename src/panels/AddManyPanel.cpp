@@ -1,0 +1,221 @@
+#include "panels/AddManyPanel.h"
+
+#include "interpret/DiscInfo2Parser.h"
+#include "jobs/JobCommands.h"
+#include "jobs/JobList.h"
+#include "panels/ConnectionPanel.h"
+#include "panels/InstallChecks.h"
+#include "panels/InstallPanel.h"
+#include "shell/Dialogs.h"
+#include "shell/GuiSettings.h"
+#include "shell/frmMain.h"
+#include "tool/QuoteIfSpaced.h"
+#include "tool/ToolSession.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSet>
+#include <QUrl>
+#include <algorithm>
+
+namespace {
+
+const QStringList& ImageSuffixes() {
+    static const QStringList suffixes{QStringLiteral("iso"), QStringLiteral("cue"),
+                                      QStringLiteral("nrg"), QStringLiteral("gi"),
+                                      QStringLiteral("iml")};
+    return suffixes;
+}
+
+bool IsImageName(const QString& path) {
+    return ImageSuffixes().contains(QFileInfo(path).suffix().toLower());
+}
+
+QStringList ImagesIn(const QString& folder, int depth) {
+    QStringList found;
+    const QDir dir(folder);
+    const QFileInfoList entries =
+        dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
+                          QDir::Name);
+    for (const QFileInfo& entry : entries) {
+        if (entry.isDir()) {
+            if (depth > 0) {
+                found << ImagesIn(entry.filePath(), depth - 1);
+            }
+        } else if (IsImageName(entry.fileName())) {
+            found << entry.filePath();
+        }
+    }
+    return found;
+}
+
+QStringList LocalFiles(const QMimeData* data) {
+    QStringList paths;
+    if (!data || !data->hasUrls()) {
+        return paths;
+    }
+    for (const QUrl& url : data->urls()) {
+        if (url.isLocalFile()) {
+            paths << url.toLocalFile();
+        }
+    }
+    return paths;
+}
+
+} // namespace
+
+AddManyPanel::AddManyPanel(frmMain& main) : QObject(&main), f(main) {
+    connect(f.cmdAddMany, &QPushButton::clicked, this, &AddManyPanel::cmdAddMany_Click);
+    f.setAcceptDrops(true);
+    f.installEventFilter(this);
+}
+
+bool AddManyPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != &f) {
+        return QObject::eventFilter(watched, event);
+    }
+    if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
+        auto* drag = static_cast<QDragMoveEvent*>(event);
+        // Only while the install controls are usable: not during a run, not while reading.
+        if (!reading && f.cmdAddMany->isEnabled() && !LocalFiles(drag->mimeData()).isEmpty()) {
+            drag->acceptProposedAction();
+        } else {
+            drag->ignore();
+        }
+        return true;
+    }
+    if (event->type() == QEvent::Drop) {
+        auto* drop = static_cast<QDropEvent*>(event);
+        const QStringList paths = LocalFiles(drop->mimeData());
+        if (reading || !f.cmdAddMany->isEnabled() || paths.isEmpty()) {
+            drop->ignore();
+            return true;
+        }
+        drop->acceptProposedAction();
+        AddImages(paths);
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void AddManyPanel::cmdAddMany_Click() {
+    if (reading || !ConnectionPanel::CheckToolPresent(f)) {
+        return;
+    }
+    FileDialogRequest request;
+    request.filter = InstallPanel::ImageFilter();
+    request.defaultExtension = QStringLiteral("*.iso");
+    request.initialDirectory = ReadSettingPath(QStringLiteral("DefaultISO"));
+    const std::optional<QStringList> chosen = dialogs().OpenFiles(&f, request);
+    if (!chosen || chosen->isEmpty()) {
+        return;
+    }
+    AddImages(*chosen);
+}
+
+QStringList AddManyPanel::ImageFiles(const QStringList& paths) {
+    QStringList files;
+    QSet<QString> seen;
+    for (const QString& path : paths) {
+        const QFileInfo info(path);
+        const QStringList found =
+            info.isDir() ? ImagesIn(info.filePath(), 1) : QStringList{info.filePath()};
+        for (const QString& file : found) {
+            const QString key = QFileInfo(file).absoluteFilePath();
+            if (!seen.contains(key)) {
+                seen.insert(key);
+                files << file;
+            }
+        }
+    }
+    return files;
+}
+
+bool AddManyPanel::addImage(const QString& path, const QString& destination) {
+    // Always one quoted word, so a path with quotes or a trailing backslash stays one argument.
+    f.Tool->HDL_Command(QStringLiteral("cdvd_info2 ") + QuoteAlways(path));
+    const interpret::DiscInfo2Result disc = interpret::ParseDiscInfo2(f.Tool->LastOutput());
+    if (!disc.isResult || disc.startup.isEmpty() || !StartupFileIsValid(disc.startup)) {
+        return false;
+    }
+    const titles::ChosenTitle chosen =
+        f.Install->Titles.Choose(disc.startup, disc.label, QFileInfo(path).completeBaseName());
+    if (chosen.title.isEmpty() || !GameNameLengthProblem(chosen.title).isEmpty()) {
+        return false;
+    }
+    const QString type = disc.media == QLatin1String("CD")    ? QStringLiteral("CD-ROM")
+                         : disc.media == QLatin1String("DVD") ? QStringLiteral("DVD-ROM")
+                                                              : f.cmbType->currentText();
+    f.Jobs->AddJob(QStringLiteral("Install"), path, destination, chosen.title, disc.startup, type,
+                   FlagsCell(chosen.flags, f.Install->DmaText()));
+    f.Jobs->SetSizeKb(f.Jobs->Count(), disc.sizeKb);
+    f.Jobs->EnableJobButtons();
+    return true;
+}
+
+void AddManyPanel::AddImages(const QStringList& paths) {
+    if (reading || !ConnectionPanel::CheckToolPresent(f)) {
+        return;
+    }
+    // Checked once for the whole batch: without a target every install would be refused.
+    const QString destination = InstallPanel::Destination(f);
+    if (destination.isEmpty()) {
+        ShowMessage(&f, MsgIcon::Warning,
+                    f.optLocal->isChecked()
+                        ? QStringLiteral("No hard-drive selected.")
+                        : QStringLiteral("Please enter the IP address of your PlayStation2."));
+        return;
+    }
+    const QStringList files = ImageFiles(paths);
+    if (files.isEmpty()) {
+        ShowMessage(&f, MsgIcon::Warning, QStringLiteral("No image files were found there."));
+        return;
+    }
+
+    reading = true;
+    const int total = static_cast<int>(files.size());
+    progress = new QProgressDialog(QString(), QStringLiteral("Cancel"), 0, total, &f);
+    progress->setObjectName(QStringLiteral("dlgAddMany"));
+    progress->setWindowTitle(ProgramTitle());
+    progress->setWindowModality(Qt::WindowModal);
+    progress->setMinimumDuration(0);
+    progress->setAutoClose(false);
+    progress->setAutoReset(false);
+    progress->open();
+
+    QStringList rejected;
+    for (int i = 0; i < total && progress && !progress->wasCanceled(); ++i) {
+        const QString& file = files.at(i);
+        progress->setLabelText(QStringLiteral("Reading %1 of %2: %3")
+                                   .arg(i + 1)
+                                   .arg(total)
+                                   .arg(QFileInfo(file).fileName()));
+        progress->setValue(i);
+        if (!addImage(file, destination)) {
+            rejected << QFileInfo(file).fileName();
+        }
+    }
+    if (progress) {
+        progress->setValue(total);
+        progress->close();
+        progress->deleteLater();
+        progress = nullptr;
+    }
+    reading = false;
+
+    if (!rejected.isEmpty()) {
+        const QString count = rejected.size() == 1
+                                  ? QStringLiteral("1 file is not a PS2 game image:")
+                                  : QString::number(rejected.size()) +
+                                        QStringLiteral(" files are not PS2 game images:");
+        ShowMessage(&f, MsgIcon::Warning,
+                    count + QStringLiteral("\r\n") + rejected.join(QStringLiteral("\r\n")));
+    }
+}

@@ -1,0 +1,39 @@
+#pragma once
+#include <QObject>
+#include <QPointer>
+#include <QProgressDialog>
+#include <QStringList>
+
+class frmMain;
+
+// "Add Many...": image files picked together or dropped on the main window (folders searched
+// one level deep) are read one after another with "cdvd_info2", and each PS2 game among them
+// becomes a pending install; the files the tool rejects are named in one message at the end.
+class AddManyPanel : public QObject {
+    Q_OBJECT
+public:
+    explicit AddManyPanel(frmMain& main);
+
+    // Lets the user pick several images and adds them.
+    void cmdAddMany_Click();
+    // Reads the images (files, or folders to search) and queues an install of each game.
+    void AddImages(const QStringList& paths);
+
+    // The image files among these paths: files as they are, folders searched for images in
+    // themselves and in their subfolders one level down; in name order, each file once.
+    static QStringList ImageFiles(const QStringList& paths);
+
+    // The dialog of the reading under way, else nullptr.
+    QProgressDialog* Progress() const { return progress; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Reads one image and queues its install; false when the tool did not take it for a game.
+    bool addImage(const QString& path, const QString& destination);
+
+    frmMain& f;
+    QPointer<QProgressDialog> progress;
+    bool reading = false;
+};
