@@ -422,14 +422,19 @@ void JobRunner::cmdStart_Click() {
 
     LockControls(true);
     showReport();
-    if (!m.StopRequested) {
+    // A close asked for during the run skips the run's own end steps: the program exits.
+    const bool closing = f.ClosePending();
+    if (!m.StopRequested && !closing) {
         takePowerActions(*status);
     }
-    f.Connection->cmdAttach_Click();
+    if (!closing) {
+        f.Connection->cmdAttach_Click();
+    }
 
     status->CloseAtRunEnd();
     f.SetStatus(nullptr);
     status->deleteLater();
     f.setWindowState(f.windowState() & ~Qt::WindowMinimized);
     m.JobsRunning = false;
+    f.RunEnded();
 }

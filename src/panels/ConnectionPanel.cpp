@@ -233,5 +233,5 @@ void ConnectionPanel::PowerOffAtExit() {
     if (PingConsole(f.txtIP->text()) == -1) {
         return;
     }
-    sendPowerOff();
+    f.Tool->RunAtExit(QStringLiteral("poweroff ") + QuoteIfSpaced(f.txtIP->text()));
 }

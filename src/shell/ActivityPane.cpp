@@ -2,8 +2,10 @@
 
 #include "interpret/AnsiEscapes.h"
 #include "interpret/apply/Interpreter.h"
+#include "panels/ConnectionPanel.h"
 #include "shell/Dialogs.h"
 #include "shell/frmMain.h"
+#include "tool/modMain.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -47,9 +49,25 @@ void ActivityPane::chunk(const QString& text) {
 
 void ActivityPane::ended(const ToolResult& result) {
     Refresh();
-    if (result.end != ToolResult::End::FailedToStart) {
-        interpret.CommandEnded(result);
+    if (result.end == ToolResult::End::FailedToStart) {
+        return;
     }
+    ModMain& m = modMain();
+    if (result.outputTruncated && !m.JobsRunning) {
+        // The runner kept no more than its bound and stopped the tool: what it kept is not
+        // the listing, and no list may be shown from it.
+        const bool wasToc = m.AwaitingToc;
+        m.AwaitingHddQuery = m.AwaitingOpticalQuery = m.AwaitingFormatQuery = m.AwaitingToc =
+            false;
+        if (wasToc) {
+            f.Connection->ResetGameState();
+            ShowMessage(&f, MsgIcon::Warning,
+                        QStringLiteral("The list of games could not be read: hdl_dump printed "
+                                       "more than 64 MB."));
+        }
+        return;
+    }
+    interpret.CommandEnded(result);
 }
 
 void ActivityPane::notice(ToolSession::Notice icon, const QString& text) {

@@ -25,6 +25,9 @@ public:
         case MsgIcon::Information:
             box.setIcon(QMessageBox::Information);
             break;
+        case MsgIcon::Question:
+            box.setIcon(QMessageBox::Question);
+            break;
         }
         if (buttons == MsgButtons::YesNo) {
             box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);

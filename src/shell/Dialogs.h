@@ -5,7 +5,7 @@
 
 class QWidget;
 
-enum class MsgIcon { Critical, Warning, Information };
+enum class MsgIcon { Critical, Warning, Information, Question };
 enum class MsgButtons { Ok, YesNo, OkCancel };
 enum class MsgAnswer { Ok, Yes, No, Cancel };
 

@@ -15,12 +15,14 @@
 #include "settings/frmSettings.h"
 #include "shell/ActivityPane.h"
 #include "shell/Controls.h"
+#include "shell/Dialogs.h"
 #include "shell/GuiSettings.h"
 #include "shell/Twips.h"
 #include "shell/WindowFonts.h"
 #include "tool/Paths.h"
 #include "tool/ToolSession.h"
 #include "tool/cStdIO.h"
+#include "tool/modMain.h"
 
 #include <QAction>
 #include <QApplication>
@@ -91,6 +93,12 @@ frmMain::frmMain() : QWidget(nullptr) {
     StdIO->SetWorkingDirectory(AppDir());
     Interpret = new Interpreter(*this);
     Activity = new ActivityPane(*this, *Tool, *Interpret);
+    // A close asked for while the tool ran completes once it has ended.
+    connect(Tool, &ToolSession::ended, this, [this] {
+        if (closePending) {
+            QTimer::singleShot(0, this, &frmMain::finishClose);
+        }
+    });
     cmbType->addItem(QStringLiteral("CD-ROM"));
     cmbType->addItem(QStringLiteral("DVD-ROM"));
     cmbType->setCurrentIndex(1);
@@ -471,8 +479,48 @@ void frmMain::txtSearch_Change() {
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {
-    ExitSequence();
-    event->accept();
+    if (exitDone || !WorkGoingOn()) {
+        ExitSequence();
+        event->accept();
+        return;
+    }
+    // The work ends first; the window closes once its tool has ended (finishClose).
+    event->ignore();
+    if (closePending) {
+        return;
+    }
+    if (modMain().JobsRunning) {
+        if (ShowMessage(this, MsgIcon::Question,
+                        QStringLiteral("Jobs are still running. Stop them and exit PS2 Deck?"),
+                        MsgButtons::YesNo) != MsgAnswer::Yes) {
+            return;
+        }
+        closePending = true;
+        // No further job, no power action and no closing refresh start from now on.
+        Tool->SetClosing(true);
+        if (statusWindow && statusWindow->cmdStop->isEnabled()) {
+            statusWindow->cmdStop_Click();
+        } else {
+            modMain().StopRequested = true;
+            Tool->ShowToolConsole();
+        }
+    } else {
+        closePending = true;
+        Tool->SetClosing(true);
+        Tool->ShowToolConsole();
+    }
+    QTimer::singleShot(0, this, &frmMain::finishClose);
+}
+
+bool frmMain::WorkGoingOn() const {
+    return modMain().JobsRunning || Tool->Busy();
+}
+
+void frmMain::finishClose() {
+    if (!closePending || exitDone || WorkGoingOn()) {
+        return;
+    }
+    close();
 }
 
 void frmMain::ExitSequence() {
@@ -480,6 +528,8 @@ void frmMain::ExitSequence() {
         return;
     }
     exitDone = true;
+    // Nothing but the exit sequence's own power-off starts the tool from here on.
+    Tool->SetClosing(true);
     Jobs->SaveQueue();
     Connection->PowerOffAtExit();
     WriteSetting(QStringLiteral("xpos"), QString::number(LeftTwips()));

@@ -80,6 +80,10 @@ public:
 
     // The exit sequence; runs once however the window is closed.
     void ExitSequence();
+    // True when the user closed the window while work went on: it closes once the work ended.
+    bool ClosePending() const { return closePending; }
+    // Called by the job runner when a run has ended; completes a pending close.
+    void RunEnded() { finishClose(); }
 
     // Parts of the program that the window owns for its whole life.
     // The session's runner, the one child process of the program.
@@ -210,7 +214,11 @@ private:
     void txtOutput_Change();
     void txtSearch_Change();
 
+    bool WorkGoingOn() const;
+    void finishClose();
+
     frmSettings* settingsWindow = nullptr;
     frmStatus* statusWindow = nullptr;
     bool exitDone = false;
+    bool closePending = false;
 };

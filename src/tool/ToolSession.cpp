@@ -4,6 +4,8 @@
 #include "tool/QuoteIfSpaced.h"
 #include "tool/ToolGeneration.h"
 #include "tool/cStdIO.h"
+#include "tool/Wait.h"
+#include "tool/modMain.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -26,7 +28,9 @@ const QString& unknownErrorText() {
 
 // The system could not make the process for lack of resources: that may pass by itself.
 bool mayPass(const ToolResult& result) {
-    return result.startErrno == EAGAIN || result.startErrno == ENOMEM;
+    return result.startErrno == EAGAIN || result.startErrno == ENOMEM ||
+           result.startErrno == EMFILE || result.startErrno == ENFILE ||
+           result.startErrno == EBUSY;
 }
 } // namespace
 
@@ -51,6 +55,8 @@ QString ToolCannotRunText(const QString& reason, const QString& path) {
 
 bool ToolSession::Busy() const { return !runner->Ready(); }
 
+void ToolSession::SetClosing(bool on) { closing = on; }
+
 // False when no tool ran in this pass: the runner was busy or the start failed.
 bool ToolSession::runOnce(const QString& arguments) {
     if (!runner->Ready()) {
@@ -62,6 +68,9 @@ bool ToolSession::runOnce(const QString& arguments) {
         return false;
     }
     runner->SetWorkingDirectory(AppDir());
+    // A job's output can be endless progress; its outcome needs only the end and the messages.
+    runner->SetOutputMode(modMain().JobsRunning ? OutputKeeper::Mode::Outcome
+                                                : OutputKeeper::Mode::Whole);
     runner->ExecuteCommand(ToolCommandLine(arguments));
     lastResult = runner->LastResult();
     emit ended(lastResult);
@@ -72,6 +81,9 @@ qint16 ToolSession::HDL_Command(const QString& strCommand) {
     // Commands are built for the tool's generation, and only one hdl_dump runs at a time.
     toolGeneration().AwaitCapabilities();
     OutputArrived = false;
+    if (closing) {
+        return -1;
+    }
     for (int attempt = 1;; ++attempt) {
         if (runner->Ready()) {
             emit commandStarted(strCommand);
@@ -95,14 +107,17 @@ qint16 ToolSession::HDL_Command(const QString& strCommand) {
             emit notice(Notice::Warning, unknownErrorText());
             return -1;
         }
-        if (WaitUntil([this] { return OutputArrived; }, kPassWaitMs)) {
-            return 1;
+        if (WaitUntil([this] { return OutputArrived || closing; }, kPassWaitMs)) {
+            return OutputArrived ? 1 : -1;
         }
     }
 }
 
 void ToolSession::HDL_Execute(const QString& strRawCommand) {
     toolGeneration().AwaitCapabilities();
+    if (closing) {
+        return;
+    }
     if (!runner->Ready()) {
         emit notice(Notice::Critical, QStringLiteral("Unexpected error."));
         return;
@@ -112,6 +127,17 @@ void ToolSession::HDL_Execute(const QString& strRawCommand) {
 }
 
 QString ToolSession::RunDirect(const QString& arguments) {
+    if (closing) {
+        return {};
+    }
+    toolGeneration().AwaitCapabilities();
+    if (!runOnce(arguments)) {
+        return {};
+    }
+    return lastResult.output;
+}
+
+QString ToolSession::RunAtExit(const QString& arguments) {
     toolGeneration().AwaitCapabilities();
     if (!runOnce(arguments)) {
         return {};
@@ -121,11 +147,10 @@ QString ToolSession::RunDirect(const QString& arguments) {
 
 void ToolSession::ShowToolConsole() { runner->Interrupt(); }
 
-void WaitWithEvents(double seconds) {
+bool WaitWithEvents(double seconds) {
     const int ms = seconds > 0 ? static_cast<int>(seconds * 1000.0) : 0;
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
+    EventWait wait(ms);
+    return wait.Exec() != WaitEnd::Quitting;
 }
 
 bool WaitUntil(const std::function<bool()>& done, int timeoutMs) {
@@ -136,10 +161,10 @@ bool WaitUntil(const std::function<bool()>& done, int timeoutMs) {
         if (left <= 0) {
             return false;
         }
-        QEventLoop loop;
-        QTimer::singleShot(static_cast<int>(qMin<qint64>(left, kConditionCheckMs)), &loop,
-                           &QEventLoop::quit);
-        loop.exec();
+        EventWait wait(static_cast<int>(qMin<qint64>(left, kConditionCheckMs)));
+        if (wait.Exec() == WaitEnd::Quitting) {
+            return done();
+        }
     }
     return true;
 }

@@ -27,6 +27,8 @@ public:
     // Runs the tool once with no readiness test, no retry and no commandStarted (the power-off
     // commands, whose callers write the command field themselves). Returns the output.
     QString RunDirect(const QString& arguments);
+    // RunDirect for the exit sequence's power-off, which runs even while closing.
+    QString RunAtExit(const QString& arguments);
     // The Linux stand-in for bringing the tool's console to the user: interrupts the running
     // tool as Ctrl+C would (it then prints "Interrupted.").
     void ShowToolConsole();
@@ -41,6 +43,10 @@ public:
     bool LastRunFailedToStart() const { return lastResult.end == ToolResult::End::FailedToStart; }
     // True while a command of this session runs.
     bool Busy() const;
+    // While on, nothing starts the tool: HDL_Command gives -1 and the others run nothing (the
+    // program is closing; only its exit sequence's own power-off may still run).
+    void SetClosing(bool on);
+    bool Closing() const { return closing; }
 
     // The one runner every command goes through.
     cStdIO* Runner() const { return runner; }
@@ -60,13 +66,16 @@ private:
 
     cStdIO* runner = nullptr;
     ToolResult lastResult;
+    bool closing = false;
 };
 
 // The text the runner gets for a command: the tool's path, always as one word, and the arguments.
 QString ToolCommandLine(const QString& arguments);
 // "hdl_dump could not be started: <reason>. Make sure that <path> is a program ..."
 QString ToolCannotRunText(const QString& reason, const QString& path);
-// Processes window events until at least that many seconds have passed, without spinning.
-void WaitWithEvents(double seconds);
-// Processes window events until done() is true or the time-out passes; true when done() held.
+// Processes window events until at least that many seconds have passed, without spinning; false
+// when it ended early because the application is quitting.
+bool WaitWithEvents(double seconds);
+// Processes window events until done() is true, the time-out passes or the application quits;
+// true when done() held.
 bool WaitUntil(const std::function<bool()>& done, int timeoutMs);

@@ -43,7 +43,8 @@ bool cKillProcess::PIDInUse(qint64 lProcessID) {
 }
 
 bool cKillProcess::KillProcess(qint64 lProcessID) {
-    if (!isSinglePid(lProcessID)) {
+    // An ended process (a zombie not yet reaped takes a signal without a word) has nothing to end.
+    if (!isSinglePid(lProcessID) || !PIDInUse(lProcessID)) {
         return false;
     }
     return ::kill(static_cast<pid_t>(lProcessID), SIGTERM) == 0;

@@ -1027,8 +1027,10 @@ std::optional<QString> ScenarioRunner::State::checkMessage(const QList<Token>& b
         icon = MsgIcon::Critical;
     } else if (isBare(iconWord, "warning")) {
         icon = MsgIcon::Warning;
+    } else if (isBare(iconWord, "question")) {
+        icon = MsgIcon::Question;
     } else if (!isBare(iconWord, "information")) {
-        failStep(QStringLiteral("the icon is critical, warning or information"));
+        failStep(QStringLiteral("the icon is critical, warning, question or information"));
     }
     qsizetype i = 2;
     MsgButtons buttons = MsgButtons::Ok;

@@ -12,6 +12,8 @@ QString IconName(MsgIcon icon) {
         return QStringLiteral("warning");
     case MsgIcon::Information:
         return QStringLiteral("information");
+    case MsgIcon::Question:
+        return QStringLiteral("question");
     }
     return QStringLiteral("?");
 }

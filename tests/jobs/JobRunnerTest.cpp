@@ -107,7 +107,10 @@ TEST_F(JobRunnerTest, ThreeJobsRunInOrderAndEachStartResetsTheLabels) {
     std::vector<int> overall;
     WhileRunning(w, [&](frmStatus& s) { overall.push_back(s.prgOverall->value()); });
     ClearRuns();
+    // Each install lasts long enough for the 2 ms probe to see it start.
+    qputenv("HDL_DUMP_SIM_FAULT_INJECT_DVD", "mode=normal delay_ms=30");
     RunJobs(w);
+    qunsetenv("HDL_DUMP_SIM_FAULT_INJECT_DVD");
 
     EXPECT_EQ(Results(w), (QStringList{"Complete", "Complete", "Complete"}));
     EXPECT_EQ(RunsOf(QStringLiteral("inject_dvd")),
@@ -263,7 +266,10 @@ TEST_F(JobRunnerTest, RunningTheListAgainRunsEveryJobAgain) {
     WriteSimState(kFastWorld);
     ClearRuns();
     RecordJobStarts(w);
+    // Each install lasts long enough for the 2 ms probe to see it start.
+    qputenv("HDL_DUMP_SIM_FAULT_INJECT_DVD", "mode=normal delay_ms=30");
     RunJobs(w);
+    qunsetenv("HDL_DUMP_SIM_FAULT_INJECT_DVD");
     EXPECT_EQ(Results(w), (QStringList{"Complete", "Complete"}));
     EXPECT_EQ(RunsOf(QStringLiteral("inject_dvd")),
               (Runs{Inject(QStringLiteral("A")), Inject(QStringLiteral("B"))}));

@@ -10,6 +10,7 @@
 #include "support/AppFixture.h"
 #include "support/ListViews.h"
 #include "tool/Paths.h"
+#include "tool/OutputKeeper.h"
 #include "tool/QuoteIfSpaced.h"
 #include "tool/ToolGeneration.h"
 #include "tool/ToolSession.h"
@@ -130,31 +131,63 @@ protected:
     NoPower power;
 };
 
-TEST_F(StressTest, FloodOfOutputArrivesWholeWhileTheWindowStaysResponsive) {
-    UseChildAsTool();
-    frmMain* w = BuildMain();
+// A listing is kept whole, but not beyond 64 MB: past that the tool is stopped, nothing more is
+// kept, and the refresh says why it shows no games.
+TEST_F(StressTest, ListingOverItsBoundIsStoppedAndReportedWithoutAList) {
+    frmMain* w = StartOn("console 127.0.0.1\n"
+                         "game 127.0.0.1 Ico startup=SCUS_971.13 size_kb=2048 type=CD\n");
+    Click(w, "cmdAttach");
+    ASSERT_EQ(test_support::RowCount(w->lstHD), 1);
+    WriteSimState("console 127.0.0.1\n"
+                  "game 127.0.0.1 Ico startup=SCUS_971.13 size_kb=2048 type=CD\n"
+                  "fault hdl_toc mode=flood bytes=1000000000000\n");
+    qsizetype peak = 0;
+    QObject::connect(w->Tool, &ToolSession::ended,
+                     [&](const ToolResult&) { peak = qMax(peak, w->StdIO->LastKeptPeak()); });
+    Click(w, "cmdAttach");
+    EXPECT_EQ(dialogs->Texts(),
+              std::vector<QString>{QStringLiteral(
+                  "The list of games could not be read: hdl_dump printed more than 64 MB.")});
+    EXPECT_TRUE(w->Tool->LastResult().outputTruncated);
+    EXPECT_LE(peak, OutputKeeper::kWholeLimitBytes);
+    EXPECT_EQ(test_support::RowCount(w->lstHD), 0);
+    EXPECT_FALSE(w->cmdDelete->isEnabled());
+}
+
+// The size of the flood: large enough to show that memory does not follow it, small enough
+// for the sanitizers' build to stay quick.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr qint64 kFloodBytes = qint64(20) << 20;
+#else
+constexpr qint64 kFloodBytes = qint64(200) << 20;
+#endif
+
+class FloodTest : public StressTest, public ::testing::WithParamInterface<qint64> {};
+
+// A job keeps what its outcome needs, not its output: the bytes the runner holds stay under a
+// fixed bound however much the tool prints, and the windows stay live throughout.
+TEST_P(FloodTest, JobFloodIsReadWithBoundedMemory) {
+    frmMain* w = StartOn(QByteArray("console 127.0.0.1\n"
+                                    "game 127.0.0.1 Ico startup=SCUS_971.13 size_kb=2048 type=CD\n"
+                                    "fault extract mode=flood bytes=") +
+                         QByteArray::number(GetParam()) + "\n");
+    AddCopy(w, QStringLiteral("Ico"), QStringLiteral("Ico.iso"));
+    qsizetype peak = 0;
+    QObject::connect(w->Tool, &ToolSession::ended,
+                     [&](const ToolResult&) { peak = qMax(peak, w->StdIO->LastKeptPeak()); });
     int ticks = 0;
     QTimer heartbeat;
     QObject::connect(&heartbeat, &QTimer::timeout, [&] { ++ticks; });
     heartbeat.start(100);
-#if defined(__SANITIZE_ADDRESS__)
-    const qint64 size = 20 * 1024 * 1024;
-#else
-    const qint64 size = 200 * 1024 * 1024;
-#endif
-    EXPECT_EQ(w->Tool->HDL_Command(QStringLiteral("bytes ") + QString::number(size)), 1);
-    EXPECT_EQ(w->Tool->LastOutput().size(), size);
-    EXPECT_TRUE(w->Tool->LastOutput().startsWith(QStringLiteral("abcdefghij")));
-    EXPECT_LE(w->txtOutput->toPlainText().size(), 4096);
+    Click(w, "optJobQueue");
+    Click(w, "cmdStart");
+    EXPECT_LE(peak, 2 * OutputKeeper::kTailChars + OutputKeeper::kLinesChars + 8192);
     EXPECT_GE(ticks, 1) << "window events were processed during the flood";
-#if !defined(__SANITIZE_ADDRESS__)
-    // The whole output is kept once (two bytes a character); the pipe's backlog is not.
-    // (AddressSanitizer's own bookkeeping makes the figure meaningless in that build.)
-    struct rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    EXPECT_LT(usage.ru_maxrss * 1024L, size * 2 * 3);
-#endif
+    EXPECT_FALSE(modMain().JobsRunning);
 }
+
+INSTANTIATE_TEST_SUITE_P(Sizes, FloodTest, ::testing::Values(kFloodBytes),
+                         [](const auto& info) { return std::to_string(info.param >> 20) + "MB"; });
 
 TEST_F(StressTest, ToolThatClosesItsOutputButKeepsRunningEndsTheCommand) {
     frmMain* w = StartOn("console 127.0.0.1\nfault query mode=closeout ms=700\n");

@@ -98,6 +98,42 @@ QList<QStringList> AppFixture::ToolRuns() const {
     return runs;
 }
 
+QList<QList<QByteArray>> AppFixture::ToolRunBytes() const {
+    QList<QList<QByteArray>> runs;
+    for (const QByteArray& line : ReadFile(QStringLiteral("argv.log")).split('\n')) {
+        if (line.trimmed().isEmpty()) {
+            continue;
+        }
+        // ["word","word"]: raw bytes, \" and \\, and \u00XX for one byte.
+        QList<QByteArray> argv;
+        QByteArray word;
+        bool inWord = false;
+        for (qsizetype i = 0; i < line.size(); ++i) {
+            const char c = line.at(i);
+            if (!inWord) {
+                if (c == '"') {
+                    inWord = true;
+                    word.clear();
+                }
+                continue;
+            }
+            if (c == '"') {
+                argv << word;
+                inWord = false;
+            } else if (c == '\\' && i + 1 < line.size() && line.at(i + 1) == 'u') {
+                word.append(char(line.mid(i + 2, 4).toInt(nullptr, 16)));
+                i += 5;
+            } else if (c == '\\' && i + 1 < line.size()) {
+                word.append(line.at(++i));
+            } else {
+                word.append(c);
+            }
+        }
+        runs << argv;
+    }
+    return runs;
+}
+
 frmMain* AppFixture::StartMain() {
     window.reset(Main());
     return window.get();

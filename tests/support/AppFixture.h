@@ -34,6 +34,8 @@ protected:
     void RemoveTool() const;
     // Every argv the stand-in tool received so far (without the program path), oldest first.
     QList<QStringList> ToolRuns() const;
+    // The same runs as the exact bytes of each argument (the log escapes other bytes as \u00XX).
+    QList<QList<QByteArray>> ToolRunBytes() const;
     // Runs the start-up sequence and returns the shown main window (owned by the fixture).
     frmMain* StartMain();
     // Builds the main window without the start-up sequence (owned by the fixture).

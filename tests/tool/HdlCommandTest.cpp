@@ -26,7 +26,10 @@ TEST_F(HdlCommandTest, CommandWithOutputRunsOnceAndReturnsOne) {
     EXPECT_EQ(w->Tool->HDL_Command(QStringLiteral("query")), 1);
     EXPECT_EQ(ToolRuns(), (QList<QStringList>{{QStringLiteral("query")}}));
     EXPECT_EQ(w->txtCommand->text(), QStringLiteral("query"));
-    EXPECT_TRUE(w->txtOutput->toPlainText().contains(QStringLiteral("hdd1:")));
+    // The open pane shows the last chunk read, which ends the output.
+    const QString shown = w->txtOutput->toPlainText();
+    EXPECT_FALSE(shown.isEmpty());
+    EXPECT_TRUE(w->Tool->LastOutput().endsWith(shown));
     EXPECT_TRUE(dialogs->messages.empty());
 }
 

@@ -317,6 +317,10 @@ TEST(cStdIO, CancelAfterTheChildHasEndedReportsCancelFail) {
     // The child is gone by the time the last chunk's handler asks to cancel.
     QObject::connect(&runner, &cStdIO::GotData, [&](const QString& data) {
         if (data.endsWith(QLatin1String("end"))) {
+            const qint64 pid = runner.ProcessId();
+            for (int i = 0; i < 5000 && pid > 0 && cKillProcess().PIDInUse(pid); ++i) {
+                ::usleep(1000);
+            }
             runner.Cancel();
         }
     });

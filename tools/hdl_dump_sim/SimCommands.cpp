@@ -83,7 +83,9 @@ bool parseFault(const Words& words, Wording wording, bool linuxBuild, bool fromS
             static const std::pair<const char*, Fault::Mode> kModes[] = {
                 {"normal", Fault::Mode::Normal}, {"fail", Fault::Mode::Fail},
                 {"silent", Fault::Mode::Silent}, {"hang", Fault::Mode::Hang},
-                {"crash", Fault::Mode::Crash},   {"closeout", Fault::Mode::CloseOutput}};
+                {"crash", Fault::Mode::Crash},   {"closeout", Fault::Mode::CloseOutput},
+                {"usage", Fault::Mode::Usage},   {"fork", Fault::Mode::Fork},
+                {"flood", Fault::Mode::Flood}};
             bool known = false;
             for (const auto& [name, mode] : kModes) {
                 if (w.value == name) {
@@ -126,6 +128,14 @@ bool parseFault(const Words& words, Wording wording, bool linuxBuild, bool fromS
                 return bad();
             }
             fault.closeSeconds = real / 1000.0;
+        } else if (w.key == "bytes") {
+            char* end = nullptr;
+            errno = 0;
+            const unsigned long long bytes = std::strtoull(w.value.c_str(), &end, 10);
+            if (w.value.empty() || *end != '\0' || errno != 0) {
+                return bad();
+            }
+            fault.floodBytes = bytes;
         } else if (w.key == "delay_ms") {
             if (!parseDouble(w.value, real) || real < 0) {
                 return bad();

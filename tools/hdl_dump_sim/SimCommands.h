@@ -28,7 +28,7 @@ struct Knobs {
 };
 
 struct Fault {
-    enum class Mode { Normal, Fail, Silent, Hang, Crash, CloseOutput };
+    enum class Mode { Normal, Fail, Silent, Hang, Crash, CloseOutput, Usage, Fork, Flood };
     Mode mode = Mode::Normal;
     std::optional<int> atPercent;
     std::string text;
@@ -38,6 +38,7 @@ struct Fault {
     bool ignoreSigint = false;
     double closeSeconds = 1.0;
     double delaySeconds = 0.0;
+    unsigned long long floodBytes = 100ull << 20;
 };
 
 struct Run {

@@ -1,6 +1,10 @@
 #include "SimSession.h"
 
 #include "SimIo.h"
+#include "SimUsage.h"
+
+#include <algorithm>
+#include <cerrno>
 
 #include <csignal>
 #include <cstdlib>
@@ -80,8 +84,49 @@ int SessionBase::applyFaultNow() {
             return 109;
         }
         return f.exitCode.value_or(0);
+    case Fault::Mode::Usage:
+        writeAll(helpStream(k.generation), usageText(k.generation));
+        return f.exitCode.value_or(100);
+    case Fault::Mode::Fork:
+        return forkHolder();
+    case Fault::Mode::Flood:
+        return flood();
     }
     return -1;
+}
+
+// A helper process of the tool that outlives it with the output pipe open: it prints its pid
+// and sleeps for ms= (until killed), while the tool itself exits at once.
+int SessionBase::forkHolder() const {
+    const pid_t child = fork();
+    if (child < 0) {
+        return errnoFail(errno);
+    }
+    if (child == 0) {
+        writeAll(1, "holder " + std::to_string(getpid()) + eol());
+        sleepFor(r.fault.closeSeconds);
+        _exit(0);
+    }
+    // The holder's line comes first, so a reader that has the tool's end has the pid too.
+    sleepFor(0.05);
+    return r.fault.exitCode.value_or(0);
+}
+
+// bytes= of text lines on stdout as fast as the pipe takes them.
+int SessionBase::flood() const {
+    std::string block;
+    while (block.size() < 65536) {
+        block += "abcdefghijklmnopqrstuvwxyz0123456789\n";
+    }
+    unsigned long long left = r.fault.floodBytes;
+    while (left > 0) {
+        const auto n = static_cast<std::size_t>(std::min<unsigned long long>(left, block.size()));
+        if (!writeAll(1, block.substr(0, n))) {
+            return 1;
+        }
+        left -= n;
+    }
+    return r.fault.exitCode.value_or(0);
 }
 
 int SessionBase::applyFaultBeforeTransfer() {

@@ -35,6 +35,8 @@ protected:
     int faultAt(int percent);
     int hang() const;
     [[noreturn]] void crash() const;
+    int forkHolder() const;
+    int flood() const;
 };
 
 } // namespace sim

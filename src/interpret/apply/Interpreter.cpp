@@ -23,7 +23,9 @@ void Interpreter::InterpretToolOutput(const QString& chunk) {
         connectionLostShown = true;
         return;
     }
-    if (m.JobsRunning && ApplyJobProgress(f, chunk)) {
+    // A listing awaited during a run (its closing refresh) is not the job's progress.
+    const bool listing = m.AwaitingToc || m.AwaitingHddQuery || m.AwaitingOpticalQuery;
+    if (m.JobsRunning && !listing && ApplyJobProgress(f, chunk)) {
         return;
     }
     if (m.AwaitingDiscInfo && ApplyDiscInfo(f, chunk)) {
