@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the benchmarks (Release, in build-bench/) and runs them on
-# Qt's offscreen platform. Results: build/bench/parsers.json and build/bench/app.json.
+# Qt's offscreen platform. Results: build/bench/parsers.json, app.json and library.json.
 #   ./bench.sh                 every benchmark
 #   ./bench.sh --benchmark_filter=Toc    any Google Benchmark flag is passed on to both programs
 set -euo pipefail
@@ -12,7 +12,8 @@ out=${PS2DECK_BENCH_OUT:-build/bench}
 
 ps2deck_install_packages "${PS2DECK_PACKAGES[@]}" libbenchmark-dev
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DPS2DECK_TESTS=OFF -DPS2DECK_BENCH=ON >/dev/null
-cmake --build "$build" -j"$(nproc)" --target ps2deck_bench_parsers ps2deck_bench_app
+cmake --build "$build" -j"$(nproc)" --target ps2deck_bench_parsers ps2deck_bench_app \
+    ps2deck_bench_library
 
 mkdir -p "$out"
 cpu=$(grep -m1 '^model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//' || true)
@@ -24,4 +25,6 @@ export QT_QPA_PLATFORM=offscreen
     --benchmark_out_format=json "${context[@]}" "$@"
 "$build/bench/ps2deck_bench_app" --benchmark_out="$out/app.json" \
     --benchmark_out_format=json "${context[@]}" "$@"
-echo "Results: $out/parsers.json $out/app.json"
+"$build/bench/ps2deck_bench_library" --benchmark_out="$out/library.json" \
+    --benchmark_out_format=json "${context[@]}" "$@"
+echo "Results: $out/parsers.json $out/app.json $out/library.json"

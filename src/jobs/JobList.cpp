@@ -46,7 +46,20 @@ JobList::JobList(frmMain& main) : f(main) {
 }
 
 void JobList::queueChanged() {
-    if (!loading) {
+    if (loading) {
+        return;
+    }
+    if (held) {
+        changedWhileHeld = true;
+        return;
+    }
+    saveTimer.start();
+}
+
+void JobList::HoldSaving(bool hold) {
+    held = hold;
+    if (!hold && changedWhileHeld) {
+        changedWhileHeld = false;
         saveTimer.start();
     }
 }

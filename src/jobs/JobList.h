@@ -30,6 +30,8 @@ public:
     // Writes the jobs that still need a run to jobs.cfg now (a change writes it on its own,
     // once the events of the moment are handled).
     void SaveQueue();
+    // While held, changes are only noted; the release writes them once (a batch of adds).
+    void HoldSaving(bool hold);
 
     // Enables "Start Job List", "Remove Task" and "Clear Tasks" (every adder does so).
     void EnableJobButtons();
@@ -58,5 +60,7 @@ private:
     frmMain& f;
     QTimer saveTimer;
     bool loading = false;
+    bool held = false;
+    bool changedWhileHeld = false;
     bool savingRefused = false;
 };

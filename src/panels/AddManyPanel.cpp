@@ -180,6 +180,8 @@ void AddManyPanel::AddImages(const QStringList& paths) {
     }
 
     reading = true;
+    // One write of jobs.cfg for the batch, not one (with its sync to disk) per image.
+    f.Jobs->HoldSaving(true);
     const int total = static_cast<int>(files.size());
     progress = new QProgressDialog(QString(), QStringLiteral("Cancel"), 0, total, &f);
     progress->setObjectName(QStringLiteral("dlgAddMany"));
@@ -209,6 +211,7 @@ void AddManyPanel::AddImages(const QStringList& paths) {
         progress = nullptr;
     }
     reading = false;
+    f.Jobs->HoldSaving(false);
 
     if (!rejected.isEmpty()) {
         const QString count = rejected.size() == 1

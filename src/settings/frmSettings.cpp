@@ -1,6 +1,7 @@
 #include "settings/frmSettings.h"
 
 #include "settings/FormatTool.h"
+#include "settings/GameTitles.h"
 #include "settings/HdlDumpConf.h"
 #include "settings/Topmost.h"
 #include "shell/Controls.h"
@@ -15,6 +16,7 @@
 #include "tool/modMain.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFrame>
@@ -478,4 +480,15 @@ void frmSettings::cmdTitlesFile_Click() {
     }
     txtTitlesFile->setText(*chosen);
     WriteSetting(kKeyTitlesFile, *chosen);
+    // Said once here, where the user can mend the file, not at every game that is looked up.
+    QFile file(*chosen);
+    const int malformed =
+        file.open(QIODevice::ReadOnly) ? titles::ParseTitleList(file.readAll()).malformedLines : 0;
+    if (malformed > 0) {
+        ShowMessage(this, MsgIcon::Information,
+                    (malformed == 1 ? QStringLiteral("1 line of ")
+                                    : QString::number(malformed) + QStringLiteral(" lines of ")) +
+                        *chosen +
+                        QStringLiteral(" could not be read as ID;Title and will be skipped."));
+    }
 }

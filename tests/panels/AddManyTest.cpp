@@ -110,6 +110,8 @@ TEST_F(AddManyTest, FortyImagesFromOneMultipleSelection) {
               (QStringList{files[0], "127.0.0.1", "Game 01", "SLUS_200.01"}));
     EXPECT_EQ(w->Jobs->SizeKb(1), 2050);
     EXPECT_TRUE(w->cmdStart->isEnabled());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ReadFile(QStringLiteral("jobs.cfg")).count('\n'), 1 + 37) << "the batch is saved";
 
     EXPECT_EQ(dialogs->Texts(),
               std::vector<QString>{QStringLiteral("3 files are not PS2 game images:\r\n"

@@ -308,10 +308,16 @@ TEST_F(SettingsWindowTest, GameTitlesFileIsChosenAndKeptUntilAnotherIsChosen) {
     dialogs->QueueOpenFile(std::nullopt);
     Click(s, "cmdTitlesFile");
     EXPECT_EQ(ReadSetting(QStringLiteral("TitlesFile")), QStringLiteral("/old/titles.txt"));
+    WriteFile(QStringLiteral("my titles.csv"), "SLUS_203.12,Final Fantasy X\nbroken\nX;Y\n");
     dialogs->QueueOpenFile(Path(QStringLiteral("my titles.csv")));
     Click(s, "cmdTitlesFile");
     EXPECT_EQ(s->txtTitlesFile->text(), Path(QStringLiteral("my titles.csv")));
     EXPECT_EQ(ReadSetting(QStringLiteral("TitlesFile")), Path(QStringLiteral("my titles.csv")));
+    EXPECT_EQ(dialogs->Texts(),
+              std::vector<QString>{QStringLiteral("2 lines of ") +
+                                   Path(QStringLiteral("my titles.csv")) +
+                                   QStringLiteral(" could not be read as ID;Title and will be "
+                                                  "skipped.")});
 }
 
 struct FileCase {

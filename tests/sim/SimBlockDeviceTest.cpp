@@ -2,10 +2,14 @@
 // state file's disk; a plain file is refused as the real tool refuses it.
 #include "SimHarness.h"
 
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QThread>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <unistd.h>
 
@@ -116,6 +120,87 @@ TEST_F(SimBlockDevice, AnImageOfADiskTheStateLacksFailsLoudly) {
     const SimResult r = run({"hdl_toc", loop.path()});
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_NE(r.err.find("\"nowhere\""), std::string::npos) << r.err;
+}
+
+// The image served by nbdkit on a Unix socket of the test's folder (no network), attached by
+// nbdfuse and a loop device, as a console's NBD export would be. Torn down in reverse order.
+class NbdAttach {
+public:
+    NbdAttach(const QString& image, const QString& folder)
+        : socket_(folder + QStringLiteral("/nbd.sock")), mount_(folder + QStringLiteral("/mnt")) {
+        QDir().mkpath(mount_);
+        server_.start(QStringLiteral("nbdkit"),
+                      {"-f", "--unix", socket_, "file", image});
+        if (!waitFor(socket_)) {
+            return;
+        }
+        fuse_.start(QStringLiteral("nbdfuse"), {mount_, "--unix", socket_});
+        if (!waitFor(mount_ + QStringLiteral("/nbd"))) {
+            return;
+        }
+        loop_ = std::make_unique<LoopDevice>(mount_ + QStringLiteral("/nbd"));
+    }
+    ~NbdAttach() {
+        loop_.reset();
+        if (fuse_.state() != QProcess::NotRunning) {
+            QProcess::execute(QStringLiteral("fusermount3"), {"-u", mount_});
+            if (!fuse_.waitForFinished(10000)) {
+                fuse_.kill();
+                fuse_.waitForFinished(5000);
+            }
+        }
+        if (server_.state() != QProcess::NotRunning) {
+            server_.terminate();
+            if (!server_.waitForFinished(10000)) {
+                server_.kill();
+                server_.waitForFinished(5000);
+            }
+        }
+    }
+    NbdAttach(const NbdAttach&) = delete;
+    NbdAttach& operator=(const NbdAttach&) = delete;
+    QString device() const { return loop_ ? loop_->path() : QString(); }
+    QString mount() const { return mount_; }
+
+private:
+    static bool waitFor(const QString& path) {
+        QDeadlineTimer deadline(10000);
+        while (!QFileInfo::exists(path)) {
+            if (deadline.hasExpired()) {
+                return false;
+            }
+            QThread::msleep(20);
+        }
+        return true;
+    }
+    QString socket_;
+    QString mount_;
+    QProcess server_;
+    QProcess fuse_;
+    std::unique_ptr<LoopDevice> loop_;
+};
+
+TEST_F(SimBlockDevice, AnNbdAttachOfTheImageReachesTheSameDisk) {
+    for (const char* tool : {"nbdkit", "nbdfuse", "fusermount3"}) {
+        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) {
+            GTEST_SKIP() << tool << " is not installed";
+        }
+    }
+    if (!QFileInfo::exists(QStringLiteral("/dev/fuse"))) {
+        GTEST_SKIP() << "no /dev/fuse";
+    }
+    QString mount;
+    {
+        NbdAttach attach(makeDisk("served.img", "image1"), world.path("nbd"));
+        mount = attach.mount();
+        if (attach.device().isEmpty()) {
+            GTEST_SKIP() << "the export could not be attached";
+        }
+        const SimResult r = run({"hdl_toc", attach.device()});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_NE(r.out.find("  On The Image\n"), std::string::npos) << r.out;
+    }
+    EXPECT_FALSE(QFileInfo::exists(mount + QStringLiteral("/nbd"))) << "still mounted";
 }
 
 TEST(SimDiskImage, BadArgumentsAreRefused) {
