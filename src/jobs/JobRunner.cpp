@@ -1,11 +1,14 @@
 #include "jobs/JobRunner.h"
 
+#include <QElapsedTimer>
+
 #include "interpret/JobOutcome.h"
 #include "interpret/TocParser.h"
 #include "jobs/InstallDma.h"
 #include "jobs/HostPower.h"
 #include "jobs/JobCommands.h"
 #include "jobs/JobList.h"
+#include "jobs/DesktopNotice.h"
 #include "jobs/JobReport.h"
 #include "jobs/frmReport.h"
 #include "panels/GameListModel.h"
@@ -384,9 +387,14 @@ bool JobRunner::checkBeforeRun() {
     return true;
 }
 
-void JobRunner::showReport() {
-    auto* report = new frmReport(f.windowTitle(), jobs::RunReport(f.Jobs->Rows()), &f);
+void JobRunner::showReport(qint64 runMs) {
+    const QString text = jobs::RunReport(f.Jobs->Rows());
+    auto* report = new frmReport(f.windowTitle(), text, &f);
     report->show();
+    // An overnight queue ends behind other windows: the desktop says how it went.
+    if (runMs > DesktopNotice::LongRunMs) {
+        DesktopNotice::RunEnded(text.section(QLatin1Char('\n'), 0, 0));
+    }
 }
 
 void JobRunner::cmdStart_Click() {
@@ -416,12 +424,16 @@ void JobRunner::cmdStart_Click() {
     m.JobDone = true;
     m.StopRequested = false;
 
+    QElapsedTimer runTime;
+    runTime.start();
+    DesktopNotice::RunProgress(0.0, true);
     runJobs(*status);
+    DesktopNotice::RunProgress(0.0, false);
     // However the loop ended (the last job, skipped rows, a Stop), no job tool runs any more.
     status->cmdStop->setEnabled(false);
 
     LockControls(true);
-    showReport();
+    showReport(runTime.elapsed());
     // A close asked for during the run skips the run's own end steps: the program exits.
     const bool closing = f.ClosePending();
     if (!m.StopRequested && !closing) {

@@ -42,7 +42,8 @@ private:
     bool checkBeforeRun();
     // Appends the row's outcome to ps2deck-jobs.log in the program's folder.
     void logJob(int index);
-    void showReport();
+    // The report window, and the desktop notification after a long run of runMs.
+    void showReport(qint64 runMs);
     static QString sizeText(qint64 kilobytes);
 
     frmMain& f;

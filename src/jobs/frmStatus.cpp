@@ -1,5 +1,6 @@
 #include "jobs/frmStatus.h"
 
+#include "jobs/DesktopNotice.h"
 #include "shell/Controls.h"
 #include "shell/Twips.h"
 #include "shell/frmMain.h"
@@ -9,9 +10,11 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QGroupBox>
+#include <QKeySequence>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShortcut>
 
 namespace {
 
@@ -40,8 +43,10 @@ QLabel* boxedLabel(QWidget* parent, const char* name, const QString& text, int l
     return lbl;
 }
 
+// 30 twips taller than the 195 of the window's design, so the style's indicator is not cut;
+// they still end inside the label's border.
 QCheckBox* checkBox(QWidget* parent, const char* name, const QString& caption, int l, int w) {
-    return named(new QCheckBox(caption, parent), name, l, 1120, w, 195);
+    return named(new QCheckBox(caption, parent), name, l, 1120, w, 225);
 }
 
 } // namespace
@@ -53,7 +58,9 @@ frmStatus::frmStatus(frmMain& main) : QWidget(nullptr), f(main) {
     // so the title bar cannot seem to end a run that it would not end.
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::MSWindowsFixedSizeDialogHint);
-    UseWindowFont(this);
+    // The check boxes' places leave "When all jobs are complete:" less room than the other
+    // windows give their captions.
+    UseWindowFont(this, true);
     setFixedSize(TwipsToPixels(kWidth), TwipsToPixels(kHeight));
 
     fmCurrent = MakeFrame(this, "fmCurrent", QStringLiteral("Current Job"), 120, 0, 3015, 975);
@@ -86,6 +93,19 @@ frmStatus::frmStatus(frmMain& main) : QWidget(nullptr), f(main) {
     connect(chkShutdown, &QCheckBox::toggled, this, &frmStatus::chkShutdown_Click);
     connect(chkStandby, &QCheckBox::toggled, this, &frmStatus::chkStandby_Click);
     connect(cmdStop, &QPushButton::clicked, this, &frmStatus::cmdStop_Click);
+    // Escape is the keyboard's Stop; the button's own guard makes a second press do nothing.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &frmStatus::cmdStop_Click);
+    // The caption and the task-bar entry carry the run's progress for a minimised window.
+    connect(prgOverall, &QProgressBar::valueChanged, this, &frmStatus::showOverallProgress);
+}
+
+void frmStatus::showOverallProgress() {
+    const int span = prgOverall->maximum() - prgOverall->minimum();
+    const int done = prgOverall->value() - prgOverall->minimum();
+    const int percent = span > 0 ? done * 100 / span : 0;
+    setWindowTitle(QStringLiteral(" Status (%1%)").arg(percent));
+    DesktopNotice::RunProgress(span > 0 ? double(done) / span : 0.0, true);
 }
 
 void frmStatus::chkShutdown_Click() {
@@ -112,6 +132,7 @@ void frmStatus::cmdStop_Click() {
 
 void frmStatus::CloseAtRunEnd() {
     closeAllowed = true;
+    setWindowTitle(QStringLiteral(" Status"));
     close();
 }
 

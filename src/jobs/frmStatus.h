@@ -47,6 +47,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // " Status (42%)" from the overall bar, and the same progress on the task-bar entry.
+    void showOverallProgress();
+
     frmMain& f;
     bool closeAllowed = false;
 };

@@ -166,7 +166,12 @@ qint32 exchange(const Socket& socket, bool datagram, const sockaddr_in& target, 
         if (ready <= 0) {
             break;
         }
-        const ssize_t got = ::recv(socket.fd(), buffer.data(), size_t(buffer.size()), 0);
+        // The kernel hands a datagram socket every echo reply that carries its identifier,
+        // whoever sent it; only the sender's address tells the console's answer apart.
+        sockaddr_in from{};
+        socklen_t fromLength = sizeof from;
+        const ssize_t got = ::recvfrom(socket.fd(), buffer.data(), size_t(buffer.size()), 0,
+                                       reinterpret_cast<sockaddr*>(&from), &fromLength);
         if (got < 0) {
             if (errno == EINTR || errno == EAGAIN) {
                 continue;
@@ -176,7 +181,8 @@ qint32 exchange(const Socket& socket, bool datagram, const sockaddr_in& target, 
             break;
         }
         const EchoAnswer answer =
-            ReadEchoAnswer(buffer.left(got), !datagram, targetHost, identifier, sequence);
+            ReadEchoAnswer(buffer.left(got), !datagram, targetHost, identifier, sequence,
+                           ntohl(from.sin_addr.s_addr));
         if (answer.matches) {
             reply.status = answer.status;
             reply.roundTripMs = elapsedMs(sentAt);
@@ -308,7 +314,7 @@ qint32 EchoRequest(const QString& address, EchoReply& reply) {
 }
 
 EchoAnswer ReadEchoAnswer(const QByteArray& packet, bool hasIpHeader, quint32 target,
-                          quint16 identifier, quint16 sequence) {
+                          quint16 identifier, quint16 sequence, quint32 source) {
     EchoAnswer none;
     qsizetype at = 0;
     if (hasIpHeader) {
@@ -327,7 +333,7 @@ EchoAnswer ReadEchoAnswer(const QByteArray& packet, bool hasIpHeader, quint32 ta
         if (readBig16(packet, at + 4) != identifier || readBig16(packet, at + 6) != sequence) {
             return none;
         }
-        if (hasIpHeader && readBig32(packet, 12) != target) {
+        if (source != target || (hasIpHeader && readBig32(packet, 12) != target)) {
             return none;
         }
         return EchoAnswer{true, IpSuccess};

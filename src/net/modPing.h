@@ -36,11 +36,12 @@ struct EchoAnswer {
     quint32 status = IpGeneralFailure;
 };
 // Reads one received packet: [IPv4 header] then ICMP type, code, checksum, identifier, sequence,
-// data (identifier and sequence big-endian). An echo reply (type 0) from the target with our
-// identifier and sequence matches with status 0; an ICMP error quoting our request matches with
-// its status; anything else (our own request seen on loopback, other traffic) does not match.
+// data (identifier and sequence big-endian); source is the sender as the socket reported it. An
+// echo reply (type 0) from the target with our identifier and sequence matches with status 0;
+// an ICMP error quoting our request matches with its status; anything else (our own request
+// seen on loopback, a reply from another host, other traffic) does not match.
 EchoAnswer ReadEchoAnswer(const QByteArray& packet, bool hasIpHeader, quint32 target,
-                          quint16 identifier, quint16 sequence);
+                          quint16 identifier, quint16 sequence, quint32 source);
 
 // The ways EchoRequest may send, tried in this order.
 enum class EchoMethod { DatagramSocket, RawSocket, PingProgram };

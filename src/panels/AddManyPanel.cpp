@@ -38,19 +38,20 @@ bool IsImageName(const QString& path) {
     return ImageSuffixes().contains(QFileInfo(path).suffix().toLower());
 }
 
+// The folder's own images first, then those of each subfolder, each in name order.
 QStringList ImagesIn(const QString& folder, int depth) {
     QStringList found;
     const QDir dir(folder);
-    const QFileInfoList entries =
-        dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
-                          QDir::Name);
-    for (const QFileInfo& entry : entries) {
-        if (entry.isDir()) {
-            if (depth > 0) {
-                found << ImagesIn(entry.filePath(), depth - 1);
-            }
-        } else if (IsImageName(entry.fileName())) {
+    const QDir::SortFlags order = QDir::Name | QDir::IgnoreCase;
+    for (const QFileInfo& entry : dir.entryInfoList(QDir::Files | QDir::Hidden, order)) {
+        if (IsImageName(entry.fileName())) {
             found << entry.filePath();
+        }
+    }
+    if (depth > 0) {
+        for (const QFileInfo& entry :
+             dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, order)) {
+            found << ImagesIn(entry.filePath(), depth - 1);
         }
     }
     return found;
@@ -171,6 +172,9 @@ void AddManyPanel::AddImages(const QStringList& paths) {
                     f.optLocal->isChecked()
                         ? QStringLiteral("No hard-drive selected.")
                         : QStringLiteral("Please enter the IP address of your PlayStation2."));
+        return;
+    }
+    if (!InstallPanel::CheckInstallFiles(f)) {
         return;
     }
     const QStringList files = ImageFiles(paths);

@@ -30,6 +30,18 @@
 #include <functional>
 #include <memory>
 
+bool InstallPanel::CheckInstallFiles(frmMain& f) {
+    const ToolCapabilities& caps = toolGeneration().AwaitCapabilities();
+    if (caps.needsInstallFiles && !(FileExists(AppDir() + QStringLiteral("icon.bin")) &&
+                                    FileExists(AppDir() + QStringLiteral("PATINFO.ELF")))) {
+        ShowMessage(&f, MsgIcon::Warning,
+                    QStringLiteral("This hdl_dump needs icon.bin and PATINFO.ELF in the program's "
+                                   "folder to install games."));
+        return false;
+    }
+    return true;
+}
+
 QString InstallPanel::ImageFilter() {
     return QStringLiteral(
         "ISO Files (*.iso)|*.iso|CUE Files (*.cue)|*.cue|Nero Burning Image (*.nrg)|*.nrg|"
@@ -373,12 +385,7 @@ void InstallPanel::cmdAddGame_Click() {
         return;
     }
     const QString source = fromImage ? f.txtISO->text() : f.cmbOptical->currentText().left(4);
-    const ToolCapabilities& caps = toolGeneration().AwaitCapabilities();
-    if (caps.needsInstallFiles && !(FileExists(AppDir() + QStringLiteral("icon.bin")) &&
-                                    FileExists(AppDir() + QStringLiteral("PATINFO.ELF")))) {
-        ShowMessage(&f, MsgIcon::Warning,
-                    QStringLiteral("This hdl_dump needs icon.bin and PATINFO.ELF in the program's "
-                                   "folder to install games."));
+    if (!CheckInstallFiles(f)) {
         return;
     }
     f.Jobs->AddJob(QStringLiteral("Install"), source, destination, f.txtGameName->text(),

@@ -43,6 +43,9 @@ public:
     // The title sources of the settings, read again only when a file changed.
     TitleLookup Titles;
 
+    // False, after telling the user, when the tool cannot install without helper files that
+    // are missing from the program's folder (old builds need icon.bin and PATINFO.ELF).
+    static bool CheckInstallFiles(frmMain& f);
     // The image types of the file dialogs, in the "Text|*.ext|" form.
     static QString ImageFilter();
 

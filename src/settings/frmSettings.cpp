@@ -118,7 +118,9 @@ frmSettings::frmSettings(frmMain& main) : QWidget(nullptr), f(main) {
     PlaceTwips(TabStrip2, 120, 120, 5070, 300);
     fmPage = Named(new QFrame(this), "fmPage");
     fmPage->setFrameShape(QFrame::StyledPanel);
-    PlaceTwips(fmPage, 120, 405, 5070, 2610);
+    // Tall enough to hold the "HDL_Dump" frame with its tool generation line; it still ends
+    // above "Save and Exit".
+    PlaceTwips(fmPage, 120, 405, 5070, 2655);
 
     fmHDL_Dump = tabFrame(this, "fmHDL_Dump");
     fmGUI = tabFrame(this, "fmGUI");
@@ -160,7 +162,7 @@ void frmSettings::buildHdlDumpFrame() {
     lblDiscDatabase = MakeLabel(fmHDL_Dump, "lblDiscDatabase",
                                 QStringLiteral("Disc Database File:"), 120, 2085, 1515, 255);
     txtDiscDatabase = MakeTextBox(fmHDL_Dump, "txtDiscDatabase", 1680, 2055, 3015, 285);
-    lblToolGeneration = MakeLabel(fmHDL_Dump, "lblToolGeneration", QString(), 120, 2400, 4575, 225);
+    lblToolGeneration = MakeLabel(fmHDL_Dump, "lblToolGeneration", QString(), 120, 2370, 4575, 195);
 }
 
 void frmSettings::buildGuiFrame() {
@@ -174,18 +176,20 @@ void frmSettings::buildGuiFrame() {
                            QStringLiteral("Turn off PS2 when exiting this GUI"), 120, 870);
     chkStayOnTop = checkBox(fmGUI, "chkStayOnTop",
                             QStringLiteral("Keep GUI windows on top of other windows"), 120, 1140);
+    // The labels are as wide as the longer one needs in the stand-in fonts; the path boxes
+    // give up that room.
     lblDefaultISO = MakeLabel(fmGUI, "lblDefaultISO", QStringLiteral("Game ISO directory:"), 120,
-                              1500, 1560, 255);
-    txtDefaultISO = MakeTextBox(fmGUI, "txtDefaultISO", 1680, 1470, 2655, 285, true);
+                              1500, 1740, 255);
+    txtDefaultISO = MakeTextBox(fmGUI, "txtDefaultISO", 1860, 1470, 2475, 285, true);
     cmdDefaultISO = MakeButton(fmGUI, "cmdDefaultISO", QStringLiteral("..."), 4395, 1470, 330, 285);
     lblHDLDumpConfig = MakeLabel(fmGUI, "lblHDLDumpConfig", QStringLiteral("HDL_Dump config file:"),
-                                 120, 1830, 1560, 255);
-    txtHDLDumpConfig = MakeTextBox(fmGUI, "txtHDLDumpConfig", 1680, 1800, 2655, 285, true);
+                                 120, 1830, 1740, 255);
+    txtHDLDumpConfig = MakeTextBox(fmGUI, "txtHDLDumpConfig", 1860, 1800, 2475, 285, true);
     cmdHDLDumpConfig =
         MakeButton(fmGUI, "cmdHDLDumpConfig", QStringLiteral("..."), 4395, 1800, 330, 285);
     lblTitlesFile = MakeLabel(fmGUI, "lblTitlesFile", QStringLiteral("Game titles file:"), 120,
-                              2160, 1560, 255);
-    txtTitlesFile = MakeTextBox(fmGUI, "txtTitlesFile", 1680, 2130, 2655, 285, true);
+                              2160, 1740, 255);
+    txtTitlesFile = MakeTextBox(fmGUI, "txtTitlesFile", 1860, 2130, 2475, 285, true);
     cmdTitlesFile = MakeButton(fmGUI, "cmdTitlesFile", QStringLiteral("..."), 4395, 2130, 330, 285);
 }
 
@@ -220,7 +224,7 @@ void frmSettings::placeWindow() {
     }
     // Room below the disc database box for the line that names the tool's generation; it ends
     // above "Save and Exit".
-    PlaceTwips(fmHDL_Dump, kFrameLeft, kFrameTop, frameWidth, frameHeight + 210);
+    PlaceTwips(fmHDL_Dump, kFrameLeft, kFrameTop, frameWidth, frameHeight + 150);
 }
 
 void frmSettings::ShowToolCapabilities(const ToolCapabilities& capabilities) {

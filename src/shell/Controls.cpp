@@ -72,6 +72,4 @@ QFrame* MakeLine(QWidget* parent, const char* name, bool vertical, int l, int t,
     return ln;
 }
 
-void UseWindowFont(QWidget* window) {
-    window->setFont(WindowFont());
-}
+void UseWindowFont(QWidget* window, bool compact) { window->setFont(WindowFont(compact)); }

@@ -27,8 +27,8 @@ QGroupBox* MakeFrame(QWidget* parent, const char* name, const QString& caption, 
                      int h);
 // An etched line: horizontal (HLine) or vertical (VLine).
 QFrame* MakeLine(QWidget* parent, const char* name, bool vertical, int l, int t, int w, int h);
-// Gives the window the windows' font (WindowFont).
-void UseWindowFont(QWidget* window);
+// Gives the window the windows' font (WindowFont, compact for the status window).
+void UseWindowFont(QWidget* window, bool compact = false);
 
 #include <QObject>
 

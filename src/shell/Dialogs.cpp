@@ -1,6 +1,7 @@
 #include "shell/Dialogs.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
@@ -8,6 +9,17 @@
 #include <QStringList>
 
 namespace {
+// Opens the dialog window-modal with open() and returns its result once it is closed; the
+// program's other windows (a job run's status window) go on meanwhile.
+int OpenAndWait(QDialog& dialog) {
+    dialog.setWindowModality(Qt::WindowModal);
+    QEventLoop loop;
+    QObject::connect(&dialog, &QDialog::finished, &loop, &QEventLoop::quit);
+    dialog.open();
+    loop.exec();
+    return dialog.result();
+}
+
 class QtDialogs final : public Dialogs {
 public:
     MsgAnswer Message(QWidget* parent, MsgIcon icon, MsgButtons buttons, const QString& text,
@@ -38,7 +50,8 @@ public:
         } else {
             box.setStandardButtons(QMessageBox::Ok);
         }
-        const int pressed = box.exec();
+        OpenAndWait(box);
+        const int pressed = box.standardButton(box.clickedButton());
         if (buttons == MsgButtons::YesNo) {
             return pressed == QMessageBox::Yes ? MsgAnswer::Yes : MsgAnswer::No;
         }
@@ -65,7 +78,7 @@ public:
                            QtFilterFromPipeFilter(request.filter));
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setFileMode(QFileDialog::ExistingFiles);
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        if (OpenAndWait(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
             return std::nullopt;
         }
         return dialog.selectedFiles();
@@ -107,7 +120,7 @@ private:
         if (!request.proposedName.isEmpty()) {
             dialog.selectFile(request.proposedName);
         }
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        if (OpenAndWait(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
             return std::nullopt;
         }
         return dialog.selectedFiles().constFirst();

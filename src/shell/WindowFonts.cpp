@@ -52,9 +52,13 @@ QFont Make(const Choice& choice, QFont::StyleHint hint) {
 
 } // namespace
 
-QFont WindowFont() {
+QFont WindowFont(bool compact) {
     static const Choice choice = ResolveWindowFont();
-    return Make(choice, QFont::SansSerif);
+    Choice chosen = choice;
+    if (compact) {
+        chosen.pointSize -= 0.5;
+    }
+    return Make(chosen, QFont::SansSerif);
 }
 
 QFont OutputFont() {

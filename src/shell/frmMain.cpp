@@ -139,10 +139,12 @@ void frmMain::buildDeviceFrame() {
     txtIP = MakeTextBox(fmDevice, "txtIP", 540, 495, 1500, 285, false, true);
     cmbHD = MakeDropDown(fmDevice, "cmbHD", 120, 495, 1920, 315);
     cmbHD->hide();
+    // "Shutdown PS2" needs a little more room than the stand-in fonts leave it beside the
+    // 1215 twips of "Refresh PS2", so both sit a step to the left.
     cmdAttach =
-        MakeButton(fmDevice, "cmdAttach", QStringLiteral("Refresh PS2"), 2160, 510, 1215, 255);
-    cmdShutdownPS2 = MakeButton(fmDevice, "cmdShutdownPS2", QStringLiteral("Shutdown PS2"), 3420,
-                                510, 1095, 255);
+        MakeButton(fmDevice, "cmdAttach", QStringLiteral("Refresh PS2"), 2100, 510, 1215, 255);
+    cmdShutdownPS2 = MakeButton(fmDevice, "cmdShutdownPS2", QStringLiteral("Shutdown PS2"), 3345,
+                                510, 1200, 255);
 
     fmSpace =
         MakeFrame(fmMain, "fmSpace", QStringLiteral("HDD Space Information"), 120, 1155, 4575, 855);

@@ -42,9 +42,9 @@ const Placed kControls[] = {
     {"prgOverall", "fmOverall", 120, 240, 2775, 255, ""},
     {"lblTask", "fmOverall", 120, 600, 2775, 255, "Currently on Job X of X"},
     {"lblComplete", "", 120, 1070, 6135, 280, "  When all jobs are complete:"},
-    {"chkShutdownPS2", "", 2280, 1120, 1455, 195, "Shutdown PS2"},
-    {"chkShutdown", "", 3690, 1120, 1335, 195, "Shutdown PC"},
-    {"chkStandby", "", 5020, 1120, 1140, 195, "Standby PC"},
+    {"chkShutdownPS2", "", 2280, 1120, 1455, 225, "Shutdown PS2"},
+    {"chkShutdown", "", 3690, 1120, 1335, 225, "Shutdown PC"},
+    {"chkStandby", "", 5020, 1120, 1140, 225, "Standby PC"},
     {"cmdStop", "", 120, 1440, 3015, 255, "Stop"},
     {"lblSpeed", "", 3240, 1440, 3015, 255, "Speed: n/a"},
 };
@@ -75,8 +75,9 @@ TEST_F(StatusWindowTest, EveryControlStandsAtItsPlaceWithItsInitialContent) {
     EXPECT_EQ(status->windowFlags() & Qt::WindowType_Mask, Qt::Tool) << "a tool window";
     EXPECT_FALSE(status->windowFlags() & Qt::WindowMinimizeButtonHint);
     EXPECT_FALSE(status->windowFlags() & Qt::WindowMaximizeButtonHint);
+    // The program's one family, in the compact size the window's tight places need.
     EXPECT_EQ(status->font().family(), WindowFont().family());
-    EXPECT_DOUBLE_EQ(status->font().pointSizeF(), WindowFont().pointSizeF());
+    EXPECT_DOUBLE_EQ(status->font().pointSizeF(), WindowFont(true).pointSizeF());
     for (const Placed& c : kControls) {
         SCOPED_TRACE(c.name);
         auto* widget = Find<QWidget>(status.get(), c.name);

@@ -108,12 +108,16 @@ struct PacketCase {
     bool hasIpHeader;
     bool matches;
     quint32 status;
+    quint32 from = Target; // the sender as the socket reports it
 };
 
 const PacketCase PacketCases[] = {
     {"EchoReply", ipv4(Target, Me, icmp(0, 0, Id, Seq) + Hello), true, true, 0},
     {"EchoReplyAfterIpOptions", ipv4(Target, Me, icmp(0, 0, Id, Seq) + Hello, 2), true, true, 0},
     {"DatagramEchoReply", icmp(0, 0, Id, Seq) + Hello, false, true, 0},
+    {"DatagramReplyFromElsewhere", icmp(0, 0, Id, Seq) + Hello, false, false, 0, Router},
+    {"RawReplySentFromElsewhere", ipv4(Target, Me, icmp(0, 0, Id, Seq) + Hello), true, false, 0,
+     Router},
     {"OwnRequestSeenOnLoopback", ipv4(Me, Target, icmp(8, 0, Id, Seq) + Hello), true, false, 0},
     {"OtherIdentifier", ipv4(Target, Me, icmp(0, 0, Id + 1, Seq) + Hello), true, false, 0},
     {"OtherSequence", ipv4(Target, Me, icmp(0, 0, Id, Seq + 1) + Hello), true, false, 0},
@@ -144,7 +148,7 @@ class ReadEchoAnswerTest : public testing::TestWithParam<PacketCase> {};
 TEST_P(ReadEchoAnswerTest, MatchesOnlyTheAnswerToOurRequest) {
     const PacketCase& c = GetParam();
     const modPing::EchoAnswer answer =
-        modPing::ReadEchoAnswer(c.packet, c.hasIpHeader, Target, Id, Seq);
+        modPing::ReadEchoAnswer(c.packet, c.hasIpHeader, Target, Id, Seq, c.from);
     EXPECT_EQ(answer.matches, c.matches);
     if (c.matches) {
         EXPECT_EQ(answer.status, c.status);

@@ -123,21 +123,44 @@ TEST_F(AddManyTest, FortyImagesFromOneMultipleSelection) {
     EXPECT_EQ(w->AddMany->Progress(), nullptr) << "the dialog is gone once all are read";
 }
 
-TEST_F(AddManyTest, DroppedFolderIsSearchedOneLevelDownBesideDroppedFiles) {
+TEST_F(AddManyTest, FortyImagesFromADropOfAFolderAndFiles) {
     frmMain* w = Start();
-    Image(QStringLiteral("lib/b.iso"), 2);
-    Image(QStringLiteral("lib/a.ISO"), 1);
+    // 30 images in the folder, 5 in a subfolder, one two levels down that is not looked at.
+    QStringList expected;
+    for (int n = 1; n <= 30; ++n) {
+        Image(QStringLiteral("lib/g%1.iso").arg(n, 2, 10, QLatin1Char('0')), n);
+        expected << QStringLiteral("g%1").arg(n, 2, 10, QLatin1Char('0'));
+    }
+    Image(QStringLiteral("lib/UPPER.ISO"), 31);
+    expected << QStringLiteral("UPPER");
     WriteFile(QStringLiteral("lib/readme.txt"), "not an image name: never read");
-    Image(QStringLiteral("lib/sub/c.iso"), 3);
-    Image(QStringLiteral("lib/sub/deeper/d.iso"), 4);
-    const QString loose = Image(QStringLiteral("loose/e.iso"), 5);
-    const QString bad = Junk(QStringLiteral("loose/bad.iso"));
-    Drop(w, {Path(QStringLiteral("lib")), loose, bad});
-    EXPECT_EQ(Column(w, 4), (QStringList{"a", "b", "c", "e"}));
-    EXPECT_EQ(ToolRuns().size(), 5);
+    for (int n = 1; n <= 4; ++n) {
+        Image(QStringLiteral("lib/sub/s%1.iso").arg(n), 40 + n);
+        expected << QStringLiteral("s%1").arg(n);
+    }
+    Image(QStringLiteral("lib/sub/deeper/d.iso"), 50);
+    QStringList dropped{Path(QStringLiteral("lib"))};
+    for (int n = 1; n <= 2; ++n) {
+        dropped << Image(QStringLiteral("loose/l%1.iso").arg(n), 60 + n);
+        expected << QStringLiteral("l%1").arg(n);
+    }
+    dropped << Junk(QStringLiteral("loose/bad1.iso")) << Junk(QStringLiteral("loose/bad2.iso"))
+            << Junk(QStringLiteral("loose/bad3.iso"));
+    Drop(w, dropped);
+    EXPECT_EQ(ToolRuns().size(), 40);
+    EXPECT_EQ(Column(w, 4), expected);
+    EXPECT_EQ(dialogs->Texts(),
+              std::vector<QString>{QStringLiteral("3 files are not PS2 game images:\r\n"
+                                                  "bad1.iso\r\nbad2.iso\r\nbad3.iso")});
+    EXPECT_EQ(labels.last(), QStringLiteral("Reading 40 of 40: bad3.iso"));
+}
+
+TEST_F(AddManyTest, OneJunkFileIsNamedInTheSingular) {
+    frmMain* w = Start();
+    Drop(w, {Junk(QStringLiteral("bad.iso"))});
     EXPECT_EQ(dialogs->Texts(),
               std::vector<QString>{QStringLiteral("1 file is not a PS2 game image:\r\nbad.iso")});
-    EXPECT_EQ(labels.last(), QStringLiteral("Reading 5 of 5: bad.iso"));
+    EXPECT_EQ(test_support::RowCount(w->lstJob), 0);
 }
 
 TEST_F(AddManyTest, TitlesComeFromTheListTheDatabaseTheFileNameOrTheLabel) {

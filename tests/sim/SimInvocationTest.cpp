@@ -3,6 +3,7 @@
 #include "SimHarness.h"
 #include "support/CaseName.h"
 
+#include <QFileInfo>
 #include <QString>
 #include <cstdio>
 #include <QStringList>
@@ -1011,18 +1012,26 @@ const Row kRows[] = {
 
 class SimInvocation : public testing::TestWithParam<Row> {
 protected:
-    void SetUp() override {
-        // Small real images for the commands that read them.
+    // Small real images for the commands that read them, made only for the rows that name them.
+    void MakeImagesNamedBy(const Row& row) {
+        const QString named = row.args.join(QLatin1Char(' ')) + QLatin1Char(' ') +
+                              row.afterArgs.join(QLatin1Char(' ')) + QLatin1Char(' ') +
+                              QString::fromUtf8(row.state ? row.state : "");
         const QStringList images[] = {
             {"--sim-make-iso", world.path("game.iso"), "SLUS_209.46", "GAME VOL", "102400"},
             {"--sim-make-iso", world.path("dual.iso"), "SLUS_212.00", "BIGDISC", "8388608"},
             {"--sim-make-iso", world.path("plain.iso"), "", "PLAIN", "2048"},
         };
         for (const QStringList& args : images) {
+            if (!named.contains(QFileInfo(args.at(1)).fileName())) {
+                continue;
+            }
             const SimResult made = world.run(args);
             ASSERT_EQ(made.exitCode, 0) << made.err;
         }
-        world.writeFile("junk.bin", QByteArray(3000, 'x'));
+        if (named.contains(QLatin1String("junk.bin"))) {
+            world.writeFile("junk.bin", QByteArray(3000, 'x'));
+        }
     }
 
     std::string expand(std::string text) const {
@@ -1038,6 +1047,7 @@ protected:
 
 TEST_P(SimInvocation, PrintsExactlyAndExits) {
     const Row& row = GetParam();
+    ASSERT_NO_FATAL_FAILURE(MakeImagesNamedBy(row));
     if (row.state != nullptr) {
         world.writeState(row.state);
     }

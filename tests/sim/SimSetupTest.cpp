@@ -114,5 +114,23 @@ TEST(SimSetup, ReadmeExampleWorldPrintsTheDocumentedToc) {
     EXPECT_EQ(r.out, toc);
 }
 
+TEST(SimSetup, ReadmeLinuxExampleWorldIsReadAtItsDevicePaths) {
+    QFile readme(
+        QFileInfo(QStringLiteral(__FILE__)).dir().filePath("../../tools/hdl_dump_sim/README.md"));
+    ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
+    const std::string state = fencedBlockAfter(str(readme.readAll()), "The same in the Linux build");
+    ASSERT_FALSE(state.empty());
+
+    SimWorld world(false);
+    world.writeState(QByteArray::fromStdString(state));
+    SimResult r = world.run({"hdl_toc", "/dev/sdb"});
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, "type     size flags           dma startup      name\n"
+                     "DVD   41314KB             1+3 *u4 SLUS_203.12  Game One\n"
+                     "total 4096MB, used 256MB, available 3840MB\n");
+    r = world.run({"cdvd_info2", "/dev/sr0"});
+    EXPECT_EQ(r.out, "CD 41314KB \"RIDGE RACER V\" \"SCES_500.00\" \n");
+}
+
 } // namespace
 } // namespace simtest
