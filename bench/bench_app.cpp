@@ -15,6 +15,7 @@
 #include "shell/frmMain.h"
 #include "tool/Paths.h"
 #include "tool/QuoteIfSpaced.h"
+#include "tool/ToolGeneration.h"
 #include "tool/ToolSession.h"
 #include "tool/cStdIO.h"
 #include "tool/modMain.h"
@@ -253,6 +254,8 @@ void BM_RefreshFromClick(benchmark::State& state) {
     {
         Program program;
         frmMain& f = program.f();
+        // The user's click comes after the start-up's look at the tool has ended.
+        toolGeneration().AwaitCapabilities();
         f.optBrowse->click();
         ShowPane(f, state.range(1) != 0);
         for (auto _ : state) {

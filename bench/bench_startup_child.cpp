@@ -15,15 +15,18 @@
 #include "shell/Twips.h"
 #include "shell/frmMain.h"
 #include "tool/Paths.h"
+#include "tool/ToolGeneration.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
+#include <QEventLoop>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QFile>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
 #include <QTreeView>
@@ -40,21 +43,23 @@ long long NowNs() {
     return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
 }
 
-// Notes the first paint of the window being started and ends the event loop there.
+// Notes the first paint of the window being started and ends the wait for it there. The
+// application itself goes on: quitting it would start the program's exit.
 class FirstPaint : public QObject {
 public:
-    explicit FirstPaint(QWidget* bare) : bareWindow(bare) {}
+    FirstPaint(QWidget* bare, QEventLoop& wait) : bareWindow(bare), loop(wait) {}
 
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (shownNs == 0 && event->type() == QEvent::Paint &&
             (bareWindow ? watched == bareWindow : qobject_cast<frmMain*>(watched) != nullptr)) {
             shownNs = NowNs();
-            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+            QTimer::singleShot(0, &loop, &QEventLoop::quit);
         }
         return false;
     }
 
     QWidget* bareWindow;
+    QEventLoop& loop;
     long long shownNs = 0;
 };
 
@@ -130,22 +135,25 @@ int main(int argc, char** argv) {
             label->setGeometry((i % columns) * width, (i / columns) * 20, width - 4, 18);
         }
     }
-    FirstPaint firstPaint(bare.get());
+    QEventLoop wait;
+    FirstPaint firstPaint(bare.get(), wait);
     app.installEventFilter(&firstPaint);
     // A window that never paints ends the child instead of hanging the benchmark.
-    QTimer::singleShot(20000, qApp, &QCoreApplication::quit);
+    QTimer::singleShot(20000, &wait, &QEventLoop::quit);
     if (bare) {
         bare->show();
     } else {
         window.reset(Main());
     }
-    QApplication::exec();
+    wait.exec();
     app.removeEventFilter(&firstPaint);
 
     int rows = 0;
     if (mode == "games" && window) {
+        // The user's click comes after the start-up's look at the tool has ended.
+        toolGeneration().AwaitCapabilities();
         window->optBrowse->click();
-        window->Connection->cmdAttach_Click();
+        window->cmdAttach->click();
         window->lstHD->viewport()->repaint();
         QCoreApplication::processEvents();
         rows = window->lstHD->model()->rowCount();

@@ -50,6 +50,14 @@ frmMain* Main() {
         interpret::RoundHalfEven(interpret::NumericValue(ReadSetting(QStringLiteral("ViewOutput"))));
     main->chkOutput->setChecked(viewOutput == 1);
 
+    // The size the user gave the window; the smallest form where none was kept.
+    int width = 0;
+    int height = 0;
+    if (readCoordinate(ReadSetting(QStringLiteral("width")), width) &&
+        readCoordinate(ReadSetting(QStringLiteral("height")), height)) {
+        main->ResizeTwips(width, height);
+    }
+
     for (std::size_t i = 0; i < kGameColumns.size(); ++i) {
         main->lstHD->setColumnWidth(static_cast<int>(i), TwipsToPixels(kGameColumns[i]));
     }

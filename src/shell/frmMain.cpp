@@ -24,7 +24,15 @@
 #include "tool/cStdIO.h"
 #include "tool/modMain.h"
 
+#include <algorithm>
+#include <functional>
+#include <initializer_list>
+
 #include <QAction>
+#include <QKeySequence>
+#include <QShortcut>
+#include <QResizeEvent>
+#include <QShowEvent>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -50,6 +58,8 @@ namespace {
 // what Qt sizes, so these are taken off the stored outer sizes.
 constexpr int kNonClientWidth = 90;
 constexpr int kNonClientHeight = 480;
+// The job list's "Name" column, which takes the extra width of a grown window.
+constexpr int kJobNameColumn = 4;
 
 void reportStyle(QTreeView* lst) {
     lst->setRootIsDecorated(false);
@@ -74,7 +84,7 @@ frmMain::frmMain() : QWidget(nullptr) {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("PS2 Deck " PS2DECK_VERSION));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+                   Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint);
     UseWindowFont(this);
     SetHeightTwips(kHeightCompact);
 
@@ -111,6 +121,39 @@ frmMain::frmMain() : QWidget(nullptr) {
     AddMany = new AddManyPanel(*this);
     Runner = new JobRunner(*this);
     connectViews();
+    buildShortcuts();
+}
+
+void frmMain::buildShortcuts() {
+    // Each key presses its button as a click would, and only where the click could be made.
+    const auto press = [](QPushButton* button) {
+        if (button->isEnabled()) {
+            button->click();
+        }
+    };
+    const auto key = [this](const QKeySequence& sequence, QWidget* scope,
+                            Qt::ShortcutContext context, std::function<void()> action) {
+        auto* shortcut = new QShortcut(sequence, scope);
+        shortcut->setContext(context);
+        connect(shortcut, &QShortcut::activated, this, std::move(action));
+    };
+    key(QKeySequence(Qt::Key_F5), this, Qt::WindowShortcut, [this, press] { press(cmdAttach); });
+    key(QKeySequence(Qt::Key_Delete), lstHD, Qt::WidgetShortcut,
+        [this, press] { press(cmdDelete); });
+    key(QKeySequence(Qt::CTRL | Qt::Key_O), this, Qt::WindowShortcut, [this, press] {
+        optInstall->setChecked(true);
+        press(cmdISO);
+    });
+    key(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O), this, Qt::WindowShortcut, [this, press] {
+        optInstall->setChecked(true);
+        press(cmdAddMany);
+    });
+    // Both Enter keys; as shortcuts they are taken before a text box sees them, so the box's
+    // own Enter handler does not fire as well.
+    for (const Qt::Key enter : {Qt::Key_Return, Qt::Key_Enter}) {
+        key(QKeySequence(Qt::CTRL | enter), this, Qt::WindowShortcut,
+            [this, press] { press(cmdStart); });
+    }
 }
 
 frmMain::~frmMain() {
@@ -358,7 +401,98 @@ int frmMain::HeightTwips() const {
 }
 
 void frmMain::SetHeightTwips(int twips) {
-    setFixedSize(TwipsToPixels(kWidth - kNonClientWidth), TwipsToPixels(twips - kNonClientHeight));
+    ResizeTwips(WidthTwips(), twips);
+}
+
+int frmMain::WidthTwips() const {
+    return std::max(PixelsToTwips(width()) + kNonClientWidth, int(kWidth));
+}
+
+int frmMain::minimumHeightTwips() const {
+    return chkOutput && chkOutput->isChecked() ? kHeightWithOutput : kHeightCompact;
+}
+
+void frmMain::ResizeTwips(int widthTwips, int heightTwips) {
+    // The smallest size is the form's own: every control keeps its place and size there.
+    const int minHeight = std::min(heightTwips, minimumHeightTwips());
+    setMinimumSize(TwipsToPixels(kWidth - kNonClientWidth),
+                   TwipsToPixels(minHeight - kNonClientHeight));
+    resize(TwipsToPixels(std::max(widthTwips, int(kWidth)) - kNonClientWidth),
+           TwipsToPixels(std::max(heightTwips, minHeight) - kNonClientHeight));
+    // The pane's state fixes the smallest height; a height below it was only a step on the way.
+    setMinimumHeight(TwipsToPixels(minimumHeightTwips() - kNonClientHeight));
+}
+
+void frmMain::captureBaseLayout() {
+    if (!baseLayout.empty()) {
+        return;
+    }
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             fmBrowse, lstHD, cmdBackupHDD, cmdBackupPS2, cmdBackupPC, cmdDelete, fmJob, lstJob,
+             cmdStart, cmdRemove, cmdClear, cmdControls, fmOutput, txtCommand, txtOutput}) {
+        baseLayout.push_back({w, w->geometry()});
+    }
+    baseTitleColumn = lstHD->columnWidth(0);
+    baseJobNameColumn = lstJob->columnWidth(kJobNameColumn);
+}
+
+void frmMain::layoutExtraSpace() {
+    if (baseLayout.empty()) {
+        return;
+    }
+    const int extraWidth =
+        std::max(0, width() - TwipsToPixels(kWidth - kNonClientWidth));
+    const int extraHeight = std::max(
+        0, height() - TwipsToPixels(minimumHeightTwips() - kNonClientHeight));
+    // With the pane shown, the lists and the pane share the extra height; hidden, the lists
+    // take it all.
+    const bool paneShown = chkOutput->isChecked();
+    const int listsExtra = paneShown ? extraHeight / 2 : extraHeight;
+    const int paneExtra = extraHeight - listsExtra;
+    const auto base = [this](QWidget* w) {
+        for (const BaseGeometry& b : baseLayout) {
+            if (b.widget == w) {
+                return b.rect;
+            }
+        }
+        return w->geometry();
+    };
+    const auto grow = [&](QWidget* w, int dw, int dh) {
+        const QRect r = base(w);
+        w->setGeometry(r.x(), r.y(), r.width() + dw, r.height() + dh);
+    };
+    const auto shift = [&](QWidget* w, int dx, int dy) {
+        const QRect r = base(w);
+        w->setGeometry(r.x() + dx, r.y() + dy, r.width(), r.height());
+    };
+    for (QWidget* w : std::initializer_list<QWidget*>{fmBrowse, lstHD, fmJob, lstJob}) {
+        grow(w, extraWidth, listsExtra);
+    }
+    for (QWidget* w : {cmdBackupHDD, cmdBackupPS2, cmdBackupPC, cmdDelete, cmdStart, cmdRemove,
+                       cmdClear}) {
+        shift(w, 0, listsExtra);
+    }
+    shift(cmdControls, extraWidth, listsExtra);
+    const QRect pane = base(fmOutput);
+    fmOutput->setGeometry(pane.x(), pane.y() + listsExtra, pane.width() + extraWidth,
+                          pane.height() + paneExtra);
+    grow(txtCommand, extraWidth, 0);
+    grow(txtOutput, extraWidth, paneExtra);
+    // The title is what gets cut in a narrow list: the extra width is its own.
+    lstHD->setColumnWidth(0, baseTitleColumn + extraWidth);
+    lstJob->setColumnWidth(kJobNameColumn, baseJobNameColumn + extraWidth);
+}
+
+void frmMain::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    layoutExtraSpace();
+}
+
+void frmMain::showEvent(QShowEvent* event) {
+    // Taken when first shown: the start-up has set the column widths and places by then.
+    captureBaseLayout();
+    layoutExtraSpace();
+    QWidget::showEvent(event);
 }
 
 int frmMain::LeftTwips() const {
@@ -447,7 +581,10 @@ void frmMain::cmdControls_Click() {
 }
 
 void frmMain::chkOutput_Click() {
-    SetHeightTwips(chkOutput->isChecked() ? kHeightWithOutput : kHeightCompact);
+    // The pane adds or takes its own height: a grown window keeps the rest of its growth.
+    const int grown = std::max(0, PixelsToTwips(height()) + kNonClientHeight -
+                                      (chkOutput->isChecked() ? kHeightCompact : kHeightWithOutput));
+    SetHeightTwips((chkOutput->isChecked() ? kHeightWithOutput : kHeightCompact) + grown);
     WriteSetting(QStringLiteral("ViewOutput"),
                  chkOutput->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
 }
@@ -536,6 +673,8 @@ void frmMain::ExitSequence() {
     Connection->PowerOffAtExit();
     WriteSetting(QStringLiteral("xpos"), QString::number(LeftTwips()));
     WriteSetting(QStringLiteral("ypos"), QString::number(TopTwips()));
+    WriteSetting(QStringLiteral("width"), QString::number(WidthTwips()));
+    WriteSetting(QStringLiteral("height"), QString::number(HeightTwips()));
     // Every other window of the program closes with the main window.
     if (settingsWindow) {
         settingsWindow->hide();

@@ -1,6 +1,7 @@
 #pragma once
 #include <QWidget>
 #include <array>
+#include <vector>
 
 class QAction;
 class QCheckBox;
@@ -50,10 +51,15 @@ public:
     static constexpr int kHeightWithOutput = 6375;
     static constexpr int kWidth = 9975;
 
-    // The outer window height in twips (3750 or 6375).
+    // The outer window height in twips (3750 or 6375 at the smallest).
     int HeightTwips() const;
-    // Sets the outer window height in twips; width and position stay.
+    // Sets the outer window height in twips; width and position stay. The window never gets
+    // smaller than the activity pane's state allows.
     void SetHeightTwips(int twips);
+    // The outer window width in twips (9975 at the smallest).
+    int WidthTwips() const;
+    // Sets the outer size in twips, never below the smallest size of the pane's state.
+    void ResizeTwips(int width, int height);
     // The window's left and top edges in twips.
     int LeftTwips() const;
     int TopTwips() const;
@@ -193,8 +199,20 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    // The place of each control that takes a share of a grown window, at the smallest size.
+    struct BaseGeometry {
+        QWidget* widget;
+        QRect rect;
+    };
+    void captureBaseLayout();
+    // Gives the width and height beyond the smallest size to the lists and the activity pane.
+    void layoutExtraSpace();
+    int minimumHeightTwips() const;
+
     void buildDeviceFrame();
     void buildNavigationFrame();
     void buildInstallFrame();
@@ -203,6 +221,8 @@ private:
     void buildJobFrame();
     void buildMenus();
     void connectViews();
+    // F5, Delete on the game list, Ctrl+O, Ctrl+Shift+O and Ctrl+Enter.
+    void buildShortcuts();
 
     void optInstall_Click();
     void optBrowse_Click();
@@ -216,6 +236,10 @@ private:
 
     bool WorkGoingOn() const;
     void finishClose();
+
+    std::vector<BaseGeometry> baseLayout;
+    int baseTitleColumn = 0;
+    int baseJobNameColumn = 0;
 
     frmSettings* settingsWindow = nullptr;
     frmStatus* statusWindow = nullptr;

@@ -6,8 +6,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
-#include <QThread>
 #include <QStandardPaths>
+#include <QThread>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -83,7 +83,8 @@ TEST_F(SimBlockDevice, ALoopDeviceOfTheImageReachesItsDisk) {
     ASSERT_EQ(run({"--sim-make-iso", world.path("g.iso"), "SLES_111.11", "G", "2048"}).exitCode, 0);
     r = run({"inject_cd", loop.path(), "Second", world.path("g.iso")});
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_NE(world.readState().indexOf("game image1 Second"), -1) << world.readState().toStdString();
+    EXPECT_NE(world.readState().indexOf("game image1 Second"), -1)
+        << world.readState().toStdString();
 
     // The same image as a plain file is refused, as release builds refuse image files.
     r = run({"hdl_toc", world.path("ps2.img")});
@@ -129,8 +130,7 @@ public:
     NbdAttach(const QString& image, const QString& folder)
         : socket_(folder + QStringLiteral("/nbd.sock")), mount_(folder + QStringLiteral("/mnt")) {
         QDir().mkpath(mount_);
-        server_.start(QStringLiteral("nbdkit"),
-                      {"-f", "--unix", socket_, "file", image});
+        server_.start(QStringLiteral("nbdkit"), {"-f", "--unix", socket_, "file", image});
         if (!waitFor(socket_)) {
             return;
         }

@@ -37,7 +37,8 @@ public:
         ASSERT_EQ(r.exitCode, 0) << r.err;
     }
     SimResult run(const char* generation, const QStringList& args, Env extra = {}) const {
-        extra.emplace_back(QStringLiteral("HDL_DUMP_SIM_GENERATION"), QString::fromUtf8(generation));
+        extra.emplace_back(QStringLiteral("HDL_DUMP_SIM_GENERATION"),
+                           QString::fromUtf8(generation));
         return SimWorld::run(args, extra);
     }
     std::string toc(const char* generation, const char* device = "/dev/sdb") const {
@@ -52,12 +53,12 @@ bool contains(const std::string& text, const std::string& part) {
 struct InstallCase {
     const char* name;
     const char* generation;
-    std::vector<const char*> args; // after `inject_dvd /dev/sdb`
+    std::vector<const char*> args;  // after `inject_dvd /dev/sdb`
     std::vector<const char*> files; // made empty in the working folder first
     const char* conf;               // $HOME/.hdl_dump.conf before the run, or nullptr
     int exitCode;
-    std::string err;               // exact stderr; for a help on stdout, its first line instead
-    std::string row;               // the new game's hdl_toc row ("" when none)
+    std::string err; // exact stderr; for a help on stdout, its first line instead
+    std::string row; // the new game's hdl_toc row ("" when none)
 };
 
 void PrintTo(const InstallCase& c, std::ostream* os) {
@@ -65,42 +66,144 @@ void PrintTo(const InstallCase& c, std::ostream* os) {
 }
 
 const InstallCase kInstalls[] = {
-    {"CurrentDefaults", "current", {"FFX", "ffx.iso"}, {}, nullptr, 0, "",
+    {"CurrentDefaults",
+     "current",
+     {"FFX", "ffx.iso"},
+     {},
+     nullptr,
+     0,
+     "",
      "DVD   40000KB               0 *u4 SLUS_203.12  FFX\n"},
-    {"CurrentFlagsBeforeStartup", "current", {"FFX", "ffx.iso", "+1+3", "*u2"}, {}, nullptr, 0,
-     "", "DVD   40000KB             1+3 *u2 SLUS_203.12  FFX\n"},
-    {"CurrentDmaThenFlags", "current", {"FFX", "ffx.iso", "SLUS_999.99", "*m1", "0x05"}, {},
-     nullptr, 0, "", "DVD   40000KB             1+3 *m1 SLUS_999.99  FFX\n"},
+    {"CurrentFlagsBeforeStartup",
+     "current",
+     {"FFX", "ffx.iso", "+1+3", "*u2"},
+     {},
+     nullptr,
+     0,
+     "",
+     "DVD   40000KB             1+3 *u2 SLUS_203.12  FFX\n"},
+    {"CurrentDmaThenFlags",
+     "current",
+     {"FFX", "ffx.iso", "SLUS_999.99", "*m1", "0x05"},
+     {},
+     nullptr,
+     0,
+     "",
+     "DVD   40000KB             1+3 *m1 SLUS_999.99  FFX\n"},
     // An empty startup is taken literally: the game has none.
-    {"CurrentEmptyStartup", "current", {"FFX", "ffx.iso", "", "+1"}, {}, nullptr, 0, "",
+    {"CurrentEmptyStartup",
+     "current",
+     {"FFX", "ffx.iso", "", "+1"},
+     {},
+     nullptr,
+     0,
+     "",
      "DVD   40000KB               1 *u4              FFX\n"},
-    {"CurrentDefaultDma", "current", {"FFX", "ffx.iso"}, {}, "default_dma = *m2\n", 0, "",
+    {"CurrentDefaultDma",
+     "current",
+     {"FFX", "ffx.iso"},
+     {},
+     "default_dma = *m2\n",
+     0,
+     "",
      "DVD   40000KB               0 *m2 SLUS_203.12  FFX\n"},
-    {"CurrentBadDefaultDma", "current", {"FFX", "ffx.iso"}, {}, "\"default_dma\" = \"*u9\"\n", 100,
-     "Usage:\tinject_dvd", ""},
-    {"CurrentBadFlags", "current", {"FFX", "ffx.iso", "+1+1"}, {}, nullptr, 100, "Usage:\tinject_dvd",
+    {"CurrentBadDefaultDma",
+     "current",
+     {"FFX", "ffx.iso"},
+     {},
+     "\"default_dma\" = \"*u9\"\n",
+     100,
+     "Usage:\tinject_dvd",
      ""},
-    {"2013NeedsDma", "2013-2020", {"FFX", "ffx.iso", "+1"}, {}, nullptr, 100, "Usage:\tinject_dvd",
+    {"CurrentBadFlags",
+     "current",
+     {"FFX", "ffx.iso", "+1+1"},
+     {},
+     nullptr,
+     100,
+     "Usage:\tinject_dvd",
      ""},
-    {"2013IgnoresDefaultDma", "2013-2020", {"FFX", "ffx.iso"}, {}, "default_dma = *m2\n", 100,
-     "Usage:\tinject_dvd", ""},
-    {"2013WithDma", "2013-2020", {"FFX", "ffx.iso", "*u3"}, {}, nullptr, 0, "",
+    {"2013NeedsDma",
+     "2013-2020",
+     {"FFX", "ffx.iso", "+1"},
+     {},
+     nullptr,
+     100,
+     "Usage:\tinject_dvd",
+     ""},
+    {"2013IgnoresDefaultDma",
+     "2013-2020",
+     {"FFX", "ffx.iso"},
+     {},
+     "default_dma = *m2\n",
+     100,
+     "Usage:\tinject_dvd",
+     ""},
+    {"2013WithDma",
+     "2013-2020",
+     {"FFX", "ffx.iso", "*u3"},
+     {},
+     nullptr,
+     0,
+     "",
      "DVD   40000KB                 *u3 SLUS_203.12  FFX\n"},
-    {"OldWithoutHelperFiles", "old", {"FFX", "ffx.iso"}, {"icon.bin"}, nullptr, 103,
-     "/dev/sdb: partition not found: \"FFX\".\n", ""},
-    {"OldWithHelperFiles", "old", {"FFX", "ffx.iso", "+2"}, {"icon.bin", "PATINFO.ELF"}, nullptr, 0,
-     "", "DVD   40000KB               2 SLUS_203.12  FFX\n"},
+    {"OldWithoutHelperFiles",
+     "old",
+     {"FFX", "ffx.iso"},
+     {"icon.bin"},
+     nullptr,
+     103,
+     "/dev/sdb: partition not found: \"FFX\".\n",
+     ""},
+    {"OldWithHelperFiles",
+     "old",
+     {"FFX", "ffx.iso", "+2"},
+     {"icon.bin", "PATINFO.ELF"},
+     nullptr,
+     0,
+     "",
+     "DVD   40000KB               2 SLUS_203.12  FFX\n"},
     // Errors name the target device, even where the source is at fault.
-    {"NotAPs2Disc", "current", {"FFX", "data.iso"}, {}, nullptr, 103,
-     "/dev/sdb: partition not found: \"unknown partition\".\n", ""},
-    {"NameTaken", "current", {"Game One", "ffx.iso"}, {}, nullptr, 110,
-     "/dev/sdb: partition with such name already exists: \"Game One\".\n", ""},
-    {"MissingImage", "current", {"FFX", "gone.iso"}, {}, nullptr, 1,
-     "00000002 (2): No such file or directory\n", ""},
-    {"Chd", "current", {"FFX", "game.chd"}, {"game.chd"}, nullptr, 114,
-     "Input or output is unsupported.\n", ""},
-    {"MissingDevice", "current", {"FFX", "ffx.iso"}, {}, nullptr, 114,
-     "Input or output is unsupported.\n", ""},
+    {"NotAPs2Disc",
+     "current",
+     {"FFX", "data.iso"},
+     {},
+     nullptr,
+     103,
+     "/dev/sdb: partition not found: \"unknown partition\".\n",
+     ""},
+    {"NameTaken",
+     "current",
+     {"Game One", "ffx.iso"},
+     {},
+     nullptr,
+     110,
+     "/dev/sdb: partition with such name already exists: \"Game One\".\n",
+     ""},
+    {"MissingImage",
+     "current",
+     {"FFX", "gone.iso"},
+     {},
+     nullptr,
+     1,
+     "00000002 (2): No such file or directory\n",
+     ""},
+    {"Chd",
+     "current",
+     {"FFX", "game.chd"},
+     {"game.chd"},
+     nullptr,
+     114,
+     "Input or output is unsupported.\n",
+     ""},
+    {"MissingDevice",
+     "current",
+     {"FFX", "ffx.iso"},
+     {},
+     nullptr,
+     114,
+     "Input or output is unsupported.\n",
+     ""},
 };
 
 class InstallRun : public ::testing::TestWithParam<InstallCase> {};
@@ -151,26 +254,30 @@ TEST(SimLinuxInstall, SpaceCountsChunksOf128MbAndTheHeader) {
     EXPECT_EQ(r.err, "/dev/sde: not enough free space.\n");
     r = world.run("current", {"inject_dvd", "/dev/sde", "Small", "ffx.iso"});
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_TRUE(contains(world.toc("current", "/dev/sde"),
-                         "total 256MB, used 256MB, available 0MB\n"));
+    EXPECT_TRUE(
+        contains(world.toc("current", "/dev/sde"), "total 256MB, used 256MB, available 0MB\n"));
 }
 
 TEST(SimLinuxInstall, ZsoBesideTheImageIsInstalledInstead) {
     LinuxWorld world;
     world.makeIso("ffx.zso", "SLUS_111.11", "ZSO", 2000);
     ASSERT_EQ(world.run("current", {"inject_dvd", "/dev/sdb", "FFX", "ffx.iso"}).exitCode, 0);
-    EXPECT_TRUE(contains(world.toc("current"), "DVD    2000KB               0 *u4 SLUS_111.11  FFX\n"));
+    EXPECT_TRUE(
+        contains(world.toc("current"), "DVD    2000KB               0 *u4 SLUS_111.11  FFX\n"));
     // Only the current build looks for it.
-    ASSERT_EQ(world.run("2013-2020", {"inject_dvd", "/dev/sdb", "Other", "ffx.iso", "*u4"}).exitCode,
-              0);
-    EXPECT_TRUE(contains(world.toc("2013-2020"), "DVD   40000KB                 *u4 SLUS_203.12  Other\n"));
+    ASSERT_EQ(
+        world.run("2013-2020", {"inject_dvd", "/dev/sdb", "Other", "ffx.iso", "*u4"}).exitCode, 0);
+    EXPECT_TRUE(
+        contains(world.toc("2013-2020"), "DVD   40000KB                 *u4 SLUS_203.12  Other\n"));
 }
 
 TEST(SimLinuxInstall, CueSheetReadsItsBinAndRefusesMultitrack) {
     LinuxWorld world;
     world.makeIso("game.bin", "SLUS_222.22", "CUEGAME", 3000);
-    world.writeFile("game.cue", "FILE \"game.bin\" BINARY\n  TRACK 01 MODE1/2048\n    INDEX 01 00:00:00\n");
-    world.writeFile("multi.cue", "FILE \"game.bin\" BINARY\n  TRACK 01 MODE1/2048\n  TRACK 02 AUDIO\n");
+    world.writeFile("game.cue",
+                    "FILE \"game.bin\" BINARY\n  TRACK 01 MODE1/2048\n    INDEX 01 00:00:00\n");
+    world.writeFile("multi.cue",
+                    "FILE \"game.bin\" BINARY\n  TRACK 01 MODE1/2048\n  TRACK 02 AUDIO\n");
     SimResult r = world.run("current", {"cdvd_info2", "game.cue"});
     EXPECT_EQ(r.out, "? 3000KB \"CUEGAME\" \"SLUS_222.22\" \n");
     r = world.run("current", {"inject_cd", "/dev/sdb", "Cue", "multi.cue"});
@@ -181,10 +288,11 @@ TEST(SimLinuxInstall, CueSheetReadsItsBinAndRefusesMultitrack) {
 
 TEST(SimLinuxInstall, SuccessWritesTheDiscDatabaseAndTheConfWhole) {
     LinuxWorld world;
-    world.writeFile("home/.hdl_dump.conf", "# mine\n  zeta = last one  \n\"alpha\" = \"a \\\"q\\\"\"\n"
-                                           "zeta = wins\nno equals here\n");
-    ASSERT_EQ(world.run("current", {"inject_dvd", "/dev/sdb", "FFX", "ffx.iso", "", "+1+3"}).exitCode,
-              0);
+    world.writeFile("home/.hdl_dump.conf",
+                    "# mine\n  zeta = last one  \n\"alpha\" = \"a \\\"q\\\"\"\n"
+                    "zeta = wins\nno equals here\n");
+    ASSERT_EQ(
+        world.run("current", {"inject_dvd", "/dev/sdb", "FFX", "ffx.iso", "", "+1+3"}).exitCode, 0);
     const QByteArray home = world.home().toUtf8();
     // Sorted, every key it read, comments and broken lines gone, quoted and escaped.
     EXPECT_EQ(world.readFile("home/.hdl_dump.conf"),
@@ -303,7 +411,8 @@ TEST(SimLinuxProgress, CtrlCIsEchoedAtOnceAndTheExtractFileStaysAtFullSize) {
 
 TEST(SimLinuxExtract, AnAddressTargetIsAFileInTheWorkingFolder) {
     LinuxWorld world;
-    const SimResult r = world.run("current", {"extract", "/dev/sdb", "Game One", "127.0.0.1:Game One"});
+    const SimResult r =
+        world.run("current", {"extract", "/dev/sdb", "Game One", "127.0.0.1:Game One"});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(QFileInfo(world.path("127.0.0.1:Game One")).size(), 41314LL * 1024);
     EXPECT_EQ(world.run("current", {"cdvd_info", "127.0.0.1:Game One"}).out,
@@ -314,7 +423,7 @@ TEST(SimLinuxExtract, AnAddressTargetIsAFileInTheWorkingFolder) {
 struct CopyCase {
     const char* name;
     const char* generation;
-    const char* letters;            // nullptr: none given
+    const char* letters; // nullptr: none given
     std::string header;
     std::vector<std::string> copied;
     std::string err;
@@ -328,10 +437,18 @@ const CopyCase kCopies[] = {
     {"First", "current", "ynn", "41dMB in 1 game(s) remaining...\n", {"Game One"}, ""},
     {"Middle2013", "2013-2020", "nyn", "41MB in 1 game(s) remaining...\n", {"Game Two"}, ""},
     {"LastOld", "old", "nny", "1MB in 1 game(s) remaining...\n", {"Game Three"}, ""},
-    {"MissingLettersMeanYes", "current", "n", "42dMB in 2 game(s) remaining...\n",
-     {"Game Two", "Game Three"}, ""},
-    {"AllWithoutLetters", "current", nullptr, "83dMB in 3 game(s) remaining...\n",
-     {"Game One", "Game Two", "Game Three"}, ""},
+    {"MissingLettersMeanYes",
+     "current",
+     "n",
+     "42dMB in 2 game(s) remaining...\n",
+     {"Game Two", "Game Three"},
+     ""},
+    {"AllWithoutLetters",
+     "current",
+     nullptr,
+     "83dMB in 3 game(s) remaining...\n",
+     {"Game One", "Game Two", "Game Three"},
+     ""},
 };
 
 class CopyRun : public ::testing::TestWithParam<CopyCase> {};

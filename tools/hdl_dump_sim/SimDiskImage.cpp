@@ -46,8 +46,9 @@ int makeDiskCommand(const std::vector<std::string>& args) {
     std::uint64_t sizeMb = 16;
     const bool sized = args.size() == 4;
     if ((args.size() != 3 && !sized) || args[2].empty() ||
-        (sized && (args[3].empty() || args[3].find_first_not_of("0123456789") != std::string::npos ||
-                   (sizeMb = std::strtoull(args[3].c_str(), nullptr, 10)) == 0))) {
+        (sized &&
+         (args[3].empty() || args[3].find_first_not_of("0123456789") != std::string::npos ||
+          (sizeMb = std::strtoull(args[3].c_str(), nullptr, 10)) == 0))) {
         writeAll(2, "Usage: hdl_dump --sim-make-disk path name [size_mb] (size_mb >= 1)\n");
         return 100;
     }
@@ -57,9 +58,9 @@ int makeDiskCommand(const std::vector<std::string>& args) {
         return 1;
     }
     const std::string sector = diskSector(args[2]);
-    const bool good = pwrite(fd, sector.data(), sector.size(), 0) ==
-                          static_cast<ssize_t>(sector.size()) &&
-                      ftruncate(fd, static_cast<off_t>(sizeMb) << 20) == 0;
+    const bool good =
+        pwrite(fd, sector.data(), sector.size(), 0) == static_cast<ssize_t>(sector.size()) &&
+        ftruncate(fd, static_cast<off_t>(sizeMb) << 20) == 0;
     const int err = errno;
     close(fd);
     if (!good) {

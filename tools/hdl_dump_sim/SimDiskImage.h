@@ -18,8 +18,8 @@ std::string diskSector(const std::string& name);
 
 // What a first sector holds.
 struct DiskMark {
-    bool apa = false;  // `APA\0` at offset 4
-    std::string name;  // the simulated disk's name; empty when there is none
+    bool apa = false; // `APA\0` at offset 4
+    std::string name; // the simulated disk's name; empty when there is none
 };
 DiskMark readDiskMark(const std::string& sector);
 

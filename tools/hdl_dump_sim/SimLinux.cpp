@@ -74,7 +74,8 @@ std::string extension(const std::string& path) {
 // `+1+3`, `+0` (no flags) or `0x05`. Strict (the current build) refuses a mode given twice and
 // 0xff; the older builds take what they can read.
 std::optional<unsigned> readFlags(const std::string& text, bool strict) {
-    if (text.size() >= 3 && text.size() <= 4 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+    if (text.size() >= 3 && text.size() <= 4 && text[0] == '0' &&
+        (text[1] == 'x' || text[1] == 'X')) {
         unsigned value = 0;
         for (std::size_t i = 2; i < text.size(); ++i) {
             const char c = text[i];
@@ -612,9 +613,9 @@ int LinuxSession::partitionToc(const std::string& target) const {
         row(0x1337, start, chunksMb(g.sizeKb), idOf(g));
         start += chunksMb(g.sizeKb);
     }
-    out("Total slice size: " + std::to_string(hdd->sizeMb) + "MB, used: " +
-        std::to_string(usedMb(*hdd)) + "MB, available: " + std::to_string(availableMb(*hdd)) +
-        "MB");
+    out("Total slice size: " + std::to_string(hdd->sizeMb) +
+        "MB, used: " + std::to_string(usedMb(*hdd)) +
+        "MB, available: " + std::to_string(availableMb(*hdd)) + "MB");
     return 0;
 }
 
@@ -717,8 +718,8 @@ int LinuxSession::inject(const std::vector<std::string>& a) {
     }
     for (const auto& other : hdd->games) {
         if (idOf(other).substr(3) == game.id.substr(3)) {
-            return fail(110, about(target) + "partition with such name already exists: \"" +
-                                 title + "\".");
+            return fail(110, about(target) + "partition with such name already exists: \"" + title +
+                                 "\".");
         }
     }
     if (chunksMb(game.sizeKb) > availableMb(*hdd)) {
@@ -797,8 +798,7 @@ int LinuxSession::dump(const std::string& sourcePath, const std::string& file) {
         return code;
     }
     const int code = transfer(source.sizeKb, true);
-    const int err =
-        code == 0 ? writeIso(fd, source.startup, source.volume, source.sizeKb) : 0;
+    const int err = code == 0 ? writeIso(fd, source.startup, source.volume, source.sizeKb) : 0;
     close(fd);
     return code != 0 ? code : err != 0 ? errnoFail(err) : 0;
 }

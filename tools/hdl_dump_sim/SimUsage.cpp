@@ -126,7 +126,8 @@ bool acceptsArgumentCount(Generation generation, const std::string& command, std
 
 std::string usageText(Generation generation) {
     const bool current = generation == Generation::Current;
-    std::string text = std::string("hdl_dump-") + (generation == Generation::Old ? "0.9.1" : "0.9.2") +
+    std::string text = std::string("hdl_dump-") +
+                       (generation == Generation::Old ? "0.9.1" : "0.9.2") +
                        " (stand-in tool)\n"
                        "Usage: hdl_dump command arguments\n";
     if (current) {

@@ -1,0 +1,105 @@
+// A main window that grows: the lists and the activity pane take the room, the smallest size is
+// the form's own, and the size the user gave it comes back at the next start.
+#include "shell/GuiSettings.h"
+#include "shell/Twips.h"
+#include "shell/frmMain.h"
+#include "support/AppFixture.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTreeView>
+#include <QTreeWidget>
+
+namespace {
+
+class WindowSizeTest : public AppFixture {};
+
+TEST_F(WindowSizeTest, AGrownWindowGivesItsWidthToTheTitlesAndItsHeightToTheLists) {
+    WriteConfig({QStringLiteral("IP=127.0.0.1")});
+    frmMain* w = StartMain();
+    const QRect list = w->lstHD->geometry();
+    const QRect jobs = w->lstJob->geometry();
+    const int title = w->lstHD->columnWidth(0);
+    const int startup = w->lstHD->columnWidth(1);
+    const QRect deleteButton = w->cmdDelete->geometry();
+    const QRect controls = w->cmdControls->geometry();
+
+    w->ResizeTwips(frmMain::kWidth + 3000, frmMain::kHeightCompact + 1500);
+    const int dw = TwipsToPixels(frmMain::kWidth + 3000 - 90) - TwipsToPixels(frmMain::kWidth - 90);
+    const int dh = w->height() - TwipsToPixels(frmMain::kHeightCompact - 480);
+    ASSERT_GT(dw, 0);
+    ASSERT_GT(dh, 0);
+    EXPECT_EQ(w->lstHD->geometry().size(), list.size() + QSize(dw, dh));
+    EXPECT_EQ(w->lstJob->geometry().size(), jobs.size() + QSize(dw, dh));
+    EXPECT_EQ(w->lstHD->columnWidth(0), title + dw) << "the title column takes the width";
+    EXPECT_EQ(w->lstHD->columnWidth(1), startup);
+    EXPECT_EQ(w->cmdDelete->geometry(), deleteButton.translated(0, dh)) << "buttons stay under the list";
+    EXPECT_EQ(w->cmdControls->geometry(), controls.translated(dw, dh));
+
+    // Back to the smallest form: every control at its own place again.
+    w->ResizeTwips(frmMain::kWidth, frmMain::kHeightCompact);
+    EXPECT_EQ(w->lstHD->geometry(), list);
+    EXPECT_EQ(w->lstHD->columnWidth(0), title);
+    EXPECT_EQ(w->cmdDelete->geometry(), deleteButton);
+}
+
+TEST_F(WindowSizeTest, TheWindowNeverShrinksBelowTheFormsSizeInEitherPaneState) {
+    WriteConfig({QStringLiteral("IP=127.0.0.1")});
+    frmMain* w = StartMain();
+    w->ResizeTwips(1000, 1000);
+    EXPECT_EQ(w->WidthTwips(), frmMain::kWidth);
+    EXPECT_EQ(w->HeightTwips(), frmMain::kHeightCompact);
+    EXPECT_EQ(w->minimumWidth(), TwipsToPixels(frmMain::kWidth - 90));
+    Click(w, "chkOutput");
+    w->ResizeTwips(1000, 1000);
+    EXPECT_EQ(w->HeightTwips(), frmMain::kHeightWithOutput) << "the pane's height is the minimum";
+}
+
+TEST_F(WindowSizeTest, ThePaneAddsAndTakesItsOwnHeightFromAGrownWindow) {
+    WriteConfig({QStringLiteral("IP=127.0.0.1")});
+    frmMain* w = StartMain();
+    w->ResizeTwips(frmMain::kWidth + 1000, frmMain::kHeightCompact + 900);
+    const int grown = w->HeightTwips();
+    Click(w, "chkOutput");
+    EXPECT_NEAR(w->HeightTwips(), grown + frmMain::kHeightWithOutput - frmMain::kHeightCompact, 15);
+    EXPECT_TRUE(w->fmOutput->isVisible());
+    const QRect pane = w->txtOutput->geometry();
+    EXPECT_GT(pane.width(), TwipsToPixels(9495)) << "the pane is as wide as the window";
+    Click(w, "chkOutput");
+    EXPECT_NEAR(w->HeightTwips(), grown, 15);
+}
+
+TEST_F(WindowSizeTest, TheSizeIsKeptInTwipsAtExitAndRestoredAtTheNextStart) {
+    WriteConfig({QStringLiteral("IP=127.0.0.1")});
+    frmMain* w = StartMain();
+    w->ResizeTwips(12000, 6000);
+    const int width = w->WidthTwips();
+    const int height = w->HeightTwips();
+    Click(w, "cmdExit");
+    EXPECT_EQ(ReadSetting(QStringLiteral("width")), QString::number(width));
+    EXPECT_EQ(ReadSetting(QStringLiteral("height")), QString::number(height));
+    window.reset();
+
+    frmMain* again = StartMain();
+    EXPECT_NEAR(again->WidthTwips(), width, 15);
+    EXPECT_NEAR(again->HeightTwips(), height, 15);
+}
+
+TEST_F(WindowSizeTest, AStoredSizeBelowTheSmallestOrNotANumberGivesTheFormsSize) {
+    WriteConfig({QStringLiteral("IP=127.0.0.1"), QStringLiteral("width=200"),
+                 QStringLiteral("height=wide")});
+    frmMain* w = StartMain();
+    EXPECT_EQ(w->WidthTwips(), frmMain::kWidth);
+    EXPECT_EQ(w->HeightTwips(), frmMain::kHeightCompact);
+    window.reset();
+    WriteConfig({QStringLiteral("IP=127.0.0.1"), QStringLiteral("width=200"),
+                 QStringLiteral("height=100")});
+    w = StartMain();
+    EXPECT_EQ(w->WidthTwips(), frmMain::kWidth);
+    EXPECT_EQ(w->HeightTwips(), frmMain::kHeightCompact);
+}
+
+} // namespace
