@@ -217,7 +217,7 @@ void BrowsePanel::mnuHDD_Click(int index) {
 
 void BrowsePanel::ShowToolCapabilities(const ToolCapabilities& capabilities) {
     if (capabilities.deleteAvailable()) {
-        f.cmdDelete->setToolTip(QString());
+        f.cmdDelete->setToolTip(frmMain::kDeleteToolTip);
         return;
     }
     f.cmdDelete->setEnabled(false);

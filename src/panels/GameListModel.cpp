@@ -1,7 +1,5 @@
 #include "panels/GameListModel.h"
 
-#include "interpret/TextRules.h"
-
 #include <algorithm>
 #include <utility>
 

@@ -1,10 +1,13 @@
 #include "panels/InstallChecks.h"
 
+#include "tool/ByteText.h"
+
 #include <QStringList>
 
 QString GameNameLengthProblem(const QString& name) {
-    // The tool stores and compares bytes, so "é" counts twice.
-    const qsizetype bytes = name.toUtf8().size();
+    // The tool stores and compares bytes, so "é" counts twice, and a byte kept from a listed
+    // title once.
+    const qsizetype bytes = bytetext::Encode(name).size();
     if (bytes <= kMaxGameNameBytes) {
         return {};
     }

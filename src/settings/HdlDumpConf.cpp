@@ -1,6 +1,7 @@
 #include "settings/HdlDumpConf.h"
 
 #include "interpret/TextRules.h"
+#include "tool/ByteText.h"
 
 #include <QDir>
 #include <QFile>
@@ -165,7 +166,7 @@ QByteArray confLine(QByteArrayView key, QByteArrayView value) {
 QByteArrayView yesNo(bool checked) { return checked ? "yes" : "no"; }
 
 QString halvedBackslashes(const QByteArray& value) {
-    QString path = QString::fromUtf8(value);
+    QString path = bytetext::Decode(value);
     path.replace(QStringLiteral("\\\\"), QStringLiteral("\\"));
     return path;
 }
@@ -224,7 +225,7 @@ void ApplyHdlDumpConfText(QByteArrayView bytes, HdlDumpConfValues& values,
                 values.toxicOs = true;
             }
         } else if (key == "target_kbps") {
-            values.targetKbps = QString::fromUtf8(value);
+            values.targetKbps = bytetext::Decode(value);
             if (raw) {
                 raw->targetKbps = value;
             }
@@ -241,13 +242,15 @@ QByteArray BuildHdlDumpConfText(const HdlDumpConfValues& values, QByteArrayView 
 
     QByteArray text;
     text += confLine("auto_throttle", values.autoThrottle ? "1" : "0");
+    // Bytes that are not UTF-8 (a path in an 8-bit code page) come back as they were read.
     text += confLine("disc_database_file", keep.discDatabase ? *keep.discDatabase
-                                                             : discDatabase.toUtf8());
+                                                             : bytetext::Encode(discDatabase));
     text += confLine("enable_aspi", yesNo(values.enableAspi));
     text += confLine("last_ip", "192.168.0.10");
     text += confLine("limit_to_28bit", yesNo(values.limit28bit));
     text += "\"partition_naming\" = \"toxicos\"\n";
-    text += confLine("target_kbps", keep.targetKbps ? *keep.targetKbps : values.targetKbps.toUtf8());
+    text += confLine("target_kbps",
+                     keep.targetKbps ? *keep.targetKbps : bytetext::Encode(values.targetKbps));
     text += confLine("use_compression", yesNo(values.useCompression));
 
     // hdl_dump reads more settings than the tab shows; dropping them on every save would

@@ -23,8 +23,9 @@ struct HdlDumpConfValues {
 };
 
 // The two text values exactly as the file held them (between the quotes, escapes as written),
-// for writing back unchanged what the user did not edit: bytes that are not UTF-8, or a value
-// longer than a text box holds.
+// for writing back unchanged what the user did not edit, such as a value longer than a text box
+// holds. (Bytes that are not UTF-8 survive the values themselves: they are decoded so that they
+// encode back to the same bytes.)
 struct HdlDumpConfRawTexts {
     std::optional<QByteArray> discDatabase;
     std::optional<QByteArray> targetKbps;

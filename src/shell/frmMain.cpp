@@ -122,6 +122,26 @@ frmMain::frmMain() : QWidget(nullptr) {
     Runner = new JobRunner(*this);
     connectViews();
     buildShortcuts();
+    setToolTips();
+}
+
+void frmMain::setToolTips() {
+    cmdAttach->setToolTip(QStringLiteral("Reads the list of games and the free space again (F5)"));
+    cmdShutdownPS2->setToolTip(QStringLiteral("Turns the PS2 console off"));
+    cmdMakeISO->setToolTip(
+        QStringLiteral("Queues an ISO image of the chosen disc or image, saved on this PC"));
+    cmdCompat->setToolTip(
+        QStringLiteral("The compatibility modes the game is installed with; most games need none"));
+    cmdAddGame->setToolTip(QStringLiteral("Queues the install; Start Job List runs the queue"));
+    cmdBackupHDD->setToolTip(
+        QStringLiteral("Copies the selected games onto another PS2 disk attached to this PC"));
+    cmdBackupPS2->setToolTip(
+        QStringLiteral("Copies the selected games onto another PS2 console on the network"));
+    cmdBackupPC->setToolTip(
+        QStringLiteral("Saves the selected games as ISO images on this PC"));
+    cmdDelete->setToolTip(kDeleteToolTip);
+    cmdControls->setToolTip(QStringLiteral("Back to the view shown before the job queue"));
+    cmdStart->setToolTip(QStringLiteral("Runs every job of the list in order (Ctrl+Enter)"));
 }
 
 void frmMain::buildShortcuts() {

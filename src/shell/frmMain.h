@@ -1,4 +1,5 @@
 #pragma once
+#include <QString>
 #include <QWidget>
 #include <array>
 #include <vector>
@@ -45,6 +46,10 @@ public:
     // Builds every frame and control in its start-up state (the window's load step).
     frmMain();
     ~frmMain() override;
+
+    // Delete's tooltip while the tool can delete (another one tells why it cannot).
+    static inline const QString kDeleteToolTip =
+        QStringLiteral("Deletes the selected games from the PS2 disk for good (it asks first)");
 
     // Window heights of the two activity-pane states, in twips.
     static constexpr int kHeightCompact = 3750;
@@ -223,6 +228,8 @@ private:
     void connectViews();
     // F5, Delete on the game list, Ctrl+O, Ctrl+Shift+O and Ctrl+Enter.
     void buildShortcuts();
+    // What the buttons do where their captions leave it open.
+    void setToolTips();
 
     void optInstall_Click();
     void optBrowse_Click();

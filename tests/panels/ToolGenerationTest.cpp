@@ -100,7 +100,8 @@ TEST_P(ToolGenerationRowsTest, ControlsFollowWhatTheToolCanDo) {
     ASSERT_EQ(Titles(w).size(), 2);
     EXPECT_EQ(w->cmdDelete->isEnabled(), row.deleteEnabled);
     EXPECT_EQ(w->cmdDelete->toolTip(),
-              row.deleteEnabled ? QString() : QStringLiteral("This hdl_dump has no delete command."));
+              row.deleteEnabled ? frmMain::kDeleteToolTip
+                                : QStringLiteral("This hdl_dump has no delete command."));
     EXPECT_EQ(w->cmbInstallDMA->isEnabled(), row.dmaChoice);
 
     Click(w, "cmdSettings");

@@ -263,16 +263,21 @@ TEST(HdlDumpConfRead, ATextValueComesWithItsBytesAsTheFileHeldThem) {
     ApplyHdlDumpConfText("\"disc_database_file\" = \"/db/caf\xe9\\\\x.list\"\n"
                          "target_kbps=\"9\xff\"\n",
                          values, &raw);
-    EXPECT_EQ(values.discDatabase, QStringLiteral("/db/caf\ufffd\\x.list"));
+    EXPECT_EQ(values.discDatabase, QStringLiteral("/db/caf") + QChar(0xDCE9) +
+                                       QStringLiteral("\\x.list"));
     ASSERT_TRUE(raw.discDatabase);
     EXPECT_EQ(*raw.discDatabase, QByteArray("/db/caf\xe9\\\\x.list"));
     ASSERT_TRUE(raw.targetKbps);
     EXPECT_EQ(*raw.targetKbps, QByteArray("9\xff"));
-    // Kept, they are written back as they were; without them the shown text is written.
-    const QByteArray kept = BuildHdlDumpConfText(values, {}, raw);
-    EXPECT_TRUE(kept.contains("\"disc_database_file\" = \"/db/caf\xe9\\\\x.list\"\n"));
-    EXPECT_TRUE(kept.contains("\"target_kbps\" = \"9\xff\"\n"));
-    EXPECT_FALSE(BuildHdlDumpConfText(values, {}).contains("\xe9"));
+    // Kept or not, the bytes come back as they were.
+    for (const QByteArray& written :
+         {BuildHdlDumpConfText(values, {}, raw), BuildHdlDumpConfText(values, {})}) {
+        EXPECT_TRUE(written.contains("\"disc_database_file\" = \"/db/caf\xe9\\\\x.list\"\n"));
+        EXPECT_TRUE(written.contains("\"target_kbps\" = \"9\xff\"\n"));
+    }
+    // A kept value is written as the file held it, whatever the box shows.
+    values.targetKbps = QStringLiteral("cut");
+    EXPECT_TRUE(BuildHdlDumpConfText(values, {}, raw).contains("\"target_kbps\" = \"9\xff\"\n"));
 }
 
 TEST(HdlDumpConfWrite, AFileOfOnlyTheEightKeysComesOutAsTheEightLines) {

@@ -103,3 +103,21 @@ TEST_F(WindowSizeTest, AStoredSizeBelowTheSmallestOrNotANumberGivesTheFormsSize)
 }
 
 } // namespace
+
+namespace {
+
+class ToolTipTest : public AppFixture {};
+
+// The buttons whose captions do not say where or how they act explain it on hover.
+TEST_F(ToolTipTest, ButtonsWhoseActionIsNotObviousExplainIt) {
+    WriteConfig({QStringLiteral("IP=127.0.0.1")});
+    frmMain* w = StartMain();
+    for (const char* name : {"cmdAttach", "cmdShutdownPS2", "cmdMakeISO", "cmdCompat", "cmdAddGame",
+                             "cmdBackupHDD", "cmdBackupPS2", "cmdBackupPC", "cmdDelete",
+                             "cmdControls", "cmdStart"}) {
+        EXPECT_FALSE(Find<QPushButton>(w, name)->toolTip().isEmpty()) << name;
+    }
+    EXPECT_NE(w->cmdBackupHDD->toolTip(), w->cmdBackupPS2->toolTip());
+}
+
+} // namespace
