@@ -679,6 +679,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("PS2 Deck"));
     SetAppDirForTests(environment.folder);
+    quiet::ListNoDisks(environment.folder);
     SetDialogs(&environment.dialogs);
     SetEchoFacilityForTests(&environment.echo);
     SetHostPowerForTests(&environment.power);

@@ -117,6 +117,7 @@ int main(int argc, char** argv) {
     SetEchoFacilityForTests(&echo);
     SetHostPowerForTests(&power);
     SetAppDirForTests(QString::fromLocal8Bit(argv[2]));
+    quiet::ListNoDisks(QString::fromLocal8Bit(argv[2]));
 
     // Up to here both kinds of start do the same; the window is all that differs.
     QApplication app(argc, argv);

@@ -5,6 +5,10 @@ PS2DECK_PACKAGES=(g++ ccache cmake make qt6-base-dev libgl-dev libgtest-dev libg
                   fonts-dejavu-core)
 # The stand-in tool's tests on real block devices: loop devices, an NBD export served and attached.
 PS2DECK_PACKAGES+=(util-linux nbdkit libnbd-bin fuse3)
+# What PS2 Deck itself starts to reach disk images and consoles over NBD (not needed to build;
+# a missing one is named when the user picks the feature): udisksctl (optional; without it root
+# attaches images with losetup), losetup, nbd-client, nbdinfo and nbdfuse, fusermount3.
+PS2DECK_RUNTIME_PACKAGES=(udisks2 util-linux nbd-client libnbd-bin fuse3)
 # The desktop notification tests run a private session bus.
 PS2DECK_PACKAGES+=(dbus-daemon)
 

@@ -3,6 +3,7 @@
 // powered off. Every message is kept, so the caller can tell when it met one.
 #pragma once
 
+#include "devices/BlockDevices.h"
 #include "jobs/HostPower.h"
 #include "net/EchoFacility.h"
 #include "shell/Dialogs.h"
@@ -53,5 +54,14 @@ public:
     void StandbyHost() override { ++requests; }
     int requests = 0;
 };
+
+// Discovery looks into an empty folder below this one: the PC's own disks are never opened.
+inline void ListNoDisks(const QString& folder) {
+    devices::DiscoveryRoots roots;
+    roots.sysRoot = folder + QStringLiteral("/no-disks/sys");
+    roots.devRoot = folder + QStringLiteral("/no-disks/dev");
+    roots.allow = QStringList();
+    devices::SetDiscoveryRoots(roots);
+}
 
 } // namespace quiet

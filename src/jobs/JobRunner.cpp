@@ -12,6 +12,7 @@
 #include "jobs/JobReport.h"
 #include "jobs/frmReport.h"
 #include "panels/GameListModel.h"
+#include "settings/GameTitles.h"
 #include "tool/QuoteIfSpaced.h"
 #include "jobs/frmStatus.h"
 #include "panels/ConnectionPanel.h"
@@ -337,6 +338,12 @@ QString JobRunner::sizeText(qint64 kilobytes) {
            QStringLiteral(" GB");
 }
 
+// One form of a startup for comparing: "SLUS_203.12" and "slus-20312" name the same game.
+QString JobRunner::startupKey(const QString& startup) {
+    const QString id = titles::NormalizeGameId(startup);
+    return id.isEmpty() ? startup.trimmed().toUpper() : id;
+}
+
 bool JobRunner::checkBeforeRun() {
     skipped.clear();
     const QString disk = f.Games->ListedOn();
@@ -346,7 +353,7 @@ bool JobRunner::checkBeforeRun() {
     QSet<QString> startups;
     for (const interpret::TocGame& game : f.Games->Games()) {
         if (!game.startup.isEmpty()) {
-            startups.insert(game.startup.toUpper());
+            startups.insert(startupKey(game.startup));
         }
     }
     QStringList already;
@@ -356,7 +363,7 @@ bool JobRunner::checkBeforeRun() {
         if (row.task != QLatin1String("Install") || row.destination != disk) {
             continue;
         }
-        if (!row.startup.isEmpty() && startups.contains(row.startup.toUpper())) {
+        if (!row.startup.isEmpty() && startups.contains(startupKey(row.startup))) {
             skipped.insert(index);
             already << row.name;
             continue;

@@ -45,6 +45,7 @@ private:
     // The report window, and the desktop notification after a long run of runMs.
     void showReport(qint64 runMs);
     static QString sizeText(qint64 kilobytes);
+    static QString startupKey(const QString& startup);
 
     frmMain& f;
     std::vector<std::pair<QPointer<QWidget>, bool>> savedWidgets;

@@ -62,10 +62,6 @@ std::optional<QString> BrowsePanel::highlightedTitle() const {
     return currentTitle();
 }
 
-QString BrowsePanel::sourceFirstFive() const {
-    return f.optLAN->isChecked() ? f.txtIP->text() : f.cmbHD->currentText().left(5);
-}
-
 QString BrowsePanel::sourceDevice() const {
     return f.optLAN->isChecked() ? f.txtIP->text()
                                  : ConnectionPanel::DeviceName(f.cmbHD->currentText());
@@ -112,7 +108,7 @@ void BrowsePanel::cmdBackupPC_Click() {
         return;
     }
     f.Jobs->EnableJobButtons();
-    f.Jobs->AddJob(QStringLiteral("Copy to PC"), sourceFirstFive(), *chosen, title, QString(),
+    f.Jobs->AddJob(QStringLiteral("Copy to PC"), sourceDevice(), *chosen, title, QString(),
                    QString(), QString());
 }
 
@@ -144,7 +140,7 @@ void BrowsePanel::copySeveralToPc(const QStringList& titles) {
             continue;
         }
         taken.insert(path);
-        f.Jobs->AddJob(QStringLiteral("Copy to PC"), sourceFirstFive(), path, title, QString(),
+        f.Jobs->AddJob(QStringLiteral("Copy to PC"), sourceDevice(), path, title, QString(),
                        QString(), QString());
         ++queued;
     }
@@ -207,7 +203,8 @@ void BrowsePanel::mnuHDD_Click(int index) {
     if (games.isEmpty() || index < 0 || index >= frmMain::kHddMenuCount) {
         return;
     }
-    const QString destination = f.mnuHDD[static_cast<std::size_t>(index)]->text().left(5);
+    const QString destination =
+        ConnectionPanel::DeviceName(f.mnuHDD[static_cast<std::size_t>(index)]->text());
     f.Jobs->EnableJobButtons();
     for (const QString& title : games) {
         f.Jobs->AddJob(QStringLiteral("Copy to HDD"), sourceDevice(), destination, title,
@@ -250,7 +247,7 @@ void BrowsePanel::cmdDelete_Click() {
         return;
     }
     for (const QString& title : games) {
-        f.Tool->HDL_Command(QStringLiteral("delete ") + QuoteIfSpaced(sourceFirstFive()) +
+        f.Tool->HDL_Command(QStringLiteral("delete ") + QuoteIfSpaced(sourceDevice()) +
                             QLatin1Char(' ') + QuoteIfSpaced(title));
     }
     WaitWithEvents(0.5);

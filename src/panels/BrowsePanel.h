@@ -41,7 +41,6 @@ private:
     QStringList gamesToCopy() const;
     // "Copy to PC" of several games: one folder, files named after the titles.
     void copySeveralToPc(const QStringList& titles);
-    QString sourceFirstFive() const;
     QString sourceDevice() const;
 
     frmMain& f;

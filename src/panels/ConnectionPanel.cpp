@@ -1,5 +1,8 @@
 #include "panels/ConnectionPanel.h"
 
+#include "devices/DeviceWatch.h"
+#include "devices/DriveEntry.h"
+#include "interpret/DriveListing.h"
 #include "interpret/apply/Interpreter.h"
 #include "tool/QuoteIfSpaced.h"
 #include "net/PingConsole.h"
@@ -31,14 +34,13 @@ void setAttachWidth(frmMain& f, int twips) {
     f.cmdAttach->resize(TwipsToPixels(twips), f.cmdAttach->height());
 }
 
-// Waits for the drive query branch to take the listing; when nothing arrived the branch never
-// ran, so the wait ends with the tool's result instead of hanging.
-void awaitQuery(frmMain& f, bool ModMain::*flag, const QString& command) {
-    modMain().*flag = true;
-    if (f.Tool->HDL_Command(command) < 0) {
-        modMain().*flag = false;
+int indexOfDevice(const QComboBox* list, const QString& path) {
+    for (int i = 0; i < list->count(); ++i) {
+        if (devices::DevicePathOfEntry(list->itemText(i)) == path) {
+            return i;
+        }
     }
-    WaitUntil([flag] { return !(modMain().*flag); }, 0x7fffffff);
+    return -1;
 }
 } // namespace
 
@@ -66,8 +68,49 @@ ConnectionPanel::ConnectionPanel(frmMain& main) : QObject(&main), f(main) {
         ButtonCommand::FromUser([this] { optLocal_Click(); });
     });
     connect(f.cmbHD, &QComboBox::currentIndexChanged, this, &ConnectionPanel::cmbHD_Click);
+    // Only the user's choice warns; the listing selecting its first entry does not.
+    connect(f.cmbHD, &QComboBox::activated, this, [this] { WarnIfNoAccess(); });
     connect(f.txtIP, &QLineEdit::textChanged, this, &ConnectionPanel::txtIP_Change);
     f.txtIP->installEventFilter(this);
+
+    watch = new devices::DeviceWatch(this);
+    connect(watch, &devices::DeviceWatch::Changed, this, &ConnectionPanel::DevicesChanged);
+    watch->Start(devices::CurrentDiscoveryRoots());
+    f.installEventFilter(this);
+}
+
+interpret::QueryResult ConnectionPanel::DiscoverDrives() {
+    return interpret::QueryFromDevices(
+        devices::ListBlockDevices(devices::CurrentDiscoveryRoots()));
+}
+
+QString ConnectionPanel::NoAccessText(const QString& device) {
+    return QStringLiteral("You may not open ") + device +
+           QStringLiteral(". Add your user to the group that owns it (ls -l ") + device +
+           QStringLiteral(" shows it; often disk) and log in again, or start PS2 Deck with the "
+                          "rights to open disks.");
+}
+
+bool ConnectionPanel::WarnIfNoAccess() {
+    if (!f.optLocal->isChecked() || !devices::IsNoAccessEntry(f.cmbHD->currentText())) {
+        return false;
+    }
+    ShowMessage(&f, MsgIcon::Warning,
+                NoAccessText(devices::DevicePathOfEntry(f.cmbHD->currentText())));
+    return true;
+}
+
+void ConnectionPanel::DevicesChanged() {
+    // A job run keeps the controls it froze; its closing refresh lists the disks again.
+    if (modMain().JobsRunning || !f.optLocal->isChecked()) {
+        return;
+    }
+    const QString before = f.cmbHD->currentText();
+    queryLocalDisks(true);
+    if (f.cmbHD->currentText() != before) {
+        // The games shown belonged to a disk that is gone or changed.
+        ResetGameState();
+    }
 }
 
 bool ConnectionPanel::CheckToolPresent(frmMain& f) {
@@ -90,11 +133,13 @@ QString ConnectionPanel::ConsoleNotFoundText(const QString& address) {
 }
 
 QString ConnectionPanel::DeviceName(const QString& entry) {
-    const qsizetype colon = entry.indexOf(QLatin1Char(':'));
-    return colon < 0 ? entry : entry.left(colon + 1);
+    return devices::DevicePathOfEntry(entry);
 }
 
 bool ConnectionPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == &f && (event->type() == QEvent::Show || event->type() == QEvent::Hide)) {
+        watch->SetActive(event->type() == QEvent::Show);
+    }
     if (watched == f.txtIP && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
@@ -109,11 +154,29 @@ void ConnectionPanel::ResetGameState() {
     ResetListing(f);
 }
 
-void ConnectionPanel::queryLocalDisks() {
+void ConnectionPanel::queryLocalDisks(bool keepDevice) {
     const int previous = f.cmbHD->currentIndex();
+    const QString previousDevice =
+        previous >= 0 ? devices::DevicePathOfEntry(f.cmbHD->currentText()) : QString();
     f.cmbHD->clear();
-    awaitQuery(f, &ModMain::AwaitingHddQuery, QStringLiteral("query"));
-    if (f.cmbHD->count() > 0 && previous >= 0 && previous < f.cmbHD->count()) {
+    modMain().AwaitingHddQuery = true;
+    ApplyDriveQuery(f, DiscoverDrives());
+    modMain().AwaitingHddQuery = false;
+    if (previous < 0 || f.cmbHD->count() == 0) {
+        if (keepDevice) {
+            // A refresh with no disk chosen still has none chosen afterwards.
+            f.cmbHD->setCurrentIndex(-1);
+        }
+        return;
+    }
+    // The same disk, wherever it is listed now; positions move when a disk comes or goes.
+    const int same = indexOfDevice(f.cmbHD, previousDevice);
+    if (same >= 0) {
+        f.cmbHD->setCurrentIndex(same);
+    } else if (keepDevice) {
+        // Never read another disk than the one chosen: the user chooses again.
+        f.cmbHD->setCurrentIndex(-1);
+    } else if (previous < f.cmbHD->count()) {
         f.cmbHD->setCurrentIndex(previous);
     }
 }
@@ -122,6 +185,9 @@ void ConnectionPanel::cmdAttach_Click() {
     const bool lan = f.optLAN->isChecked();
     if (!CheckToolPresent(f)) {
         return;
+    }
+    if (!lan) {
+        queryLocalDisks(true);
     }
     if (!lan && f.cmbHD->currentText().isEmpty()) {
         ShowMessage(&f, MsgIcon::Warning, QStringLiteral("No hard-drive selected."));
@@ -132,10 +198,13 @@ void ConnectionPanel::cmdAttach_Click() {
                     QStringLiteral("Please enter the IP address of your PlayStation2."));
         return;
     }
+    if (!lan && WarnIfNoAccess()) {
+        return;
+    }
     f.cmdAddGame->setEnabled(false);
     if (lan) {
         // Renews the local disk list that "Copy to HDD" offers.
-        queryLocalDisks();
+        queryLocalDisks(false);
     }
     modMain().AwaitingToc = true;
     if (!lan) {
@@ -172,7 +241,7 @@ void ConnectionPanel::optLocal_Click() {
         f.optLAN->setChecked(true);
         return;
     }
-    queryLocalDisks();
+    queryLocalDisks(false);
     if (f.cmbHD->count() == 0) {
         f.optLAN->setChecked(true);
         ShowMessage(&f, MsgIcon::Warning,

@@ -2,6 +2,12 @@
 #include <QObject>
 
 class frmMain;
+namespace devices {
+class DeviceWatch;
+}
+namespace interpret {
+struct QueryResult;
+}
 
 // The "Playstation 2 Device" frame: LAN or local mode, the console address or the local disk,
 // "Refresh PS2" / "Refresh HDD", "Shutdown PS2" and the power-off at exit.
@@ -26,15 +32,25 @@ public:
     static bool CheckToolPresent(frmMain& f);
     // The console-not-found message for an address.
     static QString ConsoleNotFoundText(const QString& address);
-    // The device name of a local disk entry: up to and including its first ":".
+    // The device path a drive entry starts with ("/dev/sdb").
     static QString DeviceName(const QString& entry);
+    // The disks and drives of this PC as the three drive lists (the Linux form of "query").
+    static interpret::QueryResult DiscoverDrives();
+    // "You may not open /dev/sdb. ..." for a disk the user may not read.
+    static QString NoAccessText(const QString& device);
+    // In local mode with a disk chosen that could not be opened: the warning; true when shown.
+    bool WarnIfNoAccess();
+    // Lists the local disks again after a device came or went.
+    void DevicesChanged();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void queryLocalDisks();
+    // keepDevice: a disk that is gone leaves nothing chosen instead of its list position.
+    void queryLocalDisks(bool keepDevice);
     void sendPowerOff();
 
     frmMain& f;
+    devices::DeviceWatch* watch = nullptr;
 };

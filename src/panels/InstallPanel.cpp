@@ -1,5 +1,7 @@
 #include "panels/InstallPanel.h"
 
+#include "interpret/QueryParser.h"
+#include "interpret/apply/Interpreter.h"
 #include "jobs/InstallDma.h"
 #include "jobs/JobCommands.h"
 #include "interpret/DiscInfoParser.h"
@@ -77,7 +79,8 @@ void onOptionChosen(QObject* context, QRadioButton* option, const std::function<
 } // namespace
 
 QString InstallPanel::Destination(const frmMain& f) {
-    return f.optLocal->isChecked() ? f.cmbHD->currentText().left(5) : f.txtIP->text();
+    return f.optLocal->isChecked() ? ConnectionPanel::DeviceName(f.cmbHD->currentText())
+                                   : f.txtIP->text();
 }
 
 InstallPanel::InstallPanel(frmMain& main) : QObject(&main), f(main) {
@@ -203,11 +206,8 @@ void InstallPanel::optOptical_Click() {
     f.cmbOptical->clear();
     ModMain& m = modMain();
     m.AwaitingOpticalQuery = true;
-    if (f.Tool->HDL_Command(QStringLiteral("query")) < 0) {
-        // No output reached the drive query branch, so nothing else will clear the flag.
-        m.AwaitingOpticalQuery = false;
-    }
-    WaitUntil([&m] { return !m.AwaitingOpticalQuery; }, 0x7fffffff);
+    ApplyDriveQuery(f, ConnectionPanel::DiscoverDrives());
+    m.AwaitingOpticalQuery = false;
     // The listing chooses no drive, whatever Qt did with the first entry added.
     f.cmbOptical->setCurrentIndex(-1);
     listingDrives = false;
@@ -225,7 +225,8 @@ void InstallPanel::cmbOptical_Click() {
     if (!ConnectionPanel::CheckToolPresent(f)) {
         return;
     }
-    readDiscInfo(QStringLiteral("cdvd_info2 ") + f.cmbOptical->currentText().left(4));
+    readDiscInfo(QStringLiteral("cdvd_info2 ") +
+                 QuoteIfSpaced(ConnectionPanel::DeviceName(f.cmbOptical->currentText())));
 }
 
 void InstallPanel::cmdISO_Click() {
@@ -384,7 +385,9 @@ void InstallPanel::cmdAddGame_Click() {
                           : QStringLiteral("Please enter the IP address of your PlayStation2."));
         return;
     }
-    const QString source = fromImage ? f.txtISO->text() : f.cmbOptical->currentText().left(4);
+    const QString source = fromImage
+                               ? f.txtISO->text()
+                               : ConnectionPanel::DeviceName(f.cmbOptical->currentText());
     if (!CheckInstallFiles(f)) {
         return;
     }

@@ -37,7 +37,7 @@ void MakeIsoPanel::cmdMakeISO_Click() {
     if (!chosen || chosen->isEmpty()) {
         return;
     }
-    f.Jobs->AddJob(QStringLiteral("Make ISO"), f.cmbOptical->currentText().left(4), *chosen,
+    f.Jobs->AddJob(QStringLiteral("Make ISO"), ConnectionPanel::DeviceName(f.cmbOptical->currentText()), *chosen,
                    QString(), QString(), QString(), QString());
     f.Jobs->EnableJobButtons();
 }

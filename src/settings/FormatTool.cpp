@@ -1,5 +1,8 @@
 #include "settings/FormatTool.h"
 
+#include "interpret/QueryParser.h"
+#include "interpret/apply/Interpreter.h"
+#include "tool/QuoteIfSpaced.h"
 #include "panels/ConnectionPanel.h"
 #include "settings/frmSettings.h"
 #include "shell/Dialogs.h"
@@ -12,10 +15,6 @@
 #include <QPushButton>
 
 namespace {
-// The listing is read when "query" has ended, which HDL_Command waits for; this only bounds a
-// wait that would otherwise never end if no branch took the listing.
-constexpr int kListingWaitMs = 30000;
-
 // Lists the disks into the settings window's list. The window can be unloaded by a handler
 // that runs during the waits, so it is reached only through the guard afterwards.
 void refresh(frmMain& f, const QPointer<frmSettings>& settings) {
@@ -25,12 +24,7 @@ void refresh(frmMain& f, const QPointer<frmSettings>& settings) {
     settings->cmbHD->clear();
     ModMain& m = modMain();
     m.AwaitingFormatQuery = true;
-    // Without output no branch ever sees the listing, so the flag would stay set for good.
-    if (f.Tool->HDL_Command(QStringLiteral("query")) < 0) {
-        m.AwaitingFormatQuery = false;
-    }
-    WaitUntil([] { return !modMain().AwaitingFormatQuery; }, kListingWaitMs);
-    // A flag left set would make the next command's output read as a disk listing.
+    ApplyFormatQuery(f, ConnectionPanel::DiscoverDrives());
     m.AwaitingFormatQuery = false;
     if (settings) {
         settings->cmdFormat->setEnabled(settings->cmbHD->count() > 0 &&
@@ -72,8 +66,8 @@ void FormatTool::cmdFormat_Click() {
                           ConfirmationTitle()) != MsgAnswer::Yes) {
         return;
     }
-    // The tool takes the device as the entry's first five characters (hdd1:), not up to ":".
-    main.Tool->HDL_Execute(QStringLiteral("initialize ") + entry.left(5));
+    main.Tool->HDL_Execute(QStringLiteral("initialize ") +
+                           QuoteIfSpaced(ConnectionPanel::DeviceName(entry)));
     if (!settings) {
         return;
     }

@@ -3,6 +3,8 @@
 #include "ScriptedDialogs.h"
 #include "Watchdog.h"
 #include "WorldFakes.h"
+#include "devices/BlockDevices.h"
+#include "support/FakeBlockDevices.h"
 
 #include "jobs/HostPower.h"
 #include "jobs/frmStatus.h"
@@ -197,6 +199,8 @@ struct ScenarioRunner::State {
     QString path;
     QString dir;
     QString home;
+    // This scenario's disks and drives: discovery sees these and no other.
+    std::unique_ptr<test_support::FakeBlockDevices> devices;
     std::unique_ptr<QTemporaryDir> temporary;
     std::unique_ptr<frmMain> main;
     std::unique_ptr<ScriptedDialogs> dialogs;
@@ -223,6 +227,9 @@ struct ScenarioRunner::State {
     QString expand(QString text) const {
         text.replace(QLatin1String("{dir}"), dir);
         text.replace(QLatin1String("{home}"), home);
+        if (devices) {
+            text.replace(QLatin1String("{dev}"), devices->DevRoot());
+        }
         return text;
     }
     QString word(const Token& token) const { return expand(token.text); }
@@ -638,7 +645,9 @@ void ScenarioRunner::State::setupStep(const Step& step) {
             if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
                 failStep(QStringLiteral("cannot write the state file"));
             }
-            file.write(expand(*step.block).toUtf8());
+            file.write(expand(QString::fromUtf8(
+                                  test_support::PlaceSimDevices(step.block->toUtf8(), *devices)))
+                           .toUtf8());
         } else {
             if (step.raw.isEmpty()) {
                 failStep(QStringLiteral("sim takes a state line or a <<END block"));
@@ -646,7 +655,9 @@ void ScenarioRunner::State::setupStep(const Step& step) {
             if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
                 failStep(QStringLiteral("cannot write the state file"));
             }
-            file.write((expand(step.raw) + QLatin1Char('\n')).toUtf8());
+            file.write(expand(QString::fromUtf8(test_support::PlaceSimDevices(
+                                  (step.raw + QLatin1Char('\n')).toUtf8(), *devices, false)))
+                           .toUtf8());
         }
     } else if (k == QLatin1String("env")) {
         const QString name = arg(step, 0, "the variable name").text;
@@ -690,7 +701,8 @@ void ScenarioRunner::State::actionStep(const Step& step) {
         QTest::keyClick(widget, Qt::Key_Return);
     } else if (k == QLatin1String("select")) {
         QObject* object = control(ref);
-        const Token& which = arg(step, 1, "the entry (its text or #N)");
+        Token which = arg(step, 1, "the entry (its text or #N)");
+        which.text = word(which);
         const int index = entryIndex(rowsOf(object, ref), which, ref);
         if (auto* combo = qobject_cast<QComboBox*>(object)) {
             requireUsable(combo, ref);
@@ -1405,6 +1417,8 @@ ScenarioOutcome ScenarioRunner::Run(const QString& path, Watchdog& watchdog, boo
     qputenv("HDL_DUMP_SIM_WINDOWS", "yes");
     SetAppDirForTests(s.dir);
     QFile::link(simPath, s.dir + QStringLiteral("/hdl_dump"));
+    s.devices = std::make_unique<test_support::FakeBlockDevices>(s.dir + QStringLiteral("/devices"));
+    devices::SetDiscoveryRoots(s.devices->Roots());
 
     s.dialogs = std::make_unique<ScriptedDialogs>([&s](const QString& message) {
         s.record(s.currentLine, shorten(s.currentSource, 160) + QStringLiteral(": ") + message);
@@ -1469,6 +1483,7 @@ ScenarioOutcome ScenarioRunner::Run(const QString& path, Watchdog& watchdog, boo
     SetEchoFacilityForTests(nullptr);
     SetHostPowerForTests(nullptr);
     SetAppDirForTests(QString());
+    devices::ResetDiscoveryRoots();
     resetModMain();
     return outcome;
 }

@@ -18,8 +18,8 @@ using Runs = QList<QStringList>;
 // A console with one game on it, two drives (40 MB and 1 MB discs).
 const QByteArray kWorld = "set time_scale=0.001\n"
                           "console 127.0.0.1 size_mb=38630\n"
-                          "optical cd0: disc=yes startup=SLUS_200.02 name=DISC size_kb=40960\n"
-                          "optical cd1: disc=yes startup=SLUS_200.03 name=SMALL size_kb=1024\n"
+                          "optical {dev}/sr0 disc=yes startup=SLUS_200.02 name=DISC size_kb=40960\n"
+                          "optical {dev}/sr1 disc=yes startup=SLUS_200.03 name=SMALL size_kb=1024\n"
                           "game 127.0.0.1 \"Old Game\" startup=SLUS_100.01 size_kb=20480\n";
 
 class BatchRunTest : public JobsFixture {
@@ -33,8 +33,9 @@ protected:
         return w;
     }
     void AddInstallOf(frmMain* w, const QString& name, const QString& startup,
-                      const QString& drive = QStringLiteral("cd0:"), qint64 sizeKb = 40960) {
-        Add(w, QStringLiteral("Install"), drive, kConsole, name, startup,
+                      const QString& drive = QString(), qint64 sizeKb = 40960) {
+        Add(w, QStringLiteral("Install"), drive.isEmpty() ? DevPath("sr0") : drive, kConsole, name,
+            startup,
             QStringLiteral("DVD-ROM"));
         w->Jobs->SetSizeKb(w->Jobs->Count(), sizeKb);
     }
@@ -75,7 +76,7 @@ TEST_F(BatchRunTest, GamesAlreadyOnTheDiskAreListedOnceAndSkipped) {
     frmMain* w = StartListed();
     AddInstallOf(w, QStringLiteral("Old Game"), QStringLiteral("SLUS_100.01"));
     AddInstallOf(w, QStringLiteral("New Game"), QStringLiteral("SLUS_200.02"));
-    AddInstallOf(w, QStringLiteral("Old Game Again"), QStringLiteral("slus_100.01"));
+    AddInstallOf(w, QStringLiteral("Old Game Again"), QStringLiteral("slus-10001"));
     AddInstallOf(w, QStringLiteral("Third Copy"), QStringLiteral("SLUS_100.01"));
     dialogs->QueueAnswer(MsgAnswer::Ok);
     RunJobs(w);
@@ -89,7 +90,7 @@ TEST_F(BatchRunTest, GamesAlreadyOnTheDiskAreListedOnceAndSkipped) {
                                        "Skipped (already installed)"}));
     EXPECT_EQ(RunsOf(QStringLiteral("inject_dvd")),
               (Runs{{QStringLiteral("inject_dvd"), kConsole, QStringLiteral("New Game"),
-                     QStringLiteral("cd0:"), QStringLiteral("SLUS_200.02")}}));
+                     DevPath("sr0"), QStringLiteral("SLUS_200.02")}}));
 }
 
 TEST_F(BatchRunTest, CancelAtTheAlreadyInstalledMessageStartsNothing) {
@@ -112,9 +113,9 @@ TEST_F(BatchRunTest, QueueLargerThanTheFreeSpaceAsksWithItsFigures) {
     frmMain* w = StartListed();
     // 41.2 GB queued; the listing left 38610 MB (37.7 GB) free.
     AddInstallOf(w, QStringLiteral("Big One"), QStringLiteral("SLUS_200.02"),
-                 QStringLiteral("cd0:"), 20000000);
+                 DevPath("sr0"), 20000000);
     AddInstallOf(w, QStringLiteral("Big Two"), QStringLiteral("SLUS_200.03"),
-                 QStringLiteral("cd1:"), 23200691);
+                 DevPath("sr1"), 23200691);
     dialogs->QueueAnswer(MsgAnswer::No);
     Click(w, "cmdStart");
     EXPECT_EQ(dialogs->Texts(),
@@ -133,7 +134,7 @@ TEST_F(BatchRunTest, QueueLargerThanTheFreeSpaceAsksWithItsFigures) {
 TEST_F(BatchRunTest, QueueThatFitsOrAnUnlistedDiskStartsWithoutAsking) {
     frmMain* w = Start();
     // Nothing listed yet: no figures to check against.
-    AddInstallOf(w, QStringLiteral("Huge"), QStringLiteral("SLUS_200.02"), QStringLiteral("cd0:"),
+    AddInstallOf(w, QStringLiteral("Huge"), QStringLiteral("SLUS_200.02"), DevPath("sr0"),
                  900000000);
     RunJobs(w);
     EXPECT_TRUE(dialogs->messages.empty());
@@ -144,12 +145,12 @@ TEST_F(BatchRunTest, ThreeDiskFullOutcomesInARowEndTheRunButNotItsEndSteps) {
     // 30 MB free: the 40 MB disc never fits, the 1 MB one does.
     const QByteArray small = "set time_scale=0.001\n"
                              "console 127.0.0.1 size_mb=30\n"
-                             "optical cd0: disc=yes startup=SLUS_200.02 name=DISC size_kb=40960\n"
-                             "optical cd1: disc=yes startup=SLUS_200.03 name=SMALL size_kb=1024\n";
+                             "optical {dev}/sr0 disc=yes startup=SLUS_200.02 name=DISC size_kb=40960\n"
+                             "optical {dev}/sr1 disc=yes startup=SLUS_200.03 name=SMALL size_kb=1024\n";
     frmMain* w = Start({QStringLiteral("TurnOffPC=1")}, small);
-    for (const char* drive : {"cd0:", "cd0:", "cd1:", "cd0:", "cd0:", "cd0:", "cd1:", "cd1:"}) {
+    for (const char* drive : {"sr0", "sr0", "sr1", "sr0", "sr0", "sr0", "sr1", "sr1"}) {
         AddInstallOf(w, QStringLiteral("Game %1").arg(w->Jobs->Count() + 1), QString(),
-                     QLatin1String(drive));
+                     DevPath(drive));
     }
     ClearRuns();
     RunJobs(w);
@@ -174,7 +175,7 @@ TEST_F(BatchRunTest, ReportCountsTheOutcomesNamesWhatDidNotCompleteAndShowsBefor
     Add(w, QStringLiteral("Copy to PC"), kConsole, Path(QStringLiteral("no/such/folder/x.iso")),
         QStringLiteral("Old Game"));
     AddInstallOf(w, QStringLiteral("Small"), QStringLiteral("SLUS_200.03"),
-                 QStringLiteral("cd1:"), 1024);
+                 DevPath("sr1"), 1024);
     dialogs->QueueAnswer(MsgAnswer::Ok);
     RunJobs(w);
 
@@ -236,7 +237,7 @@ TEST_F(BatchRunTest, PendingAndFailedJobsSurviveARestartCompletedOnesDoNot) {
     ASSERT_EQ(before.value(0), QStringLiteral("Complete"));
     ASSERT_NE(before.value(1), QStringLiteral("Complete"));
     AddInstallOf(w, QStringLiteral("Tab\tand \"quotes\" \\ here"), QStringLiteral("SLUS_200.02"),
-                 QStringLiteral("cd0:"), 40960);
+                 DevPath("sr0"), 40960);
 
     frmMain* again = Restart(w);
     ASSERT_EQ(test_support::RowCount(again->lstJob), 2);
@@ -244,7 +245,7 @@ TEST_F(BatchRunTest, PendingAndFailedJobsSurviveARestartCompletedOnesDoNot) {
               (QStringList{before[1], "Copy to PC", kConsole, Path(QStringLiteral("missing/x.iso")),
                            "Old Game", "", "", ""}));
     EXPECT_EQ(test_support::RowTexts(again->lstJob, 1),
-              (QStringList{"Pending", "Install", "cd0:", kConsole,
+              (QStringList{"Pending", "Install", DevPath("sr0"), kConsole,
                            "Tab\tand \"quotes\" \\ here", "SLUS_200.02", "DVD-ROM", ""}));
     EXPECT_EQ(again->Jobs->SizeKb(2), 40960);
     for (const char* name : {"cmdStart", "cmdRemove", "cmdClear"}) {

@@ -136,7 +136,7 @@ TEST_P(CloseDuringCommandTest, CommandIsInterruptedAndTheProgramQuits) {
 INSTANTIATE_TEST_SUITE_P(
     Commands, CloseDuringCommandTest,
     ::testing::Values(
-        PlainCommandCase{"Refresh", "fault hdl_toc mode=hang", "hdl_toc", "query hdl_toc"},
+        PlainCommandCase{"Refresh", "fault hdl_toc mode=hang", "hdl_toc", "hdl_toc"},
         PlainCommandCase{"DiscInfo", "fault cdvd_info2 mode=hang", "cdvd_info2", "cdvd_info2"},
         PlainCommandCase{"PowerOff", "fault poweroff mode=hang", "poweroff", "poweroff"}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -65,7 +65,7 @@ TEST_F(JobArgvTest, EachKindOfJobReachesTheToolAsItsCells) {
         SCOPED_TRACE(kCases[i].label);
         EXPECT_EQ(runs[i], expected[i]);
     }
-    EXPECT_EQ(runs.mid(expected.size()), (QList<QStringList>{{"query"}, {"hdl_toc", "127.0.0.1"}}))
+    EXPECT_EQ(runs.mid(expected.size()), (QList<QStringList>{{"hdl_toc", "127.0.0.1"}}))
         << "after the jobs only the refresh runs";
 }
 

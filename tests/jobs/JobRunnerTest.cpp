@@ -1,6 +1,7 @@
 // "Start Job List" through clicks, against the stand-in tool: the order of the run, its
 // outcomes, Stop, the power actions and the state of the windows around it.
 #include "JobsFixture.h"
+#include "panels/ConnectionPanel.h"
 #include "shell/GuiSettings.h"
 #include "support/ListViews.h"
 #include "tool/modMain.h"
@@ -19,12 +20,12 @@ using Runs = QList<QStringList>;
 // Job 1 of the stop tests takes seconds (a 4 GB disc in cd0:); cd1: finishes at once.
 const QByteArray kSlowWorld = "set speed=20 time_scale=0.05\n"
                               "console 127.0.0.1 size_mb=1000000\n"
-                              "disk hdd1: size_mb=100000 formatted=yes\n"
-                              "optical cd0: disc=yes startup=SLUS_200.02 name=BIG "
+                              "disk {dev}/sda size_mb=100000 formatted=yes\n"
+                              "optical {dev}/sr0 disc=yes startup=SLUS_200.02 name=BIG "
                               "size_kb=4194304\n"
-                              "optical cd1: disc=yes startup=SLUS_200.03 name=SMALL size_kb=2048\n";
+                              "optical {dev}/sr1 disc=yes startup=SLUS_200.03 name=SMALL size_kb=2048\n";
 
-QStringList Inject(const QString& name, const QString& source = QStringLiteral("cd0:")) {
+QStringList InjectFrom(const QString& name, const QString& source) {
     return {QStringLiteral("inject_dvd"), kConsole, name, source};
 }
 
@@ -36,6 +37,10 @@ struct JobStart {
 
 class JobRunnerTest : public JobsFixture {
 protected:
+    QStringList Inject(const QString& name) const { return InjectFrom(name, DevPath("sr0")); }
+    QStringList Inject(const QString& name, const QString& source) const {
+        return InjectFrom(name, source);
+    }
     // Records the labels and rows each time a new job line appears.
     void RecordJobStarts(frmMain* w) {
         WhileRunning(w, [this, w](frmStatus& s) {
@@ -88,7 +93,6 @@ TEST_F(JobRunnerTest, OneJobRunsToCompleteAndTheGameListIsRefreshed) {
     RunJobs(w);
     EXPECT_EQ(Results(w), QStringList{"Complete"});
     EXPECT_EQ(ToolRuns(), (Runs{Inject(QStringLiteral("New Game")),
-                                {QStringLiteral("query")},
                                 {QStringLiteral("hdl_toc"), kConsole}}));
     EXPECT_TRUE(minimizedDuringRun);
     ExpectRunEnded(w);
@@ -204,9 +208,9 @@ INSTANTIATE_TEST_SUITE_P(Ends, JobEndTest, ::testing::ValuesIn(kEndCases),
 TEST_F(JobRunnerTest, StopDuringTheFirstOfThreeAbortsAllAndStartsNoOtherJob) {
     frmMain* w = Start({"TurnOffPS2=1", "TurnOffPC=1"}, kSlowWorld);
     AddInstall(w, QStringLiteral("Big"));
-    Add(w, QStringLiteral("Install"), QStringLiteral("cd1:"), kConsole, QStringLiteral("Small"),
+    Add(w, QStringLiteral("Install"), DevPath("sr1"), kConsole, QStringLiteral("Small"),
         QString(), QStringLiteral("DVD-ROM"));
-    Add(w, QStringLiteral("Make ISO"), QStringLiteral("cd1:"), Path(QStringLiteral("s.iso")));
+    Add(w, QStringLiteral("Make ISO"), DevPath("sr1"), Path(QStringLiteral("s.iso")));
     StopDuringJob(w, 1, 3);
     ClearRuns();
     RunJobs(w, 30000);
@@ -214,7 +218,6 @@ TEST_F(JobRunnerTest, StopDuringTheFirstOfThreeAbortsAllAndStartsNoOtherJob) {
     EXPECT_EQ(stopCaption, QStringLiteral("Interrupting hdl_dump..."));
     EXPECT_EQ(Results(w), (QStringList{"Aborted", "Aborted", "Aborted"}));
     EXPECT_EQ(ToolRuns(), (Runs{Inject(QStringLiteral("Big")),
-                                {QStringLiteral("query")},
                                 {QStringLiteral("hdl_toc"), kConsole}}))
         << "jobs 2 and 3 never start, no power-off, and the view is still refreshed";
     EXPECT_TRUE(power->requests.empty());
@@ -224,7 +227,7 @@ TEST_F(JobRunnerTest, StopDuringTheFirstOfThreeAbortsAllAndStartsNoOtherJob) {
 
 TEST_F(JobRunnerTest, StopDuringTheLastJobAbortsOnlyItAndTakesNoPowerAction) {
     frmMain* w = Start({"TurnOffPS2=1", "StandbyPC=1"}, kSlowWorld);
-    const QString cd1 = QStringLiteral("cd1:");
+    const QString cd1 = DevPath("sr1");
     Add(w, QStringLiteral("Install"), cd1, kConsole, QStringLiteral("S1"), QString(),
         QStringLiteral("DVD-ROM"));
     Add(w, QStringLiteral("Install"), cd1, kConsole, QStringLiteral("S2"), QString(),
@@ -282,9 +285,9 @@ TEST_F(JobRunnerTest, LocalModeDisablesShutdownPs2AndSendsNoPowerOff) {
     frmMain* w = Start({"TurnOffPS2=1"});
     Click(w, "optLocal");
     ASSERT_TRUE(w->optLocal->isChecked());
-    ASSERT_EQ(w->cmbHD->currentText().left(5), QStringLiteral("hdd1:"));
+    ASSERT_EQ(ConnectionPanel::DeviceName(w->cmbHD->currentText()), DevPath("sda"));
     Click(w, "optJobQueue");
-    Add(w, QStringLiteral("Install"), QStringLiteral("cd0:"), QStringLiteral("hdd1:"),
+    Add(w, QStringLiteral("Install"), DevPath("sr0"), DevPath("sda"),
         QStringLiteral("Local Game"), QString(), QStringLiteral("CD-ROM"));
     bool seen = false, ps2Checked = true, ps2Enabled = true;
     WhileRunning(w, [&](frmStatus& s) {
@@ -299,11 +302,11 @@ TEST_F(JobRunnerTest, LocalModeDisablesShutdownPs2AndSendsNoPowerOff) {
     EXPECT_FALSE(ps2Enabled);
     EXPECT_EQ(Results(w), QStringList{"Complete"});
     EXPECT_EQ(RunsOf(QStringLiteral("inject_cd")),
-              (Runs{{QStringLiteral("inject_cd"), QStringLiteral("hdd1:"),
-                     QStringLiteral("Local Game"), QStringLiteral("cd0:")}}));
+              (Runs{{QStringLiteral("inject_cd"), DevPath("sda"),
+                     QStringLiteral("Local Game"), DevPath("sr0")}}));
     EXPECT_TRUE(RunsOf(QStringLiteral("poweroff")).isEmpty());
     EXPECT_EQ(RunsOf(QStringLiteral("hdl_toc")),
-              (Runs{{QStringLiteral("hdl_toc"), QStringLiteral("hdd1:")}}));
+              (Runs{{QStringLiteral("hdl_toc"), DevPath("sda")}}));
 }
 
 TEST_F(JobRunnerTest, ShutdownAndStandbyBothSetLeaveOnlyStandby) {

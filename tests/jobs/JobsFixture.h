@@ -1,11 +1,11 @@
 // A started main window on a loopback console, a recording host-power fake, and helpers that
 // act on the status window while a run is going on.
 #pragma once
-#include "jobs/HostPower.h"
 #include "jobs/JobList.h"
 #include "jobs/frmStatus.h"
 #include "shell/frmMain.h"
 #include "support/AppFixture.h"
+#include "support/FakeHostPower.h"
 #include "support/QtPrinters.h"
 #include "tool/ToolSession.h"
 #include "tool/cStdIO.h"
@@ -21,47 +21,13 @@
 #include <memory>
 #include <vector>
 
-// Records each request together with what the world looked like at that moment.
-class FakeHostPower final : public HostPower {
-public:
-    struct Request {
-        QString kind; // "shutdown" or "standby"
-        bool toolIdle = false;
-        QList<QStringList> runsSoFar;
-    };
-
-    FakeHostPower() { SetHostPowerForTests(this); }
-    ~FakeHostPower() override { SetHostPowerForTests(nullptr); }
-
-    void ShutdownHost() override { record(QStringLiteral("shutdown")); }
-    void StandbyHost() override { record(QStringLiteral("standby")); }
-
-    QStringList Kinds() const {
-        QStringList kinds;
-        for (const Request& r : requests) {
-            kinds << r.kind;
-        }
-        return kinds;
-    }
-
-    std::function<bool()> toolIdle;
-    std::function<QList<QStringList>()> runs;
-    std::vector<Request> requests;
-
-private:
-    void record(const QString& kind) {
-        requests.push_back(
-            {kind, toolIdle ? toolIdle() : false, runs ? runs() : QList<QStringList>{}});
-    }
-};
-
 inline const QString kConsole = QStringLiteral("127.0.0.1");
 
 // Fast transfers: a 40 MB disc takes two progress records and a few milliseconds.
 inline const QByteArray kFastWorld = "set time_scale=0.001\n"
                                      "console 127.0.0.1 size_mb=100000\n"
-                                     "disk hdd1: size_mb=100000 formatted=yes\n"
-                                     "optical cd0: disc=yes startup=SLUS_200.02 name=DISC "
+                                     "disk {dev}/sda size_mb=100000 formatted=yes\n"
+                                     "optical {dev}/sr0 disc=yes startup=SLUS_200.02 name=DISC "
                                      "size_kb=40960\n"
                                      "game 127.0.0.1 \"Old Game\" startup=SLUS_100.01 "
                                      "size_kb=20480\n";
@@ -103,7 +69,7 @@ protected:
 
     // An install from the optical drive onto the console.
     void AddInstall(frmMain* w, const QString& name) {
-        Add(w, QStringLiteral("Install"), QStringLiteral("cd0:"), kConsole, name, QString(),
+        Add(w, QStringLiteral("Install"), DevPath("sr0"), kConsole, name, QString(),
             QStringLiteral("DVD-ROM"));
     }
 

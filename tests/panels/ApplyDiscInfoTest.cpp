@@ -41,7 +41,7 @@ TEST_P(ApplyDiscInfoTest, WritesTheInstallFields) {
         const QSignalBlocker quietList(w->cmbOptical);
         const QSignalBlocker quietOption(w->optOptical);
         w->cmbOptical->addItems(
-            {QStringLiteral("cd0:  [4.0 GB]"), QStringLiteral("cd1:  [4.0 GB]")});
+            {DevPath("sr0") + QStringLiteral("  [4.0 GB]"), DevPath("sr1") + QStringLiteral("  [4.0 GB]")});
         w->cmbOptical->setCurrentIndex(c.driveChosen ? 1 : -1);
         w->optOptical->setChecked(c.optical);
     }

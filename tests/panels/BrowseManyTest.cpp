@@ -12,7 +12,7 @@ namespace {
 const QByteArray kFourGames =
     "console 127.0.0.1 size_mb=4096\n"
     "console 127.0.0.2 size_mb=4096\n"
-    "disk hdd1: size_mb=76319 formatted=yes\n"
+    "disk {dev}/sda size_mb=76319 formatted=yes\n"
     "game 127.0.0.1 \"My Game\" startup=SLUS_200.01 size_kb=1024 type=DVD\n"
     "game 127.0.0.1 Ico startup=SCUS_971.13 size_kb=1024 type=CD\n"
     "game 127.0.0.1 Rez startup=SLUS_203.58 size_kb=1024 type=CD\n"
@@ -96,7 +96,7 @@ TEST_F(BrowseManyTest, CopyToPs2AndToHddQueueOneJobEachForTheOneDestination) {
     EXPECT_EQ(test_support::ColumnTexts(w->lstJob, 1),
               (QStringList{"Copy to PS2", "Copy to PS2", "Copy to HDD", "Copy to HDD"}));
     EXPECT_EQ(test_support::ColumnTexts(w->lstJob, 3).mid(2),
-              (QStringList{"hdd1:", "hdd1:"}));
+              (QStringList{DevPath("sda"), DevPath("sda")}));
 }
 
 TEST_F(BrowseManyTest, DeleteAsksOnceForAllAndReadsTheDiskOnce) {
@@ -116,7 +116,6 @@ TEST_F(BrowseManyTest, DeleteAsksOnceForAllAndReadsTheDiskOnce) {
                                  QStringLiteral("My Game")},
                                 {QStringLiteral("delete"), QStringLiteral("127.0.0.1"),
                                  QStringLiteral("Rez")},
-                                {QStringLiteral("query")},
                                 {QStringLiteral("hdl_toc"), QStringLiteral("127.0.0.1")}}));
     EXPECT_EQ(Titles(w), (QStringList{"Ico", "Okami"}));
 }

@@ -193,7 +193,7 @@ TEST_F(BrowsePanelTest, CopyToPs2InLocalModeComparesWithTheHiddenAddress) {
     Click(w, "cmdBackupPS2");
     ASSERT_EQ(w->lstJob->topLevelItemCount(), 1);
     EXPECT_EQ(JobCells(w, 0).mid(1, 4),
-              (QStringList{QStringLiteral("Copy to PS2"), QStringLiteral("hdd1:"),
+              (QStringList{QStringLiteral("Copy to PS2"), DevPath("sda"),
                            QStringLiteral("127.0.0.3"), QStringLiteral("Grand Theft Auto")}));
 }
 
@@ -208,14 +208,14 @@ TEST_F(BrowsePanelTest, CopyToHddFromHdd1ToHdd2InLocalMode) {
     ASSERT_TRUE(w->mnuBackup->isVisible());
     EXPECT_FALSE(w->mnuHDD[0]->isEnabled());
     EXPECT_TRUE(w->mnuHDD[1]->isEnabled());
-    EXPECT_EQ(w->mnuHDD[1]->text(), QStringLiteral("hdd2:  [74.5 GB]"));
+    EXPECT_EQ(w->mnuHDD[1]->text(), DevPath("sdb") + QStringLiteral("  [74.5 GB]"));
     EXPECT_FALSE(w->mnuHDD[2]->isVisible());
     ClickMenuEntry(w->mnuBackup, w->mnuHDD[1]);
     EXPECT_FALSE(w->mnuBackup->isVisible());
     ASSERT_EQ(w->lstJob->topLevelItemCount(), 1);
     EXPECT_EQ(JobCells(w, 0),
               (QStringList{QStringLiteral("Pending"), QStringLiteral("Copy to HDD"),
-                           QStringLiteral("hdd1:"), QStringLiteral("hdd2:"),
+                           DevPath("sda"), DevPath("sdb"),
                            QStringLiteral("Okami"), QString(), QString(), QString()}));
     for (const char* name : {"cmdStart", "cmdRemove", "cmdClear"}) {
         EXPECT_TRUE(Find<QPushButton>(w, name)->isEnabled()) << name;
@@ -232,7 +232,7 @@ TEST_F(BrowsePanelTest, CopyToHddInLanModeTakesTheConsoleAsSource) {
     ASSERT_EQ(w->lstJob->topLevelItemCount(), 1);
     EXPECT_EQ(JobCells(w, 0).mid(1, 4),
               (QStringList{QStringLiteral("Copy to HDD"), QStringLiteral("127.0.0.1"),
-                           QStringLiteral("hdd1:"), QStringLiteral("Ico")}));
+                           DevPath("sda"), QStringLiteral("Ico")}));
 }
 
 TEST_F(BrowsePanelTest, DeleteInLocalModeSendsTheTitleAsOneWordAndRereadsTheDisk) {
@@ -245,9 +245,9 @@ TEST_F(BrowsePanelTest, DeleteInLocalModeSendsTheTitleAsOneWordAndRereadsTheDisk
     EXPECT_EQ(dialogs->Texts(),
               std::vector<QString>{QStringLiteral("Are you sure you would like to permanently "
                                                   "delete this game?\r\n\r\nGrand Theft Auto")});
-    EXPECT_EQ(ToolRuns(), (Runs{{QStringLiteral("delete"), QStringLiteral("hdd1:"),
+    EXPECT_EQ(ToolRuns(), (Runs{{QStringLiteral("delete"), DevPath("sda"),
                                  QStringLiteral("Grand Theft Auto")},
-                                {QStringLiteral("hdl_toc"), QStringLiteral("hdd1:")}}));
+                                {QStringLiteral("hdl_toc"), DevPath("sda")}}));
     EXPECT_EQ(Titles(w), QStringList{QStringLiteral("Okami")});
 }
 
@@ -258,7 +258,6 @@ TEST_F(BrowsePanelTest, DeleteInLanModeRefreshesWithTheQueryAndTheCheck) {
     Click(w, "cmdDelete");
     EXPECT_EQ(ToolRuns(), (Runs{{QStringLiteral("delete"), QStringLiteral("127.0.0.1"),
                                  QStringLiteral("My Game")},
-                                {QStringLiteral("query")},
                                 {QStringLiteral("hdl_toc"), QStringLiteral("127.0.0.1")}}));
     EXPECT_EQ(echo->requests, QStringList{QStringLiteral("127.0.0.1")});
     EXPECT_EQ(Titles(w), QStringList{QStringLiteral("Ico")});

@@ -21,13 +21,13 @@ namespace {
 using Runs = QList<QStringList>;
 
 const QByteArray kWorld = "console 127.0.0.1 size_mb=512\n"
-                          "disk hdd1: size_mb=152625 formatted=yes\n"
-                          "disk hdd2: size_mb=76319 formatted=yes\n"
-                          "disk hdd3: size_mb=76319 formatted=no\n"
+                          "disk {dev}/sda size_mb=152625 formatted=yes\n"
+                          "disk {dev}/sdb size_mb=76319 formatted=yes\n"
+                          "disk {dev}/sdc size_mb=76319 formatted=no\n"
                           "game 127.0.0.1 \"Final Fantasy X\" startup=SLUS_203.12 "
                           "size_kb=131072 type=DVD flags=+1+2\n"
                           "game 127.0.0.1 Ico startup=SCUS_971.13 size_kb=131072 type=CD\n"
-                          "game hdd1: \"Grand Theft Auto\" startup=SLES_503.30 size_kb=1048576 "
+                          "game {dev}/sda \"Grand Theft Auto\" startup=SLES_503.30 size_kb=1048576 "
                           "type=DVD flags=+3\n";
 
 class ConnectionPanelTest : public AppFixture {
@@ -59,8 +59,7 @@ TEST_F(ConnectionPanelTest, LanRefreshQueriesChecksTheConsoleThenReadsItsGames) 
     frmMain* w = Start();
     Clear();
     Click(w, "cmdAttach");
-    EXPECT_EQ(ToolRuns(), (Runs{{QStringLiteral("query")},
-                                {QStringLiteral("hdl_toc"), QStringLiteral("127.0.0.1")}}));
+    EXPECT_EQ(ToolRuns(), (Runs{{QStringLiteral("hdl_toc"), QStringLiteral("127.0.0.1")}}));
     EXPECT_EQ(echo->requests, QStringList{QStringLiteral("127.0.0.1")});
     EXPECT_TRUE(dialogs->messages.empty());
     EXPECT_EQ(Titles(w), (QStringList{QStringLiteral("Final Fantasy X"), QStringLiteral("Ico")}));
@@ -78,7 +77,7 @@ TEST_F(ConnectionPanelTest, LanRefreshQueriesChecksTheConsoleThenReadsItsGames) 
     }
     // The hidden disk list now names the two PS2 disks for "Copy to HDD".
     EXPECT_EQ(w->cmbHD->count(), 2);
-    EXPECT_EQ(w->mnuHDD[0]->text(), QStringLiteral("hdd1:  [149.0 GB]"));
+    EXPECT_EQ(w->mnuHDD[0]->text(), DevPath("sda") + QStringLiteral("  [149.0 GB]"));
     EXPECT_TRUE(w->mnuHDD[0]->isEnabled());
     EXPECT_TRUE(w->mnuHDD[1]->isEnabled());
     EXPECT_FALSE(w->mnuHDD[2]->isVisible());
@@ -90,7 +89,7 @@ TEST_F(ConnectionPanelTest, EnterInTheAddressFieldRefreshesAndTypesNothing) {
     Clear();
     QTest::keyClick(w->txtIP, Qt::Key_Return);
     EXPECT_EQ(w->txtIP->text(), QStringLiteral("127.0.0.1"));
-    EXPECT_EQ(ToolRuns().size(), 2);
+    EXPECT_EQ(ToolRuns().size(), 1);
     EXPECT_EQ(test_support::RowCount(w->lstHD), 2);
 }
 
@@ -98,7 +97,7 @@ TEST_F(ConnectionPanelTest, SwitchedOffConsoleStillQueriesThenReportsTheAddress)
     frmMain* w = Start();
     Clear();
     Click(w, "cmdAttach");
-    EXPECT_EQ(ToolRuns(), (Runs{{QStringLiteral("query")}}));
+    EXPECT_EQ(ToolRuns(), (Runs{}));
     ASSERT_EQ(dialogs->messages.size(), 1u);
     EXPECT_EQ(dialogs->messages[0].icon, MsgIcon::Warning);
     EXPECT_EQ(dialogs->messages[0].title, QStringLiteral("PS2 Deck"));
@@ -161,17 +160,17 @@ TEST_F(ConnectionPanelTest, LocalModeListsPs2DisksAndRefreshesWithOneCommand) {
     frmMain* w = Start();
     Clear();
     Click(w, "optLocal");
-    EXPECT_EQ(ToolRuns(), (Runs{{QStringLiteral("query")}}));
+    EXPECT_EQ(ToolRuns(), (Runs{}));
     EXPECT_TRUE(w->cmbHD->isVisible());
     EXPECT_FALSE(w->txtIP->isVisible());
     EXPECT_FALSE(w->cmdShutdownPS2->isVisible());
     EXPECT_EQ(w->cmdAttach->text(), QStringLiteral("Refresh HDD"));
     EXPECT_EQ(w->cmbHD->count(), 2);
-    EXPECT_EQ(w->cmbHD->currentText(), QStringLiteral("hdd1:  [149.0 GB]"));
+    EXPECT_EQ(w->cmbHD->currentText(), DevPath("sda") + QStringLiteral("  [149.0 GB]"));
 
     Clear();
     Click(w, "cmdAttach");
-    EXPECT_EQ(ToolRuns(), (Runs{{QStringLiteral("hdl_toc"), QStringLiteral("hdd1:")}}));
+    EXPECT_EQ(ToolRuns(), (Runs{{QStringLiteral("hdl_toc"), DevPath("sda")}}));
     EXPECT_TRUE(echo->requests.isEmpty());
     EXPECT_EQ(Titles(w), QStringList{QStringLiteral("Grand Theft Auto")});
     // Two local disks: the other one is a destination for "Copy to HDD".
@@ -180,7 +179,7 @@ TEST_F(ConnectionPanelTest, LocalModeListsPs2DisksAndRefreshesWithOneCommand) {
 
 TEST_F(ConnectionPanelTest, LocalModeWithOneDiskLeavesCopyToHddOff) {
     frmMain* w = Start();
-    WriteSimState("disk hdd1: size_mb=1000\ngame hdd1: Ico startup=SCUS_971.13 size_kb=1024\n");
+    WriteSimState("disk {dev}/sda size_mb=1000\ngame {dev}/sda Ico startup=SCUS_971.13 size_kb=1024\n");
     SwitchToLocal(w);
     Click(w, "cmdAttach");
     EXPECT_EQ(test_support::RowCount(w->lstHD), 1);
@@ -196,15 +195,15 @@ TEST_F(ConnectionPanelTest, ChoosingALocalDiskExcludesItFromTheCopyMenu) {
     w->cmbHD->setCurrentIndex(1);
     EXPECT_TRUE(w->mnuHDD[0]->isEnabled());
     EXPECT_FALSE(w->mnuHDD[1]->isEnabled());
-    EXPECT_EQ(w->mnuHDD[1]->text(), QStringLiteral("hdd2:  [74.5 GB]"));
+    EXPECT_EQ(w->mnuHDD[1]->text(), DevPath("sdb") + QStringLiteral("  [74.5 GB]"));
 }
 
 TEST_F(ConnectionPanelTest, LocalModeWithoutPs2DisksGoesBackToLan) {
     frmMain* w = Start();
-    WriteSimState("disk hdd1: formatted=no\n");
+    WriteSimState("disk {dev}/sda formatted=no\n");
     Clear();
     Click(w, "optLocal");
-    EXPECT_EQ(ToolRuns(), (Runs{{QStringLiteral("query")}}));
+    EXPECT_EQ(ToolRuns(), (Runs{}));
     EXPECT_TRUE(w->optLAN->isChecked());
     EXPECT_TRUE(w->txtIP->isVisible());
     EXPECT_EQ(dialogs->Texts(), std::vector<QString>{QStringLiteral(
@@ -252,8 +251,8 @@ TEST_F(ConnectionPanelTest, AddressWithBlanksReachesTheToolAsOneArgument) {
     frmMain* w = Start(QStringLiteral("127.0.0.1 -x \"y\""));
     Clear();
     Click(w, "cmdAttach");
-    ASSERT_EQ(ToolRuns().size(), 2);
-    EXPECT_EQ(ToolRuns()[1],
+    ASSERT_EQ(ToolRuns().size(), 1);
+    EXPECT_EQ(ToolRuns()[0],
               (QStringList{QStringLiteral("hdl_toc"), QStringLiteral("127.0.0.1 -x \"y\"")}));
 }
 

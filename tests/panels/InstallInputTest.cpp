@@ -181,7 +181,7 @@ class RejectedSourceTest : public PanelFixture,
 // the user learns why.
 TEST_P(RejectedSourceTest, EmptiesTheFieldsAndSaysWhy) {
     const bool disc = GetParam().source == Source::Disc;
-    frmMain* w = Start(kWorld + "optical cd3: disc=yes name=MUSIC size_kb=700000 type=CD\n");
+    frmMain* w = Start(kWorld + "optical {dev}/sr3 disc=yes name=MUSIC size_kb=700000 type=CD\n");
     Refresh(w);
     ASSERT_TRUE(w->cmdAddGame->isEnabled());
     QString rejected;
@@ -193,8 +193,8 @@ TEST_P(RejectedSourceTest, EmptiesTheFieldsAndSaysWhy) {
         ASSERT_TRUE(w->cmdMakeISO->isEnabled());
         Forget();
         QTest::keyClick(w->cmbOptical, Qt::Key_End);
-        rejected = QStringLiteral("cd3:");
-        line = QStringLiteral("cd3: not a Playstation CD-ROM/DVD-ROM.");
+        rejected = DevPath("sr3");
+        line = rejected + QStringLiteral(": not a Playstation CD-ROM/DVD-ROM.");
     } else {
         dialogs->QueueOpenFile(
             MakeImage(QStringLiteral("good.iso"), QStringLiteral("SLUS_203.12"),
@@ -267,8 +267,8 @@ TEST_F(SameDriveTest, ChosenAgainAfterASwapReadsTheNewDisc) {
     QTest::keyClick(w->cmbOptical, Qt::Key_Down);
     ASSERT_EQ(w->txtGameName->text(), QStringLiteral("FFX"));
     QByteArray world = kWorld;
-    world.replace("optical cd0: disc=yes startup=SLUS_203.12 name=FFX size_kb=4194304 type=DVD",
-                  "optical cd0: disc=yes startup=SCES_500.00 name=RRV size_kb=1048576 type=CD");
+    world.replace("optical {dev}/sr0 disc=yes startup=SLUS_203.12 name=FFX size_kb=4194304 type=DVD",
+                  "optical {dev}/sr0 disc=yes startup=SCES_500.00 name=RRV size_kb=1048576 type=CD");
     WriteSimState(world);
     Forget();
 
@@ -277,7 +277,7 @@ TEST_F(SameDriveTest, ChosenAgainAfterASwapReadsTheNewDisc) {
     ASSERT_TRUE(WaitFor([view] { return view->isVisible(); }));
     ASSERT_EQ(view->currentIndex().row(), 0);
     QTest::keyClick(view, Qt::Key_Return);
-    EXPECT_EQ(ToolRuns(), (Runs{{QStringLiteral("cdvd_info2"), QStringLiteral("cd0:")}}));
+    EXPECT_EQ(ToolRuns(), (Runs{{QStringLiteral("cdvd_info2"), DevPath("sr0")}}));
     EXPECT_EQ(w->cmbOptical->currentIndex(), 0);
     EXPECT_EQ(w->txtGameName->text(), QStringLiteral("RRV"));
     EXPECT_EQ(w->txtGameStartup->text(), QStringLiteral("SCES_500.00"));
@@ -285,7 +285,25 @@ TEST_F(SameDriveTest, ChosenAgainAfterASwapReadsTheNewDisc) {
 
     Forget();
     QTest::keyClick(w->cmbOptical, Qt::Key_End);
-    EXPECT_EQ(ToolRuns(), (Runs{{QStringLiteral("cdvd_info2"), QStringLiteral("cd2:")}}));
+    EXPECT_EQ(ToolRuns(), (Runs{{QStringLiteral("cdvd_info2"), DevPath("sr2")}}));
+}
+
+} // namespace
+
+namespace {
+
+class LongFolderTest : public PanelFixture {};
+
+// A game folder longer than config.cfg hands back would name another folder once cut: the
+// dialogs then start in their own default folder.
+TEST_F(LongFolderTest, OverLongGameFolderIsNotWhereDialogsStart) {
+    const QString longFolder = QStringLiteral("/isos/") + QString(260, QLatin1Char('d')) +
+                               QLatin1Char('/');
+    frmMain* w = Start(kWorld, {QStringLiteral("DefaultISO=") + longFolder});
+    dialogs->QueueOpenFile(std::nullopt);
+    Click(w, "cmdISO");
+    ASSERT_EQ(dialogs->openRequests.size(), 1u);
+    EXPECT_TRUE(dialogs->openRequests[0].initialDirectory.isEmpty());
 }
 
 } // namespace

@@ -56,10 +56,11 @@ TEST_F(InstallPanelTest, OpticalDriveListsTheDrivesAndChoosesNone) {
     w->cmbType->setCurrentIndex(0);
     w->txtGameSize->setText(QStringLiteral("1.00GB"));
     Click(w, "optOptical");
-    EXPECT_EQ(ToolRuns(), Runs{{QStringLiteral("query")}});
+    EXPECT_TRUE(ToolRuns().isEmpty());
     EXPECT_EQ(Entries(w->cmbOptical),
-              (QStringList{QStringLiteral("cd0:  [4.0 GB]"), QStringLiteral("cd1:  [4.0 GB]"),
-                           QStringLiteral("cd2:  [1.0 GB]")}));
+              (QStringList{DevPath("sr0") + QStringLiteral("  [4.0 GB]"),
+                           DevPath("sr1") + QStringLiteral("  [no disc]"),
+                           DevPath("sr2") + QStringLiteral("  [1.0 GB]")}));
     EXPECT_EQ(w->cmbOptical->currentIndex(), -1);
     EXPECT_TRUE(w->cmbOptical->isEnabled());
     EXPECT_EQ(w->cmbType->currentText(), QStringLiteral("DVD-ROM"));
@@ -70,8 +71,8 @@ TEST_F(InstallPanelTest, OpticalDriveListsTheDrivesAndChoosesNone) {
     EXPECT_TRUE(dialogs->messages.empty());
 }
 
-TEST_F(InstallPanelTest, NoDiscInAnyDriveSaysSoAndGoesBackToIsoFile) {
-    frmMain* w = Start("console 127.0.0.1\noptical cd0: disc=no\n");
+TEST_F(InstallPanelTest, NoDriveAtAllSaysSoAndGoesBackToIsoFile) {
+    frmMain* w = Start("console 127.0.0.1\n");
     Click(w, "optOptical");
     EXPECT_EQ(dialogs->Texts(),
               std::vector<QString>{
@@ -98,8 +99,8 @@ TEST_F(InstallPanelTest, OpticalDriveWithoutTheToolStaysOnIsoFile) {
 TEST_F(InstallPanelTest, ChoosingADriveReadsItsDisc) {
     frmMain* w = StartOptical();
     ChooseNextDrive(w);
-    EXPECT_EQ(ToolRuns(), (Runs{{QStringLiteral("cdvd_info2"), QStringLiteral("cd0:")}}));
-    EXPECT_EQ(w->txtCommand->text(), QStringLiteral("cdvd_info2 cd0:"));
+    EXPECT_EQ(ToolRuns(), (Runs{{QStringLiteral("cdvd_info2"), DevPath("sr0")}}));
+    EXPECT_EQ(w->txtCommand->text(), QStringLiteral("cdvd_info2 ") + DevPath("sr0"));
     EXPECT_EQ(w->txtGameStartup->text(), QStringLiteral("SLUS_203.12"));
     EXPECT_EQ(w->txtGameName->text(), QStringLiteral("FFX"));
     EXPECT_EQ(w->txtGameSize->text(), QStringLiteral("4.00GB"));
@@ -113,7 +114,7 @@ TEST_F(InstallPanelTest, DriveWithoutDiscIsReportedAndForgotten) {
     ChooseNextDrive(w);
     Forget();
     ChooseNextDrive(w);
-    EXPECT_EQ(ToolRuns(), (Runs{{QStringLiteral("cdvd_info2"), QStringLiteral("cd1:")}}));
+    EXPECT_EQ(ToolRuns(), (Runs{{QStringLiteral("cdvd_info2"), DevPath("sr1")}}));
     EXPECT_EQ(dialogs->Texts(),
               std::vector<QString>{QStringLiteral("There is either no disc in the drive or a PS2 "
                                                   "game was not found on the disc.")});
@@ -130,17 +131,16 @@ TEST_F(InstallPanelTest, ChoosingOpticalAgainRereadsTheDriveAtTheSamePosition) {
     w->txtGameName->setText(QStringLiteral("typed over"));
     Forget();
     Click(w, "optOptical");
-    EXPECT_EQ(ToolRuns(), (Runs{{QStringLiteral("query")},
-                                {QStringLiteral("cdvd_info2"), QStringLiteral("cd2:")}}));
+    EXPECT_EQ(ToolRuns(), (Runs{{QStringLiteral("cdvd_info2"), DevPath("sr2")}}));
     EXPECT_EQ(w->cmbOptical->currentIndex(), 2);
     EXPECT_EQ(w->txtGameName->text(), QStringLiteral("ICO"));
 
     // With a shorter list the old position names no drive: nothing is chosen or read.
-    WriteSimState("console 127.0.0.1\noptical cd0: disc=yes startup=SLUS_203.12 name=FFX "
+    WriteSimState("console 127.0.0.1\noptical {dev}/sr0 disc=yes startup=SLUS_203.12 name=FFX "
                   "size_kb=4194304\n");
     Forget();
     Click(w, "optOptical");
-    EXPECT_EQ(ToolRuns(), Runs{{QStringLiteral("query")}});
+    EXPECT_TRUE(ToolRuns().isEmpty());
     EXPECT_EQ(w->cmbOptical->count(), 1);
     EXPECT_EQ(w->cmbOptical->currentIndex(), -1);
     EXPECT_TRUE(w->txtGameName->text().isEmpty());
@@ -327,7 +327,7 @@ TEST_P(InstallRowTest, HoldsTheJobsFieldsInColumnOrder) {
     if (c.optical) {
         Click(w, "optOptical");
         QTest::keyClick(w->cmbOptical, Qt::Key_End);
-        source = QStringLiteral("cd2:");
+        source = DevPath("sr2");
     } else {
         source = MakeImage(QStringLiteral("My Games/Ico.iso"), QStringLiteral("SCUS_971.13"),
                            QStringLiteral("ICO"), 1048576);
@@ -340,7 +340,7 @@ TEST_P(InstallRowTest, HoldsTheJobsFieldsInColumnOrder) {
     ASSERT_EQ(w->lstJob->topLevelItemCount(), 1);
     EXPECT_EQ(JobCells(w, 0),
               (QStringList{QStringLiteral("Pending"), QStringLiteral("Install"), source,
-                           c.local ? QStringLiteral("hdd1:") : QStringLiteral("127.0.0.1"),
+                           c.local ? DevPath("sda") : QStringLiteral("127.0.0.1"),
                            QStringLiteral("ICO Ico (PAL)"), QStringLiteral("SCUS_971.13"),
                            QStringLiteral("CD-ROM"), QString()}));
 }
@@ -365,7 +365,7 @@ TEST_F(DiscInfoFieldsTest, CdMediaSetsTheTypeAndTheWholeLabelIsTheName) {
     Click(w, "optOptical");
     ASSERT_EQ(w->cmbType->currentText(), QStringLiteral("DVD-ROM"));
     QTest::keyClick(w->cmbOptical, Qt::Key_End);
-    EXPECT_EQ(ToolRuns().last(), (QStringList{QStringLiteral("cdvd_info2"), QStringLiteral("cd2:")}));
+    EXPECT_EQ(ToolRuns().last(), (QStringList{QStringLiteral("cdvd_info2"), DevPath("sr2")}));
     EXPECT_EQ(w->cmbType->currentText(), QStringLiteral("CD-ROM"));
     EXPECT_EQ(w->txtGameStartup->text(), QStringLiteral("SCUS_971.13"));
 

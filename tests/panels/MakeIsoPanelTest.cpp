@@ -49,7 +49,7 @@ TEST_P(MakeIsoProposalTest, QueuesADumpOfTheChosenDrive) {
                              "Generator's Intermediate (*.iml)|*.iml|"));
     ASSERT_EQ(w->lstJob->topLevelItemCount(), 1);
     EXPECT_EQ(JobCells(w, 0), (QStringList{QStringLiteral("Pending"), QStringLiteral("Make ISO"),
-                                           QStringLiteral("cd0:"), target, QString(), QString(),
+                                           DevPath("sr0"), target, QString(), QString(),
                                            QString(), QString()}));
     for (const char* name : {"cmdStart", "cmdRemove", "cmdClear"}) {
         EXPECT_TRUE(Find<QPushButton>(w, name)->isEnabled()) << name;

@@ -24,15 +24,15 @@ using Runs = QList<QStringList>;
 // One console, two local PS2 disks, two drives with a disc and one without.
 inline const QByteArray kWorld =
     "console 127.0.0.1 size_mb=512\n"
-    "disk hdd1: size_mb=152625 formatted=yes\n"
-    "disk hdd2: size_mb=76319 formatted=yes\n"
-    "optical cd0: disc=yes startup=SLUS_203.12 name=FFX size_kb=4194304 type=DVD\n"
-    "optical cd1: disc=no size_mb=4096\n"
-    "optical cd2: disc=yes startup=SCUS_971.13 name=ICO size_kb=1048576 type=CD\n"
+    "disk {dev}/sda size_mb=152625 formatted=yes\n"
+    "disk {dev}/sdb size_mb=76319 formatted=yes\n"
+    "optical {dev}/sr0 disc=yes startup=SLUS_203.12 name=FFX size_kb=4194304 type=DVD\n"
+    "optical {dev}/sr1 disc=no size_mb=4096\n"
+    "optical {dev}/sr2 disc=yes startup=SCUS_971.13 name=ICO size_kb=1048576 type=CD\n"
     "game 127.0.0.1 \"My Game\" startup=SLUS_200.01 size_kb=131072 type=DVD\n"
     "game 127.0.0.1 Ico startup=SCUS_971.13 size_kb=131072 type=CD\n"
-    "game hdd1: \"Grand Theft Auto\" startup=SLES_503.30 size_kb=1048576 type=DVD flags=+3\n"
-    "game hdd1: Okami startup=SLUS_215.15 size_kb=1048576 type=DVD\n";
+    "game {dev}/sda \"Grand Theft Auto\" startup=SLES_503.30 size_kb=1048576 type=DVD flags=+3\n"
+    "game {dev}/sda Okami startup=SLUS_215.15 size_kb=1048576 type=DVD\n";
 
 inline QStringList Cells(const QTreeWidgetItem* item) {
     QStringList cells;

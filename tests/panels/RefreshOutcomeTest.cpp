@@ -19,14 +19,14 @@ namespace {
 using Runs = QList<QStringList>;
 
 const QByteArray kWorld = "console 127.0.0.1 size_mb=512\n"
-                          "disk hdd1: size_mb=152625 formatted=yes\n"
-                          "disk hdd2: size_mb=76319 formatted=yes\n"
+                          "disk {dev}/sda size_mb=152625 formatted=yes\n"
+                          "disk {dev}/sdb size_mb=76319 formatted=yes\n"
                           "game 127.0.0.1 \"Final Fantasy X\" startup=SLUS_203.12 "
                           "size_kb=131072 type=DVD\n"
                           "game 127.0.0.1 Ico startup=SCUS_971.13 size_kb=131072 type=CD\n"
-                          "game hdd1: \"Grand Theft Auto\" startup=SLES_503.30 size_kb=1048576 "
+                          "game {dev}/sda \"Grand Theft Auto\" startup=SLES_503.30 size_kb=1048576 "
                           "type=DVD\n"
-                          "game hdd2: Okami startup=SLUS_215.15 size_kb=1048576 type=DVD\n";
+                          "game {dev}/sdb Okami startup=SLUS_215.15 size_kb=1048576 type=DVD\n";
 
 const QString kConsoleNotFound = QStringLiteral(
     "The PS2 console could not be found at the IP address entered. Make sure that the console has "
@@ -68,8 +68,7 @@ TEST_F(RefreshOutcomeTest, SecondRefreshWhileTheListingArrivesDoesNothing) {
     });
     Click(w, "cmdAttach");
     EXPECT_TRUE(pressedAgain);
-    EXPECT_EQ(ToolRuns(), (Runs{{QStringLiteral("query")},
-                                {QStringLiteral("hdl_toc"), QStringLiteral("127.0.0.1")}}));
+    EXPECT_EQ(ToolRuns(), (Runs{{QStringLiteral("hdl_toc"), QStringLiteral("127.0.0.1")}}));
     EXPECT_TRUE(dialogs->messages.empty());
     EXPECT_EQ(test_support::ColumnTexts(w->lstHD),
               (QStringList{QStringLiteral("Final Fantasy X"), QStringLiteral("Ico")}));
@@ -79,13 +78,12 @@ TEST_F(RefreshOutcomeTest, SecondRefreshWhileTheListingArrivesDoesNothing) {
     // Once it has ended, the next refresh runs as usual.
     Clear();
     Click(w, "cmdAttach");
-    EXPECT_EQ(ToolRuns().size(), 2);
+    EXPECT_EQ(ToolRuns().size(), 1);
 }
 
 // A tool that prints half of a listing and is then killed by a signal.
 const QByteArray kKilledHalfWay =
     "#!/bin/sh\n"
-    "if [ \"$1\" = query ]; then echo 'Hard drives:'; exit 0; fi\n"
     "echo 'type     size flags           dma startup      name'\n"
     "i=1\n"
     "while [ $i -le 35 ]; do\n"
@@ -116,7 +114,7 @@ TEST_F(RefreshOutcomeTest, ListingKilledHalfWayIsNotShown) {
 struct FailureCase {
     const char* name;
     bool local;
-    bool anotherDisk; // the failing refresh reads hdd2: after hdd1: was listed
+    bool anotherDisk; // the failing refresh reads the second disk after the first was listed
     const char* fault;
     MsgIcon icon;
     QString message;
@@ -140,18 +138,18 @@ const FailureCase kFailures[] = {
     {"SignalResets", false, false, "mode=crash", MsgIcon::Warning,
      "The list of games could not be read: hdl_dump was killed by signal 6", 0},
     {"NotPs2KeepsTheSameDisk", true, false,
-     "mode=fail message=\"hdd1: APA partition is broken; aborting.\" exit=107", MsgIcon::Warning,
+     "mode=fail message=\"{dev}/sda: APA partition is broken; aborting.\" exit=107", MsgIcon::Warning,
      "This drive is not a PlayStation 2 HDD.", 1},
     {"NotPs2ResetsAnotherDisk", true, true,
-     "mode=fail message=\"hdd2: APA partition is broken; aborting.\" exit=107", MsgIcon::Warning,
+     "mode=fail message=\"{dev}/sdb: APA partition is broken; aborting.\" exit=107", MsgIcon::Warning,
      "This drive is not a PlayStation 2 HDD.", 0},
     {"PermissionDeniedResets", true, false,
      "mode=fail message=\"0000000d (13): Permission denied\" exit=1", MsgIcon::Warning,
-     "You may not open hdd1:. Add your user to the group that owns it (ls -l hdd1: shows it; "
+     "You may not open {dev}/sda. Add your user to the group that owns it (ls -l {dev}/sda shows it; "
      "often disk) and log in again, or start PS2 Deck with the rights to open disks.",
      0},
     {"UnpluggedResets", true, false, "mode=fail error=unsupported exit=114", MsgIcon::Warning,
-     "hdd1: could not be opened as a disk. It may have been unplugged.", 0},
+     "{dev}/sda could not be opened as a disk. It may have been unplugged.", 0},
 };
 
 class RefreshFailureTest : public RefreshOutcomeTest,
@@ -175,7 +173,8 @@ TEST_P(RefreshFailureTest, ShowsItsMessageAndKeepsOrResetsTheList) {
     ExpectShown(w, c.rowsAfter);
     ASSERT_EQ(dialogs->messages.size(), 1u) << "one message for a failed refresh";
     EXPECT_EQ(dialogs->messages[0].icon, c.icon);
-    EXPECT_EQ(dialogs->messages[0].text, c.message);
+    EXPECT_EQ(dialogs->messages[0].text,
+              QString(c.message).replace(QStringLiteral("{dev}"), Devices().DevRoot()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Failures, RefreshFailureTest, ::testing::ValuesIn(kFailures),

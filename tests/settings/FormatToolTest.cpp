@@ -14,22 +14,20 @@
 
 namespace {
 
-const QByteArray kTwoDisks = "disk hdd1: size_mb=152625 formatted=yes\n"
-                             "disk hdd2: size_mb=76319 formatted=no\n";
+const QByteArray kTwoDisks = "disk {dev}/sda size_mb=152625 formatted=yes\n"
+                             "disk {dev}/sdb size_mb=76319 formatted=no\n";
 
 // "149.0" in the separator the entries are shown with.
 QString gb(const char* whole, const char* tenth) {
     return QLatin1String(whole) + QLocale().decimalPoint() + QLatin1String(tenth);
 }
 
-QString formatted(const char* device, const QString& size) {
-    return QLatin1String(device) + QStringLiteral("  [") + size +
-           QStringLiteral(" GB] - Playstation2 Formatted");
+QString formatted(const QString& device, const QString& size) {
+    return device + QStringLiteral("  [") + size + QStringLiteral(" GB]");
 }
 
-QString unknown(const char* device, const QString& size) {
-    return QLatin1String(device) + QStringLiteral("  [") + size +
-           QStringLiteral(" GB] - Unknown Format");
+QString unknown(const QString& device, const QString& size) {
+    return device + QStringLiteral("  [") + size + QStringLiteral(" GB]  (not a PS2 disk)");
 }
 
 QStringList entries(const QComboBox* list) {
@@ -65,13 +63,14 @@ TEST_F(FormatToolTest, RefreshListsEveryDiskAndEnablesFormatUntilNoneIsLeft) {
     ASSERT_NE(s, nullptr);
     Click(s, "cmdRefresh");
     EXPECT_EQ(entries(s->cmbHD),
-              (QStringList{formatted("hdd1:", gb("149", "0")), unknown("hdd2:", gb("74", "5"))}));
+              (QStringList{formatted(DevPath("sda"), gb("149", "0")),
+                           unknown(DevPath("sdb"), gb("74", "5"))}));
     EXPECT_EQ(s->cmbHD->currentIndex(), 0);
     EXPECT_TRUE(s->cmdFormat->isEnabled());
-    EXPECT_EQ(ToolRuns(), (QList<QStringList>{{QStringLiteral("query")}}));
+    EXPECT_EQ(ToolRuns(), (QList<QStringList>{}));
     EXPECT_FALSE(modMain().AwaitingFormatQuery);
 
-    WriteSimState("optical cd0: disc=no\n");
+    WriteSimState("optical {dev}/sr0 disc=no\n");
     Click(s, "cmdRefresh");
     EXPECT_EQ(s->cmbHD->count(), 0);
     EXPECT_FALSE(s->cmdFormat->isEnabled());
@@ -95,7 +94,7 @@ TEST_F(FormatToolTest, AnswerNoRunsNothing) {
     EXPECT_EQ(box.buttons, MsgButtons::YesNo);
     EXPECT_EQ(box.title, QStringLiteral("ARE YOU 100% SURE?"));
     EXPECT_EQ(box.text, QStringLiteral("ARE YOU SURE YOU WANT TO FORMAT THIS HARD DRIVE?\r\n\r\n") +
-                            unknown("hdd2:", gb("74", "5")) +
+                            unknown(DevPath("sdb"), gb("74", "5")) +
                             QStringLiteral("\r\n\r\nALL EXISTING DATA ON THIS DRIVE WILL BE LOST"));
     EXPECT_TRUE(RunsSince(runs).isEmpty());
     EXPECT_EQ(entries(s->cmbHD), before);
@@ -112,10 +111,9 @@ TEST_F(FormatToolTest, AnswerYesInitializesTheSecondDiskAndSelectsItAgain) {
     dialogs->QueueAnswer(MsgAnswer::Yes);
     Click(s, "cmdFormat");
     EXPECT_EQ(RunsSince(runs),
-              (QList<QStringList>{{QStringLiteral("initialize"), QStringLiteral("hdd2:")},
-                                  {QStringLiteral("query")}}));
-    EXPECT_EQ(entries(s->cmbHD),
-              (QStringList{formatted("hdd1:", gb("149", "0")), formatted("hdd2:", gb("74", "5"))}));
+              (QList<QStringList>{{QStringLiteral("initialize"), DevPath("sdb")}}));
+    // The list is read again from the disks themselves (the stand-in changes only its world).
+    EXPECT_EQ(s->cmbHD->count(), 2);
     EXPECT_EQ(s->cmbHD->currentIndex(), 1);
     EXPECT_TRUE(s->cmdFormat->isEnabled());
     EXPECT_EQ(dialogs->messages.size(), 1u);
@@ -165,7 +163,7 @@ class FormatReselectTest : public FormatToolTest,
                            public ::testing::WithParamInterface<ShrunkList> {};
 
 TEST_P(FormatReselectTest, IndexBeyondTheNewListSelectsTheLastOrNothing) {
-    WriteSimState(kTwoDisks + "disk hdd3: size_mb=1024 formatted=no\n");
+    WriteSimState(kTwoDisks + "disk {dev}/sdc size_mb=1024 formatted=no\n");
     frmSettings* s = OpenTools();
     Click(s, "cmdRefresh");
     ASSERT_EQ(s->cmbHD->count(), 3);
@@ -178,44 +176,20 @@ TEST_P(FormatReselectTest, IndexBeyondTheNewListSelectsTheLastOrNothing) {
         const ChangeBeforeAnswer unplug(*dialogs, [&] { WriteSimState(GetParam().stateAfter); });
         Click(s, "cmdFormat");
     }
-    EXPECT_EQ(ToolRuns().at(ToolRuns().size() - 2),
-              (QStringList{QStringLiteral("initialize"), QStringLiteral("hdd3:")}));
+    ASSERT_FALSE(ToolRuns().isEmpty());
+    EXPECT_EQ(ToolRuns().constLast(),
+              (QStringList{QStringLiteral("initialize"), DevPath("sdc")}));
     EXPECT_EQ(s->cmbHD->currentIndex(), GetParam().selected);
     EXPECT_EQ(s->cmdFormat->isEnabled(), GetParam().selected >= 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(ToolsTab, FormatReselectTest,
                          ::testing::Values(ShrunkList{"FewerDisks",
-                                                      "disk hdd1: size_mb=152625 formatted=yes\n"
-                                                      "disk hdd2: size_mb=76319 formatted=no\n",
+                                                      "disk {dev}/sda size_mb=152625 formatted=yes\n"
+                                                      "disk {dev}/sdb size_mb=76319 formatted=no\n",
                                                       1},
-                                           ShrunkList{"NoDisks", "optical cd0: disc=no\n", -1}),
+                                           ShrunkList{"NoDisks", "optical {dev}/sr0 disc=no\n", -1}),
                          [](const auto& info) { return std::string(info.param.name); });
-
-struct QuietTool {
-    const char* name;
-    const char* state;
-};
-
-class QuietQueryTest : public FormatToolTest, public ::testing::WithParamInterface<QuietTool> {};
-
-TEST_P(QuietQueryTest, RefreshEndsWithAnEmptyList) {
-    WriteSimState(GetParam().state);
-    frmSettings* s = OpenTools();
-    Click(s, "cmdRefresh");
-    EXPECT_EQ(s->cmbHD->count(), 0);
-    EXPECT_FALSE(s->cmdFormat->isEnabled());
-    EXPECT_FALSE(modMain().AwaitingFormatQuery);
-    EXPECT_EQ(ToolRuns(), (QList<QStringList>{{QStringLiteral("query")}}));
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    ToolsTab, QuietQueryTest,
-    ::testing::Values(QuietTool{"PrintsNothing", "fault query mode=silent\n"
-                                                 "disk hdd1: size_mb=152625 formatted=yes\n"},
-                      QuietTool{"PrintsOnlyAnError", "fault query mode=fail message=\"no access\"\n"
-                                                     "disk hdd1: size_mb=152625 formatted=yes\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FormatToolTest, MissingToolWarnsFromBothButtonsAndChangesNothing) {
     WriteSimState(kTwoDisks);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "support/FileBytes.h"
+#include "support/DefaultFiles.h"
 
 namespace {
 
@@ -30,16 +31,7 @@ protected:
 TEST_F(GuiSettingsTest, DefaultsMakeANewFileByteForByte) {
     WriteDefaultSettings(QStringLiteral("/home/tester/.hdl_dump.conf"));
     EXPECT_EQ(readBytes(dir.filePath(QStringLiteral("config.cfg"))),
-              std::string("[hdl_dump]\r\n"
-                          "DefaultISO=\r\n"
-                          "ClosePS2=0\r\n"
-                          "TurnOffPC=0\r\n"
-                          "StandbyPC=0\r\n"
-                          "TurnOffPS2=0\r\n"
-                          "IP=192.168.0.10\r\n"
-                          "StayOnTop=1\r\n"
-                          "ViewOutput=0\r\n"
-                          "hdl_config=/home/tester/.hdl_dump.conf\r\n"));
+              DefaultConfigCfg("/home/tester/.hdl_dump.conf").toStdString());
 }
 
 TEST_F(GuiSettingsTest, DefaultsOverAnOldFileEqualNineSuccessiveWrites) {

@@ -35,6 +35,7 @@ struct ReadCase {
     QByteArray file;
     QString key;
     QString expected;
+    bool cut = false; // the stored value was longer than a read hands back
 };
 
 class IniReadTest : public IniFileTest, public ::testing::WithParamInterface<ReadCase> {};
@@ -42,8 +43,10 @@ class IniReadTest : public IniFileTest, public ::testing::WithParamInterface<Rea
 TEST_P(IniReadTest, FindsTheValueAsTheWindowsServiceWould) {
     const ReadCase& c = GetParam();
     writeBytes(path(), c.file);
-    EXPECT_EQ(ReadIniValue(QStringLiteral("hdl_dump"), c.key, path()).toStdString(),
+    bool cut = !c.cut;
+    EXPECT_EQ(ReadIniValue(QStringLiteral("hdl_dump"), c.key, path(), &cut).toStdString(),
               c.expected.toStdString());
+    EXPECT_EQ(cut, c.cut);
 }
 
 const QString kIp = QStringLiteral("IP");
@@ -54,6 +57,8 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"CrLf", "[hdl_dump]\r\nIP=1.2.3.4\r\n", kIp, "1.2.3.4"},
         ReadCase{"Lf", "[hdl_dump]\nIP=1.2.3.4\n", kIp, "1.2.3.4"},
         ReadCase{"NoFinalLineEnd", "[hdl_dump]\r\nIP=1.2.3.4", kIp, "1.2.3.4"},
+        ReadCase{"CrOnly", "[hdl_dump]\rA=1\rIP=1.2.3.4\rB=2\r", kIp, "1.2.3.4"},
+        ReadCase{"MixedEnds", "[hdl_dump]\rA=1\nIP=9\r\nB=2", kIp, "9"},
         ReadCase{"ByteOrderMarkBeforeSection", "\xEF\xBB\xBF[hdl_dump]\r\nIP=3\r\n", kIp, "3"},
         ReadCase{"NamesIgnoreCase", "[HDL_Dump]\r\nip=5\r\n", kIp, "5"},
         ReadCase{"BlanksAroundEqualsIgnored", "[hdl_dump]\r\n  IP \t=  a b \t\r\n", kIp, "a b"},
@@ -73,11 +78,13 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"Utf8Value", "[hdl_dump]\r\nDefaultISO=/home/j\xc3\xb6rg/ISO/\r\n", "DefaultISO",
                  QStringLiteral("/home/j\u00f6rg/ISO/")},
         ReadCase{"CutTo254", "[hdl_dump]\r\nIP=" + QByteArray(300, 'x') + "\r\n", kIp,
-                 QString(254, QLatin1Char('x'))},
+                 QString(254, QLatin1Char('x')), true},
+        ReadCase{"OneOver254", "[hdl_dump]\r\nIP=" + QByteArray(255, 'x') + "\r\n", kIp,
+                 QString(254, QLatin1Char('x')), true},
         ReadCase{"Exactly254Kept", "[hdl_dump]\r\nIP=" + QByteArray(254, 'y') + "\r\n", kIp,
                  QString(254, QLatin1Char('y'))},
         ReadCase{"OneMegabyteValue", "[hdl_dump]\r\nIP=" + QByteArray(1 << 20, 'z'), kIp,
-                 QString(254, QLatin1Char('z'))},
+                 QString(254, QLatin1Char('z')), true},
         ReadCase{"OneMegabyteGarbageLine",
                  QByteArray(1 << 20, '\x9c') + "\r\n[hdl_dump]\r\nIP=7\r\n", kIp, "7"},
         ReadCase{"BinaryGarbage",

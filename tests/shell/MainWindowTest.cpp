@@ -4,6 +4,7 @@
 #include "support/AppFixture.h"
 #include "support/ListViews.h"
 #include "support/CaseName.h"
+#include "support/DefaultFiles.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,18 +22,8 @@ class MainWindowTest : public AppFixture {};
 
 TEST_F(MainWindowTest, FirstStartWritesTheNineDefaultsAndShowsTheirAddress) {
     frmMain* w = StartMain();
-    const QByteArray expected = "[hdl_dump]\r\n"
-                                "DefaultISO=\r\n"
-                                "ClosePS2=0\r\n"
-                                "TurnOffPC=0\r\n"
-                                "StandbyPC=0\r\n"
-                                "TurnOffPS2=0\r\n"
-                                "IP=192.168.0.10\r\n"
-                                "StayOnTop=1\r\n"
-                                "ViewOutput=0\r\n"
-                                "hdl_config=" +
-                                Path(QStringLiteral(".hdl_dump.conf")).toUtf8() + "\r\n";
-    EXPECT_EQ(ReadFile(QStringLiteral("config.cfg")), expected);
+    EXPECT_EQ(ReadFile(QStringLiteral("config.cfg")),
+              DefaultConfigCfg(Path(QStringLiteral(".hdl_dump.conf")).toUtf8()));
     EXPECT_EQ(w->txtIP->text(), QStringLiteral("192.168.0.10"));
     EXPECT_EQ(w->HeightTwips(), frmMain::kHeightCompact);
     EXPECT_FALSE(w->chkOutput->isChecked());

@@ -8,6 +8,7 @@
 #include "shell/GuiSettings.h"
 #include "shell/frmMain.h"
 #include "support/AppFixture.h"
+#include "support/FakeHostPower.h"
 #include "support/ListViews.h"
 #include "tool/Paths.h"
 #include "tool/OutputKeeper.h"
@@ -17,6 +18,7 @@
 #include "tool/cStdIO.h"
 #include "tool/modMain.h"
 #include "support/CaseName.h"
+#include "support/Descriptors.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -31,39 +33,6 @@
 #include <unistd.h>
 
 namespace {
-
-class NoPower final : public HostPower {
-public:
-    NoPower() { SetHostPowerForTests(this); }
-    ~NoPower() override { SetHostPowerForTests(nullptr); }
-    void ShutdownHost() override { ++requests; }
-    void StandbyHost() override { ++requests; }
-    int requests = 0;
-};
-
-// Open pipes, files and sockets once the runner's last process object is really gone: it is
-// deleted later, so its pipes may still be open right after a run. Event descriptors are left
-// out: each worker thread Qt starts for itself has one, and their number follows the load.
-int OpenDescriptors() {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-    const QString folder = QStringLiteral("/proc/self/fd/");
-    int open = 0;
-    for (const QString& fd : QDir(folder).entryList(QDir::System | QDir::NoDotAndDotDot)) {
-        open += QFile::symLinkTarget(folder + fd).contains(QLatin1String("eventfd")) ? 0 : 1;
-    }
-    return open;
-}
-
-// What the open descriptors are, for the message of a failed check.
-std::string DescribeDescriptors() {
-    std::string text;
-    const QString folder = QStringLiteral("/proc/self/fd/");
-    for (const QString& fd : QDir(folder).entryList(QDir::System | QDir::NoDotAndDotDot)) {
-        text += fd.toStdString() + " -> " + QFile::symLinkTarget(folder + fd).toStdString() + "\n";
-    }
-    return text;
-}
 
 // Children of this process that still exist (running or not yet reaped).
 int LiveChildren() {
@@ -128,7 +97,7 @@ protected:
         w->Jobs->EnableJobButtons();
     }
     int descriptorsBefore = 0;
-    NoPower power;
+    FakeHostPower power;
 };
 
 // A listing is kept whole, but not beyond 64 MB: past that the tool is stopped, nothing more is
@@ -232,7 +201,7 @@ TEST_F(StressTest, ToolThatIgnoresTheInterruptIsEndedAndTheJobReadsAborted) {
         extracts += run.value(0) == QStringLiteral("extract") ? 1 : 0;
     }
     EXPECT_EQ(extracts, 1) << "the second job never started";
-    EXPECT_EQ(power.requests, 0);
+    EXPECT_TRUE(power.requests.empty());
 }
 
 struct FaultCase {

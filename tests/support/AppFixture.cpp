@@ -33,6 +33,12 @@ void AppFixture::SetUp() {
     ASSERT_TRUE(QFile::link(QStringLiteral(PS2DECK_SIM_PATH), Path(QStringLiteral("hdl_dump"))));
     dialogs = std::make_unique<FakeDialogs>();
     echo = std::make_unique<FakeEcho>();
+    devices = std::make_unique<test_support::FakeBlockDevices>(Path(QStringLiteral("devices")));
+    devices::SetDiscoveryRoots(devices->Roots());
+}
+
+QString AppFixture::DevPath(const char* name) const {
+    return devices->DevPath(QString::fromLatin1(name));
 }
 
 void AppFixture::TearDown() {
@@ -41,6 +47,8 @@ void AppFixture::TearDown() {
     echo.reset();
     dialogs.reset();
     SetAppDirForTests(QString());
+    devices::ResetDiscoveryRoots();
+    devices.reset();
     resetModMain();
 }
 
@@ -71,7 +79,7 @@ void AppFixture::WriteConfig(const QStringList& keyValues) const {
 }
 
 void AppFixture::WriteSimState(const QByteArray& state) const {
-    WriteFile(QStringLiteral("hdl_dump_sim.state"), state);
+    WriteFile(QStringLiteral("hdl_dump_sim.state"), test_support::PlaceSimDevices(state, *devices));
 }
 
 void AppFixture::RemoveTool() const { QFile::remove(Path(QStringLiteral("hdl_dump"))); }

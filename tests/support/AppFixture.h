@@ -1,5 +1,6 @@
 #pragma once
 #include "support/FakeDialogs.h"
+#include "support/FakeBlockDevices.h"
 #include "support/FakeEcho.h"
 #include "support/QtPrinters.h"
 
@@ -28,7 +29,8 @@ protected:
     QByteArray ReadFile(const QString& name) const;
     // Writes config.cfg with these "key=value" lines under [hdl_dump], CR LF.
     void WriteConfig(const QStringList& keyValues) const;
-    // Writes the stand-in tool's state file.
+    // Writes the stand-in tool's state file; "{dev}" is the fake /dev folder, and each
+    // "disk {dev}/sdb ..." or "optical {dev}/sr0 ..." line also makes that fake device.
     void WriteSimState(const QByteArray& state) const;
     // Removes the stand-in tool from the program folder.
     void RemoveTool() const;
@@ -41,7 +43,13 @@ protected:
     // Builds the main window without the start-up sequence (owned by the fixture).
     frmMain* BuildMain();
 
+    // This test's own disks and drives (none until a test adds them); discovery sees no other.
+    test_support::FakeBlockDevices& Devices() { return *devices; }
+    // A device path of the fake /dev ("sdb" -> ".../dev/sdb").
+    QString DevPath(const char* name) const;
+
     std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<test_support::FakeBlockDevices> devices;
     std::unique_ptr<FakeDialogs> dialogs;
     std::unique_ptr<FakeEcho> echo;
     std::unique_ptr<frmMain> window;

@@ -1,5 +1,7 @@
 // gtest main for every test executable: a QApplication on the offscreen platform, and a
 // message handler that turns Qt's "destroyed while process is still running" into a failure.
+#include "support/PrivateHome.h"
+
 #include <QApplication>
 #include <QByteArray>
 #include <QLocale>
@@ -25,6 +27,7 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     testing::InitGoogleTest(&argc, argv);
+    const PrivateHome home;
     QApplication app(argc, argv);
     // Figures are shown with the locale's separator; tests expect the same text on every machine.
     QLocale::setDefault(QLocale::c());

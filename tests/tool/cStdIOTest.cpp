@@ -2,6 +2,7 @@
 #include "tool/QuoteIfSpaced.h"
 #include "tool/cKillProcess.h"
 #include "support/CaseName.h"
+#include "support/Descriptors.h"
 
 #include <QDir>
 #include <QFile>
@@ -78,12 +79,6 @@ struct Recorder {
     Texts errors;
     bool readyAtEnd = false;
 };
-
-int openDescriptors() {
-    return int(QDir(QStringLiteral("/proc/self/fd"))
-                   .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)
-                   .size());
-}
 
 // Children of this process that have ended but were never reaped.
 Texts zombieChildren() {
@@ -267,7 +262,7 @@ TEST(cStdIO, SettingsChangedOrCancelWhileIdleGiveError402) {
 TEST(cStdIO, ManyRunsLeaveNoDescriptorOrZombieBehind) {
     cStdIO runner;
     runner.ExecuteCommand(child({"out", "warm up"}));
-    const int before = openDescriptors();
+    const int before = OpenDescriptors();
     for (int i = 0; i < 50; ++i) {
         switch (i % 5) {
         case 0:
@@ -280,7 +275,7 @@ TEST(cStdIO, ManyRunsLeaveNoDescriptorOrZombieBehind) {
             runner.ExecuteCommand(child({"out", "line\\n"}));
         }
     }
-    EXPECT_EQ(openDescriptors(), before);
+    EXPECT_EQ(OpenDescriptors(), before) << DescribeDescriptors();
     EXPECT_EQ(zombieChildren(), Texts{});
 }
 

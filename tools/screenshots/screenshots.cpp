@@ -50,6 +50,10 @@ int main(int argc, char** argv) {
         return 100;
     }
     SetAppDirForTests(QString::fromLocal8Bit(argv[1]));
+    // The demo's fake disks when run.sh laid them out, else none of this PC's.
+    if (qEnvironmentVariableIsEmpty("PS2DECK_SYS_ROOT")) {
+        quiet::ListNoDisks(QString::fromLocal8Bit(argv[1]));
+    }
     outputFolder = QString::fromLocal8Bit(argv[2]);
     QDir().mkpath(outputFolder);
     quiet::QuietDialogs quietDialogs;

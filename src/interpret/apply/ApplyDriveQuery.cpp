@@ -10,8 +10,11 @@
 #include <QRadioButton>
 
 bool ApplyDriveQuery(frmMain& f, const QString& wholeOutput) {
+    return ApplyDriveQuery(f, interpret::ParseQuery(wholeOutput));
+}
+
+bool ApplyDriveQuery(frmMain& f, const interpret::QueryResult& result) {
     ModMain& m = modMain();
-    const interpret::QueryResult result = interpret::ParseQuery(wholeOutput);
     for (QAction* entry : f.mnuHDD) {
         entry->setText(QString());
     }
@@ -59,7 +62,10 @@ bool ApplyDriveQuery(frmMain& f, const QString& wholeOutput) {
 }
 
 void ApplyFormatQuery(frmMain& f, const QString& wholeOutput) {
-    const interpret::QueryResult result = interpret::ParseQuery(wholeOutput);
+    ApplyFormatQuery(f, interpret::ParseQuery(wholeOutput));
+}
+
+void ApplyFormatQuery(frmMain& f, const interpret::QueryResult& result) {
     if (FormatDiskList* disks = f.FormatDisks()) {
         for (const QString& entry : result.formatDisks) {
             disks->AddFormatDisk(entry);

@@ -6,6 +6,9 @@
 #include <optional>
 
 class frmMain;
+namespace interpret {
+struct QueryResult;
+}
 
 // Reads every chunk of tool output into the windows according to the awaiting flags, in the
 // fixed order of the branches. Listings ("query", "hdl_toc") are read once, from the whole
@@ -35,6 +38,9 @@ private:
 // Each returns true when it ends the interpretation of its text.
 bool ApplyDriveQuery(frmMain& f, const QString& wholeOutput);
 void ApplyFormatQuery(frmMain& f, const QString& wholeOutput);
+// The same two branches fed with the lists of discovered devices (Linux has no "query").
+bool ApplyDriveQuery(frmMain& f, const interpret::QueryResult& result);
+void ApplyFormatQuery(frmMain& f, const interpret::QueryResult& result);
 // The listing when its tool exited with code 0, else the refresh-failure message and the kept
 // or reset game list.
 void ApplyToc(frmMain& f, const ToolResult& result);
