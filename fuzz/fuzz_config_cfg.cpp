@@ -119,8 +119,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(afterWrite.count('\n') == afterWrite.count("\r\n"));
     // At most a section line and a key line more: CR and LF in a name or value never start
     // lines of their own.
-    const qsizetype linesBefore =
-        original.count('\n') + (!original.isEmpty() && !original.endsWith('\n') ? 1 : 0);
+    // The file's own lines end at LF, CR LF or a lone CR; the write ends each with CR LF.
+    qsizetype linesBefore = 0;
+    for (qsizetype i = 0; i < original.size(); ++i) {
+        const bool loneCr = original.at(i) == '\r' &&
+                            (i + 1 == original.size() || original.at(i + 1) != '\n');
+        linesBefore += original.at(i) == '\n' || loneCr ? 1 : 0;
+    }
+    linesBefore += !original.isEmpty() && !original.endsWith('\n') && !original.endsWith('\r');
     FUZZ_CHECK(afterWrite.count('\n') <= linesBefore + 2);
 
     // The program's own names are plain; its values come from the user and may hold anything.

@@ -15,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString text = FuzzText(data, size);
     const interpret::QueryResult query = interpret::ParseQuery(text);
 
-    const qsizetype lines = text.count(QLatin1Char('\n')) + 1;
+    // Lines end at LF and at a lone CR (the Linux tool's progress records), so both bound them.
+    const qsizetype lines = text.count(QLatin1Char('\n')) + text.count(QLatin1Char('\r')) + 1;
     FUZZ_CHECK(query.ps2Disks.size() <= lines);
     FUZZ_CHECK(query.opticalDrives.size() <= lines);
     FUZZ_CHECK(query.formatDisks.size() <= lines);

@@ -19,8 +19,8 @@ frmReport::frmReport(const QString& title, const QString& report, QWidget* owner
     txtReport = Named(new QPlainTextEdit(this), "txtReport");
     txtReport->setReadOnly(true);
     txtReport->setPlainText(report);
-    cmdCopyReport = Named(new QPushButton(QStringLiteral("Copy"), this), "cmdCopyReport");
-    cmdCloseReport = Named(new QPushButton(QStringLiteral("Close"), this), "cmdCloseReport");
+    cmdCopyReport = Named(new QPushButton(QStringLiteral("&Copy"), this), "cmdCopyReport");
+    cmdCloseReport = Named(new QPushButton(QStringLiteral("C&lose"), this), "cmdCloseReport");
     connect(cmdCopyReport, &QPushButton::clicked, this, &frmReport::cmdCopyReport_Click);
     connect(cmdCloseReport, &QPushButton::clicked, this, &QWidget::close);
 

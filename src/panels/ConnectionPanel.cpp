@@ -4,14 +4,15 @@
 #include "devices/DriveEntry.h"
 #include "interpret/DriveListing.h"
 #include "interpret/apply/Interpreter.h"
-#include "tool/QuoteIfSpaced.h"
 #include "net/PingConsole.h"
+#include "panels/CommandInputGuard.h"
 #include "panels/GameListModel.h"
 #include "shell/Dialogs.h"
 #include "shell/GuiSettings.h"
 #include "shell/Twips.h"
 #include "shell/frmMain.h"
 #include "tool/Paths.h"
+#include "tool/QuoteIfSpaced.h"
 #include "tool/ToolSession.h"
 #include "tool/modMain.h"
 
@@ -24,7 +25,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSignalBlocker>
 
 namespace {
 constexpr int kAttachWidthLan = 1215;
@@ -55,23 +55,17 @@ ConnectionPanel::ConnectionPanel(frmMain& main) : QObject(&main), f(main) {
         }
     });
     connect(f.optLocal, &QRadioButton::toggled, this, [this](bool on) {
-        if (!on) {
-            return;
+        if (on) {
+            ButtonCommand::FromUser([this] { optLocal_Click(); });
         }
-        if (ButtonCommand::Running()) {
-            // Its disk query would have to wait for the command under way: stay in LAN mode.
-            const QSignalBlocker lan(f.optLAN);
-            const QSignalBlocker local(f.optLocal);
-            f.optLAN->setChecked(true);
-            return;
-        }
-        ButtonCommand::FromUser([this] { optLocal_Click(); });
     });
     connect(f.cmbHD, &QComboBox::currentIndexChanged, this, &ConnectionPanel::cmbHD_Click);
     // Only the user's choice warns; the listing selecting its first entry does not.
     connect(f.cmbHD, &QComboBox::activated, this, [this] { WarnIfNoAccess(); });
     connect(f.txtIP, &QLineEdit::textChanged, this, &ConnectionPanel::txtIP_Change);
     f.txtIP->installEventFilter(this);
+    // A mode switch during a command would show its listing under the other mode.
+    (new CommandInputGuard(this))->Watch(f.optLocal);
 
     watch = new devices::DeviceWatch(this);
     connect(watch, &devices::DeviceWatch::Changed, this, &ConnectionPanel::DevicesChanged);
@@ -231,7 +225,7 @@ void ConnectionPanel::optLAN_Click() {
     f.Label6->show();
     f.txtIP->show();
     f.cmdShutdownPS2->show();
-    f.cmdAttach->setText(QStringLiteral("Refresh PS2"));
+    f.cmdAttach->setText(QStringLiteral("&Refresh PS2"));
     setAttachWidth(f, kAttachWidthLan);
     ResetGameState();
 }
@@ -251,7 +245,7 @@ void ConnectionPanel::optLocal_Click() {
     f.Label6->hide();
     f.txtIP->hide();
     f.cmdShutdownPS2->hide();
-    f.cmdAttach->setText(QStringLiteral("Refresh HDD"));
+    f.cmdAttach->setText(QStringLiteral("&Refresh HDD"));
     setAttachWidth(f, kAttachWidthLocal);
     ResetGameState();
     f.cmbHD->show();

@@ -7,6 +7,7 @@
 #include "interpret/DiscInfoParser.h"
 #include "interpret/TextRules.h"
 #include "jobs/JobList.h"
+#include "panels/CommandInputGuard.h"
 #include "panels/ConnectionPanel.h"
 #include "panels/InstallChecks.h"
 #include "shell/Dialogs.h"
@@ -85,11 +86,17 @@ QString InstallPanel::Destination(const frmMain& f) {
 
 InstallPanel::InstallPanel(frmMain& main) : QObject(&main), f(main) {
     onOptionChosen(this, f.optISO, [this] { optISO_Click(); });
-    onOptionChosen(this, f.optOptical, [this] { optOptical_Click(); });
+    // The guard below keeps the user from these two while a command runs; what they start is a
+    // command of its own, so no other button starts one meanwhile.
+    onOptionChosen(this, f.optOptical, [this] {
+        const ButtonCommand command;
+        optOptical_Click();
+    });
     connect(f.cmbOptical, &QComboBox::currentIndexChanged, this, [this] {
         if (listingDrives) {
             return;
         }
+        const ButtonCommand command;
         cmbOptical_Click();
         // A user's choice is reported once more as activated right after this; a change the
         // program made is not, and the mark is gone by the next turn of the event loop.
@@ -103,6 +110,7 @@ InstallPanel::InstallPanel(frmMain& main) : QObject(&main), f(main) {
             choiceJustRead = false;
             return;
         }
+        const ButtonCommand command;
         cmbOptical_Click();
     });
     connect(f.cmdISO, &QPushButton::clicked, this,
@@ -120,6 +128,10 @@ InstallPanel::InstallPanel(frmMain& main) : QObject(&main), f(main) {
     connect(&toolGeneration(), &ToolGeneration::Known, this, &InstallPanel::ShowToolCapabilities);
     ShowToolCapabilities(toolGeneration().Capabilities());
     f.cmdAddGame->installEventFilter(this);
+    // Listing the drives and reading a disc both run the tool: not while a command is under way.
+    auto* guard = new CommandInputGuard(this);
+    guard->Watch(f.optOptical);
+    guard->Watch(f.cmbOptical);
 }
 
 bool InstallPanel::eventFilter(QObject* watched, QEvent* event) {

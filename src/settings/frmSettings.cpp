@@ -128,7 +128,7 @@ frmSettings::frmSettings(frmMain& main) : QWidget(nullptr), f(main) {
     buildHdlDumpFrame();
     buildGuiFrame();
     buildToolsFrame();
-    cmdExit = MakeButton(this, "cmdExit", QStringLiteral("Save and Exit"), 3735, 3090, 1455, 300);
+    cmdExit = MakeButton(this, "cmdExit", QStringLiteral("&Save and Exit"), 3735, 3090, 1455, 300);
 
     placeWindow();
     fmGUI->hide();
@@ -146,7 +146,7 @@ void frmSettings::buildHdlDumpFrame() {
         checkBox(fmHDL_Dump, "chkAutoThrottle", QStringLiteral("Auto-Throttle"), 120, 60);
     chkEnableASPI = checkBox(fmHDL_Dump, "chkEnableASPI", QStringLiteral("Enable ASPI"), 120, 360);
     cmdDefaults =
-        MakeButton(fmHDL_Dump, "cmdDefaults", QStringLiteral("Use Defaults"), 3360, 60, 1335, 300);
+        MakeButton(fmHDL_Dump, "cmdDefaults", QStringLiteral("&Use Defaults"), 3360, 60, 1335, 300);
     chkLimit28bit = checkBox(fmHDL_Dump, "chkLimit28bit",
                              QStringLiteral("Limit to 28bit  (HDD is <= 128GB)"), 120, 660);
     chkUseCompression =
@@ -197,12 +197,12 @@ void frmSettings::buildToolsFrame() {
     lblFormat = MakeLabel(fmTools, "lblFormat", QStringLiteral("Format a HDD for HDLoader use:"),
                           120, 60, 4575, 255, true);
     cmdRefresh =
-        MakeButton(fmTools, "cmdRefresh", QStringLiteral("Refresh Drives"), 120, 420, 1815, 315);
+        MakeButton(fmTools, "cmdRefresh", QStringLiteral("Refresh &Drives"), 120, 420, 1815, 315);
     cmbHD = Named(new QComboBox(fmTools), "cmbHD");
     cmbHD->setEditable(false);
     PlaceTwips(cmbHD, 120, 840, 4575, 315);
     cmdFormat =
-        MakeButton(fmTools, "cmdFormat", QStringLiteral("Format this Drive"), 120, 1260, 1815, 315);
+        MakeButton(fmTools, "cmdFormat", QStringLiteral("&Format this Drive"), 120, 1260, 1815, 315);
     cmdFormat->setEnabled(false);
     lblFormatUnavailable = MakeLabel(fmTools, "lblFormatUnavailable",
                                      QStringLiteral("This hdl_dump cannot format disks."), 2040,

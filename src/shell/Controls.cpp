@@ -73,3 +73,20 @@ QFrame* MakeLine(QWidget* parent, const char* name, bool vertical, int l, int t,
 }
 
 void UseWindowFont(QWidget* window, bool compact) { window->setFont(WindowFont(compact)); }
+
+QString ShownCaption(const QString& caption) {
+    QString shown;
+    shown.reserve(caption.size());
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption[i] == QLatin1Char('&')) {
+            // "&&" leaves one "&"; a lone "&" only underlines the next letter.
+            if (i + 1 < caption.size() && caption[i + 1] == QLatin1Char('&')) {
+                shown += QLatin1Char('&');
+                ++i;
+            }
+            continue;
+        }
+        shown += caption[i];
+    }
+    return shown;
+}

@@ -27,6 +27,9 @@ QGroupBox* MakeFrame(QWidget* parent, const char* name, const QString& caption, 
                      int h);
 // An etched line: horizontal (HLine) or vertical (VLine).
 QFrame* MakeLine(QWidget* parent, const char* name, bool vertical, int l, int t, int w, int h);
+// A caption as Qt shows it: a single "&" marks the mnemonic and is not drawn, "&&" is an "&".
+// "Settings && &Tools" is "Settings & Tools".
+QString ShownCaption(const QString& caption);
 // Gives the window the windows' font (WindowFont, compact for the status window).
 void UseWindowFont(QWidget* window, bool compact = false);
 

@@ -205,8 +205,8 @@ void frmMain::buildDeviceFrame() {
     // "Shutdown PS2" needs a little more room than the stand-in fonts leave it beside the
     // 1215 twips of "Refresh PS2", so both sit a step to the left.
     cmdAttach =
-        MakeButton(fmDevice, "cmdAttach", QStringLiteral("Refresh PS2"), 2100, 510, 1215, 255);
-    cmdShutdownPS2 = MakeButton(fmDevice, "cmdShutdownPS2", QStringLiteral("Shutdown PS2"), 3345,
+        MakeButton(fmDevice, "cmdAttach", QStringLiteral("&Refresh PS2"), 2100, 510, 1215, 255);
+    cmdShutdownPS2 = MakeButton(fmDevice, "cmdShutdownPS2", QStringLiteral("Sh&utdown PS2"), 3345,
                                 510, 1200, 255);
 
     fmSpace =
@@ -233,11 +233,11 @@ void frmMain::buildNavigationFrame() {
     optInstall->setChecked(true);
     lineNavigation = MakeLine(fmNavigation, "lineNavigation", true, 2400, 240, 30, 765);
     // "&&" shows the ampersand itself instead of making a mnemonic.
-    cmdSettings = MakeButton(fmNavigation, "cmdSettings", QStringLiteral("Settings && Tools"), 2520,
+    cmdSettings = MakeButton(fmNavigation, "cmdSettings", QStringLiteral("Settings && &Tools"), 2520,
                              225, 2175, 255);
     cmdMinimize =
-        MakeButton(fmNavigation, "cmdMinimize", QStringLiteral("Minimize"), 2520, 510, 1050, 255);
-    cmdExit = MakeButton(fmNavigation, "cmdExit", QStringLiteral("Exit"), 3645, 510, 1050, 255);
+        MakeButton(fmNavigation, "cmdMinimize", QStringLiteral("Mi&nimize"), 2520, 510, 1050, 255);
+    cmdExit = MakeButton(fmNavigation, "cmdExit", QStringLiteral("E&xit"), 3645, 510, 1050, 255);
     chkOutput =
         Named(new QCheckBox(QStringLiteral("View HDL_Dump Activity"), fmNavigation), "chkOutput");
     PlaceTwips(chkOutput, 2520, 795, 2175, 255);
@@ -251,15 +251,15 @@ void frmMain::buildInstallFrame() {
     optISO->setChecked(true);
     // "Browse" and "Add Many..." share the place of the one button beside the path.
     txtISO = MakeTextBox(fmInstall, "txtISO", 1560, 495, 1035, 285, true);
-    cmdISO = MakeButton(fmInstall, "cmdISO", QStringLiteral("Browse"), 2655, 510, 855, 255);
+    cmdISO = MakeButton(fmInstall, "cmdISO", QStringLiteral("&Browse"), 2655, 510, 855, 255);
     cmdAddMany =
-        MakeButton(fmInstall, "cmdAddMany", QStringLiteral("Add Many..."), 3570, 510, 1125, 255);
+        MakeButton(fmInstall, "cmdAddMany", QStringLiteral("Add &Many..."), 3570, 510, 1125, 255);
     optOptical =
         MakeOption(fmInstall, "optOptical", QStringLiteral("Optical Drive"), 240, 870, 1335, 255);
     cmbOptical = MakeDropDown(fmInstall, "cmbOptical", 1560, 840, 1935, 315);
     cmbOptical->setEnabled(false);
     cmdMakeISO =
-        MakeButton(fmInstall, "cmdMakeISO", QStringLiteral("Make ISO"), 3600, 865, 975, 255);
+        MakeButton(fmInstall, "cmdMakeISO", QStringLiteral("Ma&ke ISO"), 3600, 865, 975, 255);
     cmdMakeISO->setEnabled(false);
     lineInstall1 = MakeLine(fmInstall, "lineInstall1", false, 240, 1310, 4320, 15);
     lineInstall2 = MakeLine(fmInstall, "lineInstall2", false, 240, 1320, 4320, 15);
@@ -278,10 +278,10 @@ void frmMain::buildInstallFrame() {
     cmbType = MakeDropDown(fmInstall, "cmbType", 1320, 2415, 1575, 315);
     lblInstallDMA = MakeLabel(fmInstall, "lblInstallDMA", QStringLiteral("DMA:"), 3000, 2445, 435, 255);
     cmbInstallDMA = MakeDropDown(fmInstall, "cmbInstallDMA", 3480, 2415, 1260, 315);
-    cmdCompat = MakeButton(fmInstall, "cmdCompat", QStringLiteral("Set Compatibility Flags"), 180,
+    cmdCompat = MakeButton(fmInstall, "cmdCompat", QStringLiteral("Set Compatibility &Flags"), 180,
                            2880, 2175, 255);
     cmdCompat->setEnabled(false);
-    cmdAddGame = MakeButton(fmInstall, "cmdAddGame", QStringLiteral("Add Install to Job Queue"),
+    cmdAddGame = MakeButton(fmInstall, "cmdAddGame", QStringLiteral("&Add Install to Job Queue"),
                             2460, 2880, 2175, 255);
     cmdAddGame->setEnabled(false);
 }
@@ -310,12 +310,12 @@ void frmMain::buildBrowseFrame() {
     connect(GamesShown, &QAbstractItemModel::modelReset, this, recount);
     connect(txtSearch, &QLineEdit::textChanged, this, &frmMain::txtSearch_Change);
     cmdBackupHDD =
-        MakeButton(fmBrowse, "cmdBackupHDD", QStringLiteral("Copy to HDD"), 120, 2835, 1095, 300);
+        MakeButton(fmBrowse, "cmdBackupHDD", QStringLiteral("Copy to &HDD"), 120, 2835, 1095, 300);
     cmdBackupPS2 =
-        MakeButton(fmBrowse, "cmdBackupPS2", QStringLiteral("Copy to PS2"), 1280, 2835, 1095, 300);
+        MakeButton(fmBrowse, "cmdBackupPS2", QStringLiteral("Copy to &PS2"), 1280, 2835, 1095, 300);
     cmdBackupPC =
-        MakeButton(fmBrowse, "cmdBackupPC", QStringLiteral("Copy to PC"), 2440, 2835, 1095, 300);
-    cmdDelete = MakeButton(fmBrowse, "cmdDelete", QStringLiteral("Delete"), 3600, 2835, 1095, 300);
+        MakeButton(fmBrowse, "cmdBackupPC", QStringLiteral("Copy to P&C"), 2440, 2835, 1095, 300);
+    cmdDelete = MakeButton(fmBrowse, "cmdDelete", QStringLiteral("&Delete"), 3600, 2835, 1095, 300);
     for (QPushButton* b : {cmdBackupHDD, cmdBackupPS2, cmdBackupPC, cmdDelete}) {
         b->setEnabled(false);
     }
@@ -349,11 +349,11 @@ void frmMain::buildJobFrame() {
                     QStringLiteral("Startup"), QStringLiteral("Type"), QStringLiteral("Flags")},
                    120, 240, 9495, 2475);
     cmdStart =
-        MakeButton(fmJob, "cmdStart", QStringLiteral("Start Job List"), 120, 2835, 1815, 300);
+        MakeButton(fmJob, "cmdStart", QStringLiteral("&Start Job List"), 120, 2835, 1815, 300);
     cmdRemove =
-        MakeButton(fmJob, "cmdRemove", QStringLiteral("Remove Task"), 2040, 2835, 1815, 300);
-    cmdClear = MakeButton(fmJob, "cmdClear", QStringLiteral("Clear Tasks"), 3960, 2835, 1815, 300);
-    cmdControls = MakeButton(fmJob, "cmdControls", QStringLiteral("Go Back to Main Window"), 7440,
+        MakeButton(fmJob, "cmdRemove", QStringLiteral("R&emove Task"), 2040, 2835, 1815, 300);
+    cmdClear = MakeButton(fmJob, "cmdClear", QStringLiteral("C&lear Tasks"), 3960, 2835, 1815, 300);
+    cmdControls = MakeButton(fmJob, "cmdControls", QStringLiteral("&Go Back to Main Window"), 7440,
                              2835, 2175, 300);
     for (QPushButton* b : {cmdStart, cmdRemove, cmdClear}) {
         b->setEnabled(false);

@@ -1,4 +1,5 @@
 #include "ScenarioRunner.h"
+#include "shell/Controls.h"
 
 #include "ScriptedDialogs.h"
 #include "Watchdog.h"
@@ -324,7 +325,8 @@ struct ScenarioRunner::State {
             return w->text();
         }
         if (auto* w = qobject_cast<QAbstractButton*>(object)) {
-            return w->text();
+            // As the user reads it: scenarios name "Settings & Tools", not its mnemonic marks.
+            return ShownCaption(w->text());
         }
         if (auto* w = qobject_cast<QComboBox*>(object)) {
             return w->currentText();

@@ -1,4 +1,5 @@
 // The "Playstation 2 Device" frame through clicks, against the stand-in tool.
+#include "shell/Controls.h"
 #include "panels/ConnectionPanel.h"
 #include "shell/GuiSettings.h"
 #include "shell/frmMain.h"
@@ -164,7 +165,7 @@ TEST_F(ConnectionPanelTest, LocalModeListsPs2DisksAndRefreshesWithOneCommand) {
     EXPECT_TRUE(w->cmbHD->isVisible());
     EXPECT_FALSE(w->txtIP->isVisible());
     EXPECT_FALSE(w->cmdShutdownPS2->isVisible());
-    EXPECT_EQ(w->cmdAttach->text(), QStringLiteral("Refresh HDD"));
+    EXPECT_EQ(ShownCaption(w->cmdAttach->text()), QStringLiteral("Refresh HDD"));
     EXPECT_EQ(w->cmbHD->count(), 2);
     EXPECT_EQ(w->cmbHD->currentText(), DevPath("sda") + QStringLiteral("  [149.0 GB]"));
 

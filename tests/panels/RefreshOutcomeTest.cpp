@@ -81,6 +81,29 @@ TEST_F(RefreshOutcomeTest, SecondRefreshWhileTheListingArrivesDoesNothing) {
     EXPECT_EQ(ToolRuns().size(), 1);
 }
 
+TEST_F(RefreshOutcomeTest, OptionsThatRunTheToolDoNothingDuringARefresh) {
+    frmMain* w = Start("fault hdl_toc mode=normal delay_ms=500\n" + kWorld);
+    Click(w, "optInstall");
+    bool chosen = false;
+    QTimer::singleShot(200, w, [w, &chosen] {
+        chosen = true;
+        Click(w, "optLocal");
+        Click(w, "optOptical");
+    });
+    Click(w, "cmdAttach");
+    EXPECT_TRUE(chosen);
+    EXPECT_TRUE(w->optLAN->isChecked());
+    EXPECT_TRUE(w->optISO->isChecked());
+    EXPECT_EQ(ToolRuns(), (Runs{{QStringLiteral("hdl_toc"), QStringLiteral("127.0.0.1")}}));
+    EXPECT_TRUE(dialogs->messages.empty());
+    EXPECT_EQ(test_support::RowCount(w->lstHD), 2);
+
+    // Afterwards they work again: local mode, or the word that there is no PS2 disk.
+    Clear();
+    Click(w, "optLocal");
+    EXPECT_TRUE(w->optLocal->isChecked() || !dialogs->messages.empty());
+}
+
 // A tool that prints half of a listing and is then killed by a signal.
 const QByteArray kKilledHalfWay =
     "#!/bin/sh\n"
@@ -138,14 +161,15 @@ const FailureCase kFailures[] = {
     {"SignalResets", false, false, "mode=crash", MsgIcon::Warning,
      "The list of games could not be read: hdl_dump was killed by signal 6", 0},
     {"NotPs2KeepsTheSameDisk", true, false,
-     "mode=fail message=\"{dev}/sda: APA partition is broken; aborting.\" exit=107", MsgIcon::Warning,
-     "This drive is not a PlayStation 2 HDD.", 1},
+     "mode=fail message=\"{dev}/sda: APA partition is broken; aborting.\" exit=107",
+     MsgIcon::Warning, "This drive is not a PlayStation 2 HDD.", 1},
     {"NotPs2ResetsAnotherDisk", true, true,
-     "mode=fail message=\"{dev}/sdb: APA partition is broken; aborting.\" exit=107", MsgIcon::Warning,
-     "This drive is not a PlayStation 2 HDD.", 0},
+     "mode=fail message=\"{dev}/sdb: APA partition is broken; aborting.\" exit=107",
+     MsgIcon::Warning, "This drive is not a PlayStation 2 HDD.", 0},
     {"PermissionDeniedResets", true, false,
      "mode=fail message=\"0000000d (13): Permission denied\" exit=1", MsgIcon::Warning,
-     "You may not open {dev}/sda. Add your user to the group that owns it (ls -l {dev}/sda shows it; "
+     "You may not open {dev}/sda. Add your user to the group that owns it (ls -l {dev}/sda shows "
+     "it; "
      "often disk) and log in again, or start PS2 Deck with the rights to open disks.",
      0},
     {"UnpluggedResets", true, false, "mode=fail error=unsupported exit=114", MsgIcon::Warning,

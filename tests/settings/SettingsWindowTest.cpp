@@ -1,5 +1,6 @@
 // The settings window as the user meets it: tabs, the "GUI" tab's instant writes, "on top",
 // the two pickers, reopening, and the first start.
+#include "shell/Controls.h"
 #include "SettingsFixture.h"
 
 #include "jobs/frmStatus.h"
@@ -79,7 +80,7 @@ TEST_F(SettingsWindowTest, FreshWindowShowsEveryControlInItsInitialState) {
     for (const auto& row : captions) {
         auto* control = Find<QAbstractButton>(s, row.name);
         ASSERT_NE(control, nullptr);
-        EXPECT_EQ(control->text(), QLatin1String(row.caption)) << row.name;
+        EXPECT_EQ(ShownCaption(control->text()), QLatin1String(row.caption)) << row.name;
     }
     QStringList labels;
     for (const QLabel* lbl : s->findChildren<QLabel*>()) {

@@ -17,14 +17,13 @@
 #include <QStyleOption>
 #include <QTabBar>
 
+#include "shell/Controls.h"
+
 namespace {
 
-// The caption as it is drawn: "&x" marks a mnemonic and "&&" stands for "&".
-QString drawn(QString text) {
-    text.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
-    text.remove(QLatin1Char('&'));
-    text.replace(QLatin1Char('\x01'), QLatin1Char('&'));
-    return text;
+// The caption as it is drawn.
+QString drawn(const QString& text) {
+    return ShownCaption(text);
 }
 
 int textWidth(const QWidget* w, const QString& text) {

@@ -1,11 +1,20 @@
 // A main window that grows: the lists and the activity pane take the room, the smallest size is
 // the form's own, and the size the user gave it comes back at the next start.
+#include "shell/Controls.h"
 #include "shell/GuiSettings.h"
 #include "shell/Twips.h"
 #include "shell/frmMain.h"
+#include "settings/frmSettings.h"
 #include "support/AppFixture.h"
+#include "support/FakeDialogs.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QGroupBox>
+#include <QHash>
+#include <algorithm>
+#include <cstdlib>
+#include <QTest>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QPlainTextEdit>
@@ -118,6 +127,132 @@ TEST_F(ToolTipTest, ButtonsWhoseActionIsNotObviousExplainIt) {
         EXPECT_FALSE(Find<QPushButton>(w, name)->toolTip().isEmpty()) << name;
     }
     EXPECT_NE(w->cmdBackupHDD->toolTip(), w->cmdBackupPS2->toolTip());
+}
+
+} // namespace
+
+namespace {
+
+class MnemonicTest : public AppFixture {};
+
+// The letter after a single "&", or none.
+QChar MnemonicOf(const QString& caption) {
+    for (qsizetype i = 0; i + 1 < caption.size(); ++i) {
+        if (caption[i] == QLatin1Char('&')) {
+            if (caption[i + 1] == QLatin1Char('&')) {
+                ++i;
+                continue;
+            }
+            return caption[i + 1].toLower();
+        }
+    }
+    return {};
+}
+
+// Every push button of a window but Stop (Escape serves it) and the "..." pickers (their labels
+// name them) can be pressed from the keyboard, each with a letter of its own in that window.
+void ExpectUniqueMnemonics(QWidget* window) {
+    QHash<QChar, QString> taken;
+    for (QPushButton* button : window->findChildren<QPushButton*>()) {
+        const QString shown = ShownCaption(button->text());
+        if (button->objectName() == QLatin1String("cmdStop") || shown == QLatin1String("...") ||
+            shown.isEmpty()) {
+            continue;
+        }
+        const QChar letter = MnemonicOf(button->text());
+        EXPECT_FALSE(letter.isNull()) << button->objectName().toStdString() << " has no mnemonic";
+        if (letter.isNull()) {
+            continue;
+        }
+        EXPECT_FALSE(taken.contains(letter))
+            << button->objectName().toStdString() << " and " << taken.value(letter).toStdString()
+            << " share Alt+" << QString(letter).toStdString();
+        taken.insert(letter, button->objectName());
+    }
+}
+
+TEST_F(MnemonicTest, EveryButtonHasAMnemonicOfItsOwnInItsWindow) {
+    WriteConfig({QStringLiteral("IP=127.0.0.1")});
+    frmMain* w = StartMain();
+    ExpectUniqueMnemonics(w);
+    ExpectUniqueMnemonics(w->Settings());
+    EXPECT_EQ(ShownCaption(w->cmdSettings->text()), QStringLiteral("Settings & Tools"));
+}
+
+TEST_F(MnemonicTest, AltAndTheLetterPressesTheButton) {
+    WriteConfig({QStringLiteral("IP=127.0.0.1")});
+    frmMain* w = StartMain();
+    QApplication::setActiveWindow(w);
+    ASSERT_TRUE(w->optInstall->isChecked());
+    dialogs->QueueOpenFile(std::nullopt);
+    QTest::keyClick(w, Qt::Key_B, Qt::AltModifier); // "&Browse"
+    // A mnemonic presses the button as an animated click, which ends a moment later.
+    EXPECT_TRUE(WaitFor([&] { return dialogs->openRequests.size() == 1u; }, 5000));
+}
+
+} // namespace
+
+namespace {
+
+class TabOrderTest : public AppFixture {};
+
+// The controls of a frame that Tab visits, in the order Tab visits them.
+QStringList TabChain(QWidget* window, QWidget* frame) {
+    QStringList chain;
+    QWidget* first = window->nextInFocusChain();
+    QWidget* w = first;
+    do {
+        if (frame->isAncestorOf(w) && w->isVisible() && w->isEnabled() &&
+            (w->focusPolicy() & Qt::TabFocus) && !w->objectName().isEmpty()) {
+            chain << w->objectName();
+        }
+        w = w->nextInFocusChain();
+    } while (w && w != first);
+    return chain;
+}
+
+// The same controls in reading order: by rows (top edges within half a row), then left to right.
+QStringList ReadingOrder(QWidget* frame, const QStringList& names) {
+    struct Placed {
+        QString name;
+        QPoint at;
+    };
+    std::vector<Placed> placed;
+    for (const QString& name : names) {
+        auto* w = frame->findChild<QWidget*>(name);
+        placed.push_back({name, w->mapTo(frame->window(), QPoint(0, 0))});
+    }
+    const int row = 12;
+    std::stable_sort(placed.begin(), placed.end(), [row](const Placed& a, const Placed& b) {
+        if (std::abs(a.at.y() - b.at.y()) > row) {
+            return a.at.y() < b.at.y();
+        }
+        return a.at.x() < b.at.x();
+    });
+    QStringList order;
+    for (const Placed& p : placed) {
+        order << p.name;
+    }
+    return order;
+}
+
+TEST_F(TabOrderTest, TabFollowsTheReadingOrderOfEachFrame) {
+    WriteConfig({QStringLiteral("IP=127.0.0.1")});
+    frmMain* w = StartMain();
+    const auto check = [&](QGroupBox* frame) {
+        const QStringList chain = TabChain(w, frame);
+        EXPECT_EQ(chain, ReadingOrder(frame, chain)) << frame->objectName().toStdString();
+    };
+    check(w->fmMain);
+    // Two columns: the views, read down, then the buttons beside them, read by rows.
+    EXPECT_EQ(TabChain(w, w->fmNavigation),
+              (QStringList{"optInstall", "optBrowse", "optJobQueue", "cmdSettings", "cmdMinimize",
+                           "cmdExit", "chkOutput"}));
+    check(w->fmInstall);
+    Click(w, "optBrowse");
+    check(w->fmBrowse);
+    Click(w, "optJobQueue");
+    check(w->fmJob);
 }
 
 } // namespace
