@@ -10,7 +10,10 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QHash>
+#include <algorithm>
+#include <cstdlib>
 #include <QTest>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -185,6 +188,71 @@ TEST_F(MnemonicTest, AltAndTheLetterPressesTheButton) {
     QTest::keyClick(w, Qt::Key_B, Qt::AltModifier); // "&Browse"
     // A mnemonic presses the button as an animated click, which ends a moment later.
     EXPECT_TRUE(WaitFor([&] { return dialogs->openRequests.size() == 1u; }, 5000));
+}
+
+} // namespace
+
+namespace {
+
+class TabOrderTest : public AppFixture {};
+
+// The controls of a frame that Tab visits, in the order Tab visits them.
+QStringList TabChain(QWidget* window, QWidget* frame) {
+    QStringList chain;
+    QWidget* first = window->nextInFocusChain();
+    QWidget* w = first;
+    do {
+        if (frame->isAncestorOf(w) && w->isVisible() && w->isEnabled() &&
+            (w->focusPolicy() & Qt::TabFocus) && !w->objectName().isEmpty()) {
+            chain << w->objectName();
+        }
+        w = w->nextInFocusChain();
+    } while (w && w != first);
+    return chain;
+}
+
+// The same controls in reading order: by rows (top edges within half a row), then left to right.
+QStringList ReadingOrder(QWidget* frame, const QStringList& names) {
+    struct Placed {
+        QString name;
+        QPoint at;
+    };
+    std::vector<Placed> placed;
+    for (const QString& name : names) {
+        auto* w = frame->findChild<QWidget*>(name);
+        placed.push_back({name, w->mapTo(frame->window(), QPoint(0, 0))});
+    }
+    const int row = 12;
+    std::stable_sort(placed.begin(), placed.end(), [row](const Placed& a, const Placed& b) {
+        if (std::abs(a.at.y() - b.at.y()) > row) {
+            return a.at.y() < b.at.y();
+        }
+        return a.at.x() < b.at.x();
+    });
+    QStringList order;
+    for (const Placed& p : placed) {
+        order << p.name;
+    }
+    return order;
+}
+
+TEST_F(TabOrderTest, TabFollowsTheReadingOrderOfEachFrame) {
+    WriteConfig({QStringLiteral("IP=127.0.0.1")});
+    frmMain* w = StartMain();
+    const auto check = [&](QGroupBox* frame) {
+        const QStringList chain = TabChain(w, frame);
+        EXPECT_EQ(chain, ReadingOrder(frame, chain)) << frame->objectName().toStdString();
+    };
+    check(w->fmMain);
+    // Two columns: the views, read down, then the buttons beside them, read by rows.
+    EXPECT_EQ(TabChain(w, w->fmNavigation),
+              (QStringList{"optInstall", "optBrowse", "optJobQueue", "cmdSettings", "cmdMinimize",
+                           "cmdExit", "chkOutput"}));
+    check(w->fmInstall);
+    Click(w, "optBrowse");
+    check(w->fmBrowse);
+    Click(w, "optJobQueue");
+    check(w->fmJob);
 }
 
 } // namespace
