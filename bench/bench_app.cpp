@@ -11,6 +11,7 @@
 #include "jobs/JobList.h"
 #include "jobs/JobRunner.h"
 #include "jobs/frmStatus.h"
+#include "panels/ConnectionPanel.h"
 #include "shell/Main.h"
 #include "shell/frmMain.h"
 #include "tool/Paths.h"
@@ -42,6 +43,7 @@
 #include <ctime>
 #include <memory>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -455,6 +457,73 @@ void BM_CpuWhileJobWaits(benchmark::State& state) {
     RunInstallJob(state, 64, "0.001", "mode=normal delay_ms=3000");
 }
 BENCHMARK(BM_CpuWhileJobWaits)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The window closed while a refresh waits on a tool that never ends: the CPU the program uses
+// from the close until the tool has been stopped and one further second has passed.
+void BM_CpuAfterClose(benchmark::State& state) {
+    Program program;
+    frmMain& f = program.f();
+    double cpu = 0;
+    double wall = 0;
+    for (auto _ : state) {
+        SetSimState(bench::MakeSimState(0) + "fault hdl_toc mode=hang\n");
+        long long closeNs = 0;
+        double closeCpu = 0;
+        const QObject thisRun;
+        QTimer::singleShot(300, &thisRun, [&] {
+            closeNs = NowNs();
+            closeCpu = ProcessCpuSeconds();
+            f.close();
+        });
+        f.Connection->cmdAttach_Click();
+        QEventLoop loop;
+        QTimer::singleShot(1000, &loop, &QEventLoop::quit);
+        loop.exec();
+        if (closeNs == 0) {
+            state.SkipWithError("the refresh ended before the close");
+            return;
+        }
+        cpu += ProcessCpuSeconds() - closeCpu;
+        wall += static_cast<double>(NowNs() - closeNs) * 1e-9;
+    }
+    state.counters["cpu_ms_after_close"] = 1000.0 * cpu / static_cast<double>(state.iterations());
+    state.counters["wall_s_after_close"] = wall / static_cast<double>(state.iterations());
+    state.counters["cpu_per_wall"] = cpu / wall;
+}
+BENCHMARK(BM_CpuAfterClose)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A job whose tool prints 200 MB as fast as it is read: the peak resident memory of the program
+// before and after, and the most output the runner held at once.
+void BM_PeakMemoryUnderFlood(benchmark::State& state) {
+    Program program;
+    frmMain& f = program.f();
+    struct rusage before {};
+    getrusage(RUSAGE_SELF, &before);
+    qsizetype kept = 0;
+    QObject::connect(f.Tool, &ToolSession::ended,
+                     [&](const ToolResult&) { kept = qMax(kept, f.StdIO->LastKeptPeak()); });
+    double wall = 0;
+    for (auto _ : state) {
+        SetSimState(bench::MakeSimState(0));
+        f.Jobs->cmdClear_Click();
+        f.Jobs->AddJob(QStringLiteral("Install"), QStringLiteral("cd0:"), kConsole,
+                       QStringLiteral("Flood"), QStringLiteral("SLUS_203.12"),
+                       QStringLiteral("DVD-ROM"), QString());
+        f.Jobs->EnableJobButtons();
+        qputenv("HDL_DUMP_SIM_FAULT_INJECT_DVD", "mode=flood bytes=209715200");
+        const long long startNs = NowNs();
+        f.Runner->cmdStart_Click();
+        wall += static_cast<double>(NowNs() - startNs) * 1e-9;
+        qunsetenv("HDL_DUMP_SIM_FAULT_INJECT_DVD");
+    }
+    struct rusage after {};
+    getrusage(RUSAGE_SELF, &after);
+    state.counters["peak_rss_mb_before"] = static_cast<double>(before.ru_maxrss) / 1024.0;
+    state.counters["peak_rss_mb_after"] = static_cast<double>(after.ru_maxrss) / 1024.0;
+    state.counters["runner_kept_kb"] = static_cast<double>(kept) * 2.0 / 1024.0;
+    state.counters["flood_mb_per_s"] = 200.0 / (wall / static_cast<double>(state.iterations()));
+}
+BENCHMARK(BM_PeakMemoryUnderFlood)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The shown main window with nothing to do for 2 s.
 void BM_CpuIdleWindow(benchmark::State& state) {

@@ -2,46 +2,38 @@
 
 #include "interpret/TextRules.h"
 
+#include <QRegularExpression>
 #include <algorithm>
 
 namespace interpret {
 
-namespace {
-
-QString WithoutQuotes(QString text) {
-    return text.remove(QLatin1Char('"'));
-}
-
-} // namespace
-
-// A result is one line, fields separated by single blanks (two blanks leave an empty field):
-//   "SLUS_203.12" "FFX"  4194304KB
-//   "SLUS_203.12" "FFX" dual layer 4194304KB
+// One line: media ("CD", "DVD" or "?", after "dual-layer " for a two-layer disc), the size, the
+// volume label and the startup file, each quoted, and a trailing blank (not shown):
+//   ? 4194304KB "FFX" "SLUS_203.12"
+//   dual-layer DVD 8388608KB "FINAL FANTASY X" "SLUS_203.12"
+// The label may hold blanks and even quotes, so it runs up to the last '" "' of the line.
 DiscInfoResult ParseDiscInfo(const QString& chunk) {
     DiscInfoResult result;
     result.notReady = ContainsDeviceNotReady(chunk);
-    result.isResult = chunk.startsWith(QLatin1String("\"S"));
-    if (!result.isResult) {
+    static const QRegularExpression line(QStringLiteral(
+        "^[ \\t]*(dual-layer[ \\t]+)?(CD|DVD|\\?)[ \\t]+(\\d+)KB[ \\t]+\"(.*)\"[ \\t]+\"([^\"]*)\"[ \\t]*\\r?$"),
+        QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch m = line.match(chunk);
+    if (!m.hasMatch()) {
         return result;
     }
-    const QLatin1Char blank(' ');
-    const qsizetype firstBlank = chunk.indexOf(blank);
-    if (firstBlank < 0) {
-        result.startup = WithoutQuotes(chunk);
-    } else {
-        result.startup = WithoutQuotes(chunk.left(firstBlank));
-        const qsizetype secondBlank = chunk.indexOf(blank, firstBlank + 1);
-        result.name = WithoutQuotes(secondBlank < 0
-                                        ? chunk.mid(firstBlank + 1)
-                                        : chunk.mid(firstBlank + 1, secondBlank - firstBlank - 1));
+    result.isResult = true;
+    result.dualLayer = m.capturedLength(1) > 0;
+    const QString media = m.captured(2);
+    if (media == QLatin1String("CD")) {
+        result.type = QStringLiteral("CD-ROM");
+    } else if (media == QLatin1String("DVD")) {
+        result.type = QStringLiteral("DVD-ROM");
     }
-    // Without a blank the whole chunk is the last field.
-    const QString last = chunk.mid(chunk.lastIndexOf(blank) + 1);
-    const qsizetype kb = last.indexOf(QLatin1String("KB"));
-    if (kb >= 0) {
-        const double kilobytes = std::max(0.0, NumericValue(last.left(kb)));
-        result.size = Format0_00(kilobytes / 1048576.0) + QLatin1String("GB");
-    }
+    const double kilobytes = std::max(0.0, NumericValue(m.captured(3)));
+    result.size = Format0_00(kilobytes / 1048576.0) + QLatin1String("GB");
+    result.name = m.captured(4);
+    result.startup = m.captured(5);
     return result;
 }
 

@@ -1,4 +1,4 @@
-// Reads the identity of a game that "hdl_dump cdvd_info" prints.
+// Reads the identity of a game that "hdl_dump cdvd_info2" prints.
 #pragma once
 
 #include <QString>
@@ -8,12 +8,14 @@ namespace interpret {
 struct DiscInfoResult {
     bool notReady = false; // the drive holds no readable disc; whether that matters is the caller's
     bool isResult = false; // the chunk is a result: the fields below are read
-    QString startup;       // without double quotes
-    QString name;          // without double quotes; only the part before its first blank
-    QString size;          // e.g. "1.00GB"; "" when the result names no "KB"
+    QString startup;       // the startup file, without its quotes
+    QString name;          // the whole volume label, blanks included
+    QString size;          // e.g. "1.00GB"
+    QString type;          // "CD-ROM", "DVD-ROM", or "" when the tool could not tell ("?")
+    bool dualLayer = false;
 };
 
-// What one chunk of "cdvd_info" output says.
+// What one chunk of "cdvd_info2" output says.
 DiscInfoResult ParseDiscInfo(const QString& chunk);
 
 } // namespace interpret

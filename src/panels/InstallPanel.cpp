@@ -237,7 +237,7 @@ void InstallPanel::cmbOptical_Click() {
     if (!ConnectionPanel::CheckToolPresent(f)) {
         return;
     }
-    readDiscInfo(QStringLiteral("cdvd_info ") +
+    readDiscInfo(QStringLiteral("cdvd_info2 ") +
                  QuoteIfSpaced(ConnectionPanel::DeviceName(f.cmbOptical->currentText())));
 }
 
@@ -263,7 +263,7 @@ void InstallPanel::cmdISO_Click() {
     ResetFlags();
     f.txtISO->setText(*chosen);
     // Always one quoted word, so a path with quotes or a trailing backslash stays one argument.
-    readDiscInfo(QStringLiteral("cdvd_info ") + QuoteAlways(*chosen));
+    readDiscInfo(QStringLiteral("cdvd_info2 ") + QuoteAlways(*chosen));
 }
 
 void InstallPanel::proposeTitle() {

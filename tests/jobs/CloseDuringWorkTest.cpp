@@ -120,7 +120,7 @@ TEST_P(CloseDuringCommandTest, CommandIsInterruptedAndTheProgramQuits) {
     const bool ended = RunAndCloseDuring(w, command, [this, w, command, image] {
         if (command == QLatin1String("hdl_toc")) {
             Click(w, "cmdAttach");
-        } else if (command == QLatin1String("cdvd_info")) {
+        } else if (command == QLatin1String("cdvd_info2")) {
             dialogs->QueueOpenFile(image);
             Click(w, "cmdISO");
         } else {
@@ -137,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
     Commands, CloseDuringCommandTest,
     ::testing::Values(
         PlainCommandCase{"Refresh", "fault hdl_toc mode=hang", "hdl_toc", "hdl_toc"},
-        PlainCommandCase{"DiscInfo", "fault cdvd_info mode=hang", "cdvd_info", "cdvd_info"},
+        PlainCommandCase{"DiscInfo", "fault cdvd_info2 mode=hang", "cdvd_info2", "cdvd_info2"},
         PlainCommandCase{"PowerOff", "fault poweroff mode=hang", "poweroff", "poweroff"}),
     [](const auto& info) { return std::string(info.param.name); });
 

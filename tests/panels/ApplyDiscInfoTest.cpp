@@ -25,6 +25,8 @@ struct DiscInfoCase {
     const char* size; // txtGameSize afterwards when filled
     bool makeIso;     // "Make ISO" enabled afterwards
     bool flagLeft;    // AwaitingDiscInfo still set afterwards
+    const char* name_ = "FFX";     // txtGameName afterwards when filled
+    const char* type = "CD-ROM";   // cmbType afterwards (it is CD-ROM before)
 };
 
 // Names the case in test listings instead of dumping its bytes.
@@ -46,6 +48,7 @@ TEST_P(ApplyDiscInfoTest, WritesTheInstallFields) {
     w->txtGameName->setText(QStringLiteral("before"));
     w->txtGameStartup->setText(QStringLiteral("before"));
     w->txtGameSize->setText(QStringLiteral("before"));
+    w->cmbType->setCurrentIndex(w->cmbType->findText(QStringLiteral("CD-ROM")));
     modMain().AwaitingDiscInfo = true;
 
     w->Interpret->InterpretToolOutput(QString::fromUtf8(c.chunk));
@@ -62,13 +65,14 @@ TEST_P(ApplyDiscInfoTest, WritesTheInstallFields) {
     }
     if (c.filled) {
         EXPECT_EQ(w->txtGameStartup->text(), QStringLiteral("SLUS_203.12"));
-        EXPECT_EQ(w->txtGameName->text(), QStringLiteral("FFX"));
+        EXPECT_EQ(w->txtGameName->text(), QString::fromUtf8(c.name_));
         EXPECT_EQ(w->txtGameSize->text(), QString::fromUtf8(c.size));
     } else {
         for (QLineEdit* field : {w->txtGameName, w->txtGameStartup, w->txtGameSize}) {
             EXPECT_EQ(field->text(), QStringLiteral("before"));
         }
     }
+    EXPECT_EQ(w->cmbType->currentText(), QString::fromUtf8(c.type));
     EXPECT_EQ(w->cmdCompat->isEnabled(), c.filled);
     EXPECT_EQ(w->cmdMakeISO->isEnabled(), c.makeIso);
     EXPECT_EQ(modMain().AwaitingDiscInfo, c.flagLeft);
@@ -83,12 +87,19 @@ INSTANTIATE_TEST_SUITE_P(
                      true, false, "", false, true},
         DiscInfoCase{"NotReadyWithoutADrive", false, false, "0000007b (123): No medium found\n",
                      false, false, "", false, true},
-        DiscInfoCase{"ImageResult", false, false, "\"SLUS_203.12\" \"FFX\"  4194304KB\n", false,
+        // An image's media is "?": the type box keeps the user's choice.
+        DiscInfoCase{"ImageResult", false, false, "? 4194304KB \"FFX\" \"SLUS_203.12\" \n", false,
                      true, "4.00GB", false, false},
-        DiscInfoCase{"DriveResult", true, true, "\"SLUS_203.12\" \"FFX\"  1048576KB\n", false, true,
-                     "1.00GB", true, false},
-        DiscInfoCase{"ResultWithoutKb", true, true, "\"SLUS_203.12\" \"FFX\" 4194304\n", false,
-                     true, "", true, false},
+        DiscInfoCase{"DriveResultDvd", true, true, "DVD 1048576KB \"FFX\" \"SLUS_203.12\" \n",
+                     false, true, "1.00GB", true, false, "FFX", "DVD-ROM"},
+        DiscInfoCase{"DriveResultCd", true, true, "CD 614400KB \"FFX\" \"SLUS_203.12\" \n", false,
+                     true, "0.59GB", true, false, "FFX", "CD-ROM"},
+        // The whole volume label is the name, blanks and all.
+        DiscInfoCase{"LabelWithBlanks", false, false,
+                     "dual-layer DVD 8388608KB \"FINAL FANTASY X\" \"SLUS_203.12\" \n", false, true,
+                     "8.00GB", false, false, "FINAL FANTASY X", "DVD-ROM"},
+        DiscInfoCase{"OldFormIsNoResult", true, true, "\"SLUS_203.12\" \"FFX\"  4194304KB\n", false,
+                     false, "", false, true},
         DiscInfoCase{"NotAPs2Disc", false, false, "x.iso: not a Playstation CD-ROM/DVD-ROM.\n",
                      false, false, "", false, true}),
     CaseName());

@@ -205,9 +205,10 @@ TEST_P(RejectedSourceTest, EmptiesTheFieldsAndSaysWhy) {
         rejected = MakeImage(QStringLiteral("music.iso"), QString(), QStringLiteral("MUSIC"), 1024);
         dialogs->QueueOpenFile(rejected);
         Click(w, "cmdISO");
-        line = rejected + QStringLiteral(": not a Playstation CD-ROM/DVD-ROM.");
+        // An image without SYSTEM.CNF, in the tool's own words.
+        line = rejected + QStringLiteral(": partition not found: \"unknown partition\".");
     }
-    EXPECT_EQ(ToolRuns(), (Runs{{QStringLiteral("cdvd_info"), rejected}}));
+    EXPECT_EQ(ToolRuns(), (Runs{{QStringLiteral("cdvd_info2"), rejected}}));
     EXPECT_EQ(dialogs->Texts(),
               std::vector<QString>{QStringLiteral("This disc or image is not a PlayStation 2 "
                                                   "game: ") +
@@ -276,7 +277,7 @@ TEST_F(SameDriveTest, ChosenAgainAfterASwapReadsTheNewDisc) {
     ASSERT_TRUE(WaitFor([view] { return view->isVisible(); }));
     ASSERT_EQ(view->currentIndex().row(), 0);
     QTest::keyClick(view, Qt::Key_Return);
-    EXPECT_EQ(ToolRuns(), (Runs{{QStringLiteral("cdvd_info"), DevPath("sr0")}}));
+    EXPECT_EQ(ToolRuns(), (Runs{{QStringLiteral("cdvd_info2"), DevPath("sr0")}}));
     EXPECT_EQ(w->cmbOptical->currentIndex(), 0);
     EXPECT_EQ(w->txtGameName->text(), QStringLiteral("RRV"));
     EXPECT_EQ(w->txtGameStartup->text(), QStringLiteral("SCES_500.00"));
@@ -284,7 +285,7 @@ TEST_F(SameDriveTest, ChosenAgainAfterASwapReadsTheNewDisc) {
 
     Forget();
     QTest::keyClick(w->cmbOptical, Qt::Key_End);
-    EXPECT_EQ(ToolRuns(), (Runs{{QStringLiteral("cdvd_info"), DevPath("sr2")}}));
+    EXPECT_EQ(ToolRuns(), (Runs{{QStringLiteral("cdvd_info2"), DevPath("sr2")}}));
 }
 
 } // namespace

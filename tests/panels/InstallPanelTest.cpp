@@ -99,8 +99,8 @@ TEST_F(InstallPanelTest, OpticalDriveWithoutTheToolStaysOnIsoFile) {
 TEST_F(InstallPanelTest, ChoosingADriveReadsItsDisc) {
     frmMain* w = StartOptical();
     ChooseNextDrive(w);
-    EXPECT_EQ(ToolRuns(), (Runs{{QStringLiteral("cdvd_info"), DevPath("sr0")}}));
-    EXPECT_EQ(w->txtCommand->text(), QStringLiteral("cdvd_info ") + DevPath("sr0"));
+    EXPECT_EQ(ToolRuns(), (Runs{{QStringLiteral("cdvd_info2"), DevPath("sr0")}}));
+    EXPECT_EQ(w->txtCommand->text(), QStringLiteral("cdvd_info2 ") + DevPath("sr0"));
     EXPECT_EQ(w->txtGameStartup->text(), QStringLiteral("SLUS_203.12"));
     EXPECT_EQ(w->txtGameName->text(), QStringLiteral("FFX"));
     EXPECT_EQ(w->txtGameSize->text(), QStringLiteral("4.00GB"));
@@ -114,7 +114,7 @@ TEST_F(InstallPanelTest, DriveWithoutDiscIsReportedAndForgotten) {
     ChooseNextDrive(w);
     Forget();
     ChooseNextDrive(w);
-    EXPECT_EQ(ToolRuns(), (Runs{{QStringLiteral("cdvd_info"), DevPath("sr1")}}));
+    EXPECT_EQ(ToolRuns(), (Runs{{QStringLiteral("cdvd_info2"), DevPath("sr1")}}));
     EXPECT_EQ(dialogs->Texts(),
               std::vector<QString>{QStringLiteral("There is either no disc in the drive or a PS2 "
                                                   "game was not found on the disc.")});
@@ -131,7 +131,7 @@ TEST_F(InstallPanelTest, ChoosingOpticalAgainRereadsTheDriveAtTheSamePosition) {
     w->txtGameName->setText(QStringLiteral("typed over"));
     Forget();
     Click(w, "optOptical");
-    EXPECT_EQ(ToolRuns(), (Runs{{QStringLiteral("cdvd_info"), DevPath("sr2")}}));
+    EXPECT_EQ(ToolRuns(), (Runs{{QStringLiteral("cdvd_info2"), DevPath("sr2")}}));
     EXPECT_EQ(w->cmbOptical->currentIndex(), 2);
     EXPECT_EQ(w->txtGameName->text(), QStringLiteral("ICO"));
 
@@ -156,8 +156,8 @@ TEST_F(InstallPanelTest, BrowseReadsTheImageAndCancelEmptiesTheFieldsButKeepsThe
     EXPECT_EQ(dialogs->openRequests[0].filter, kImageFilter);
     EXPECT_EQ(dialogs->openRequests[0].defaultExtension, QStringLiteral("*.iso"));
     EXPECT_EQ(dialogs->openRequests[0].initialDirectory, Path(QStringLiteral("images")));
-    EXPECT_EQ(ToolRuns(), (Runs{{QStringLiteral("cdvd_info"), image}}));
-    EXPECT_EQ(w->txtCommand->text(), QStringLiteral("cdvd_info \"") + image + QLatin1Char('"'));
+    EXPECT_EQ(ToolRuns(), (Runs{{QStringLiteral("cdvd_info2"), image}}));
+    EXPECT_EQ(w->txtCommand->text(), QStringLiteral("cdvd_info2 \"") + image + QLatin1Char('"'));
     EXPECT_EQ(w->txtISO->text(), image);
     EXPECT_EQ(w->txtGameStartup->text(), QStringLiteral("SLUS_203.12"));
     EXPECT_EQ(w->txtGameName->text(), QStringLiteral("FFX"));
@@ -194,7 +194,7 @@ TEST_P(ImagePathTest, ReachesTheToolAsOneArgument) {
     const QString image = MakeImage(QString::fromUtf8(GetParam()), QStringLiteral("SLUS_203.12"),
                                     QStringLiteral("FFX"), 1048576);
     Browse(w, image);
-    EXPECT_EQ(ToolRuns(), (Runs{{QStringLiteral("cdvd_info"), image}}));
+    EXPECT_EQ(ToolRuns(), (Runs{{QStringLiteral("cdvd_info2"), image}}));
     EXPECT_EQ(w->txtGameName->text(), QStringLiteral("FFX"));
     EXPECT_EQ(w->txtGameSize->text(), QStringLiteral("1.00GB"));
 }
@@ -350,5 +350,32 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(RowCase{"LanImage", false, false}, RowCase{"LanDrive", false, true},
                       RowCase{"LocalImage", true, false}, RowCase{"LocalDrive", true, true}),
     CaseName());
+
+} // namespace
+
+namespace {
+
+using namespace panels_test;
+
+class DiscInfoFieldsTest : public PanelFixture {};
+
+// cdvd_info2 names the media of a disc: a CD sets the type; an image ("?") keeps the choice.
+TEST_F(DiscInfoFieldsTest, CdMediaSetsTheTypeAndTheWholeLabelIsTheName) {
+    frmMain* w = Start();
+    Click(w, "optOptical");
+    ASSERT_EQ(w->cmbType->currentText(), QStringLiteral("DVD-ROM"));
+    QTest::keyClick(w->cmbOptical, Qt::Key_End);
+    EXPECT_EQ(ToolRuns().last(), (QStringList{QStringLiteral("cdvd_info2"), DevPath("sr2")}));
+    EXPECT_EQ(w->cmbType->currentText(), QStringLiteral("CD-ROM"));
+    EXPECT_EQ(w->txtGameStartup->text(), QStringLiteral("SCUS_971.13"));
+
+    Click(w, "optISO");
+    w->cmbType->setCurrentIndex(w->cmbType->findText(QStringLiteral("CD-ROM")));
+    dialogs->QueueOpenFile(MakeImage(QStringLiteral("ffx.iso"), QStringLiteral("SLUS_203.12"),
+                                     QStringLiteral("FINAL FANTASY X"), 2048));
+    Click(w, "cmdISO");
+    EXPECT_EQ(w->txtGameName->text(), QStringLiteral("FINAL FANTASY X"));
+    EXPECT_EQ(w->cmbType->currentText(), QStringLiteral("CD-ROM")) << "an image keeps the choice";
+}
 
 } // namespace

@@ -201,12 +201,9 @@ private:
         bool dual = false;
         bool image = false;     // the source is a file
         bool isoVolume = false; // the file holds an ISO 9660 volume
-        std::string media = "?"; // "CD" or "DVD" for a drive's disc; an image does not say
     };
     int readDisc(const std::string& source, Disc& disc) const;
     int cdvdInfo(const std::string& source) const;
-    int cdvdInfo2(const std::string& source) const;
-    int copyHdd(const std::vector<std::string>& a);
     int inject(const std::vector<std::string>& a);
     int dump(const std::string& drive, const std::string& path);
     int extract(const std::string& source, const std::string& title, const std::string& dest);
@@ -456,7 +453,6 @@ int Session::readDisc(const std::string& source, Disc& disc) const {
         disc.volume = drive->volume;
         disc.sizeKb = drive->sizeKb;
         disc.dual = drive->dual;
-        disc.media = drive->type;
         return 0;
     }
     IsoInfo iso;
@@ -483,73 +479,6 @@ int Session::cdvdInfo(const std::string& source) const {
     }
     out("\"" + disc.startup + "\" \"" + disc.volume + "\" " + (disc.dual ? "dual layer" : "") +
         " " + std::to_string(disc.sizeKb) + "KB");
-    return 0;
-}
-
-// Every build has cdvd_info2; the Windows one prints the same line as the Linux one.
-int Session::cdvdInfo2(const std::string& source) const {
-    Disc disc;
-    if (const int code = readDisc(source, disc)) {
-        return code;
-    }
-    if (disc.startup.empty()) {
-        return fail(112, about(source) + "not a Playstation CD-ROM/DVD-ROM.");
-    }
-    out(std::string(disc.dual ? "dual-layer " : "") + disc.media + " " +
-        std::to_string(disc.sizeKb) + "KB \"" + disc.volume + "\" \"" + disc.startup + "\" ");
-    return 0;
-}
-
-// copy_hdd as the Linux builds have it: one letter per source game, a missing one meaning yes.
-int Session::copyHdd(const std::vector<std::string>& a) {
-    const std::string letters = a.size() > 3 ? a[3] : std::string();
-    if (letters.find_first_not_of("ynYN") != std::string::npos) {
-        return usage(a[0]);
-    }
-    if (const int code = applyFaultBeforeTransfer(); code >= 0) {
-        return code;
-    }
-    Hdd* from = nullptr;
-    if (const int code = openFormatted(a[1], from)) {
-        return code;
-    }
-    Hdd* to = nullptr;
-    if (const int code = openFormatted(a[2], to)) {
-        return code;
-    }
-    std::vector<Game> chosen;
-    for (std::size_t i = 0; i < from->games.size(); ++i) {
-        if (i >= letters.size() || letters[i] == 'y' || letters[i] == 'Y') {
-            chosen.push_back(from->games[i]);
-        }
-    }
-    if (chosen.empty()) {
-        out("Nothing to do.");
-        return 0;
-    }
-    std::uint64_t totalMb = 0;
-    for (const auto& game : chosen) {
-        totalMb += megabytes(game.sizeKb);
-    }
-    out(std::to_string(totalMb) + "MB in " + std::to_string(chosen.size()) +
-        " game(s) remaining...");
-    for (const auto& game : chosen) {
-        if (findGame(*to, game.title) != nullptr) {
-            writeAll(2, " ...skipping " + game.title + eol());
-            continue;
-        }
-        if (const int code = checkRoom(a[2], *to, game.title, game.sizeKb)) {
-            return code;
-        }
-        if (const int code = transfer(game.sizeKb)) {
-            return code;
-        }
-        to->games.push_back(game);
-        out("  " + game.title + " copied.         ");
-        if (const int code = save()) {
-            return code;
-        }
-    }
     return 0;
 }
 
@@ -760,12 +689,6 @@ int Session::dispatch(const std::vector<std::string>& a) {
     }
     if (command == "cdvd_info") {
         return run(1, [&] { return cdvdInfo(a[1]); });
-    }
-    if (command == "cdvd_info2") {
-        return run(1, [&] { return cdvdInfo2(a[1]); });
-    }
-    if (command == "copy_hdd") {
-        return extra == 2 || extra == 3 ? copyHdd(a) : usage(command);
     }
     if (command == "delete") {
         return run(2, [&] { return removeGame(a[1], a[2]); });

@@ -24,8 +24,12 @@ bool ApplyDiscInfo(frmMain& f, const QString& chunk) {
     }
     f.txtGameStartup->setText(result.startup);
     f.txtGameName->setText(result.name);
-    // A result without "KB" names no size: the field is left empty rather than guessed.
     f.txtGameSize->setText(result.size);
+    // The tool says CD or DVD for a disc; for an image it cannot tell ("?"), and the user's
+    // choice stays.
+    if (!result.type.isEmpty()) {
+        f.cmbType->setCurrentIndex(f.cmbType->findText(result.type));
+    }
     f.cmdCompat->setEnabled(true);
     if (f.optOptical->isChecked()) {
         f.cmdMakeISO->setEnabled(true);

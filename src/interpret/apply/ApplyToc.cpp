@@ -13,14 +13,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <limits>
-
-namespace {
-int clampToInt(qint64 value) {
-    return static_cast<int>(
-        qBound<qint64>(0, value, static_cast<qint64>(std::numeric_limits<int>::max())));
-}
-} // namespace
 
 void ResetListing(frmMain& f) {
     f.Games->Clear();
@@ -83,8 +75,9 @@ void ApplyToc(frmMain& f, const ToolResult& ended) {
     if (result.hasSpace) {
         f.cmdAddGame->setEnabled(true);
         // A zero range would turn the bar into a busy indicator that animates for ever.
-        f.prgDiskSpace->setMaximum(qMax(1, clampToInt(result.totalMb)));
-        f.prgDiskSpace->setValue(clampToInt(result.usedMb));
+        // The parser's scale keeps the bar's proportion on disks too large for its int range.
+        f.prgDiskSpace->setMaximum(qMax(1, result.barMaximum));
+        f.prgDiskSpace->setValue(result.barValue);
         f.lblDiskSpace->setText(result.spaceLabel);
     }
     interpreter.ShownListing = interpreter.TocTarget;
