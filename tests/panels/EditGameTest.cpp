@@ -115,6 +115,41 @@ TEST_F(EditGameTest, ARefusedNameRunsNothingAndKeepsTheWindow) {
     EXPECT_TRUE(dialog->isVisible());
 }
 
+TEST_F(EditGameTest, OldBuildHasNoDmaChoiceAndRenamesByName) {
+    qputenv("HDL_DUMP_SIM_GENERATION", "old");
+    frmMain* w = Start();
+    frmEditGame* dialog = OpenEdit(w);
+    qunsetenv("HDL_DUMP_SIM_GENERATION");
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->findChild<QComboBox*>(QStringLiteral("cmbDMA")), nullptr);
+    qputenv("HDL_DUMP_SIM_GENERATION", "old");
+    dialog->txtNewName->setText(QStringLiteral("GTA Three"));
+    Click(dialog, "cmdApply");
+    qunsetenv("HDL_DUMP_SIM_GENERATION");
+    ASSERT_FALSE(ToolRuns().isEmpty());
+    EXPECT_EQ(ToolRuns().first(),
+              (QStringList{QStringLiteral("modify"), DevPath("sda"),
+                           QStringLiteral("Grand Theft Auto"), QStringLiteral("GTA Three")}));
+    EXPECT_TRUE(dialogs->messages.empty());
+    EXPECT_EQ(Titles(w), (QStringList{QStringLiteral("GTA Three"), QStringLiteral("Okami")}));
+}
+
+TEST_F(EditGameTest, TheToolsHelpIsShownAsARefusedChange) {
+    frmMain* w = Start();
+    frmEditGame* dialog = OpenEdit(w);
+    ASSERT_NE(dialog, nullptr);
+    Click(dialog, "chkMode1");
+    // What the current build answers to a value it cannot read.
+    qputenv("HDL_DUMP_SIM_FAULT_MODIFY", "mode=usage exit=100");
+    Click(dialog, "cmdApply");
+    qunsetenv("HDL_DUMP_SIM_FAULT_MODIFY");
+    ASSERT_EQ(dialogs->Texts().size(), 1u);
+    EXPECT_TRUE(dialogs->Texts().front().startsWith(
+        QStringLiteral("hdl_dump did not accept the change")))
+        << dialogs->Texts().front().toStdString();
+    EXPECT_TRUE(dialog->isVisible());
+}
+
 struct OutcomeCase {
     const char* name;
     const char* fault;
