@@ -1,9 +1,9 @@
 #include "tool/QuietToolRun.h"
+#include "tool/ByteText.h"
 
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QProcess>
-#include <QStringDecoder>
 #include <QTimer>
 
 #include <cerrno>
@@ -50,11 +50,11 @@ void QuietToolRun::Start(const QString& program, const QStringList& arguments,
     if (!workingDirectory.isEmpty()) {
         child->setWorkingDirectory(workingDirectory);
     }
-    decoder = std::make_unique<QStringDecoder>(QStringDecoder::System);
+    decoder = std::make_unique<bytetext::Decoder>();
     connect(child, &QProcess::readyRead, this, [this, child] {
         const QByteArray bytes = child->readAll();
         if (result.output.size() < kMaxOutput) {
-            result.output += decoder->decode(bytes);
+            result.output += decoder->Decode(bytes);
         } else {
             result.outputTruncated = true;
         }
@@ -132,8 +132,8 @@ void QuietToolRun::finish(bool failedToStart) {
     if (!failedToStart) {
         // The rest of the pipe, read in when the child ended.
         const QByteArray rest = child->readAll();
-        if (!rest.isEmpty() && result.output.size() < kMaxOutput) {
-            result.output += decoder->decode(rest);
+        if (result.output.size() < kMaxOutput) {
+            result.output += decoder->Decode(rest) + decoder->Finish();
         }
     }
     child->disconnect(this);

@@ -9,7 +9,9 @@
 
 #include <memory>
 
-class QStringDecoder;
+namespace bytetext {
+class Decoder;
+}
 class QTimer;
 
 // Runs hdl_dump once out of sight: nothing reaches the activity pane or the output interpreter.
@@ -43,8 +45,9 @@ private:
     void escalate();
 
     QPointer<QProcess> process;
-    // One decoder for the whole run, so a character split between two reads stays whole.
-    std::unique_ptr<QStringDecoder> decoder;
+    // One decoder for the whole run, so a character split between two reads stays whole, and
+    // with the session's rule: a title read here must match the listed one byte for byte.
+    std::unique_ptr<bytetext::Decoder> decoder;
     QTimer* deadline = nullptr;
     ToolResult result;
     int escalation = 0;
