@@ -13,7 +13,7 @@ cmake --build build -j"$(nproc)" --target ps2deck hdl_dump
 demo=build/demo
 if [ "${1:-}" = "--reset" ]; then
     rm -f "$demo/config.cfg" "$demo/hdl_dump_sim.state" "$demo/hdl_dump.conf"
-    rm -rf "$demo/iso"
+    rm -rf "$demo/iso" "$demo/devices"
 fi
 scripts/make-demo.sh "$demo"
 
@@ -23,4 +23,6 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ "${QT_QPA_PLATFOR
     exit 1
 fi
 cd "$demo"
+# The demo's local disks and drive: its own fake /sys and /dev, never the machine's.
+export PS2DECK_SYS_ROOT="$PWD/devices/sys" PS2DECK_DEV_ROOT="$PWD/devices/dev"
 exec ./ps2deck

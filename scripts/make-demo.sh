@@ -18,13 +18,15 @@ if [ ! -f "$demo/hdl_dump.conf" ]; then
 fi
 
 if [ ! -f "$demo/hdl_dump_sim.state" ]; then
-    cat > "$demo/hdl_dump_sim.state" <<'STATE'
-# The demo world of PS2 Deck. Transfers run at a visible pace: a 4 GB game takes about 10 s.
-set windows=yes speed=20 time_scale=0.05 timeout_ms=1500
+    sed "s|@DEV@|$demo/devices/dev|g" > "$demo/hdl_dump_sim.state" <<'STATE'
+# The demo world of PS2 Deck: the tool's current Linux build. Transfers run at a visible pace:
+# a 4 GB game takes about 10 s. The local disks and the drive are files of the demo's own fake
+# /dev, which the program finds through the demo's fake /sys (run.sh points it there).
+set generation=current speed=20 time_scale=0.05 timeout_ms=1500
 console 127.0.0.1 size_mb=476928
-disk hdd1: size_mb=152625 formatted=yes
-disk hdd2: size_mb=76319 formatted=no
-optical cd0: disc=yes startup=SLUS_212.74 name=KATAMARI size_kb=1193984 type=CD
+disk @DEV@/sda size_mb=152625 formatted=yes
+disk @DEV@/sdb size_mb=76319 formatted=no
+optical @DEV@/sr0 disc=yes startup=SLUS_212.74 name=KATAMARI size_kb=1193984 type=CD
 game 127.0.0.1 "Final Fantasy X" startup=SLUS_203.12 size_kb=4194304 type=DVD flags=+1+2
 game 127.0.0.1 "Final Fantasy XII" startup=SLUS_209.63 size_kb=2805760 type=DVD
 game 127.0.0.1 "Shadow of the Colossus" startup=SCUS_974.72 size_kb=2871296 type=DVD flags=+3
@@ -55,8 +57,8 @@ game 127.0.0.1 "Tekken 5" startup=SLUS_210.59 size_kb=4325376 type=DVD
 game 127.0.0.1 "Beyond Good & Evil" startup=SLUS_207.63 size_kb=3014656 type=DVD flags=+7
 game 127.0.0.1 "Zone of the Enders" startup=SLUS_200.36 size_kb=1966080 type=DVD
 game 127.0.0.1 "Prince of Persia Sands of Time" startup=SLUS_207.43 size_kb=3604480 type=DVD
-game hdd1: "Grand Theft Auto San Andreas" startup=SLUS_209.46 size_kb=4521984 type=DVD flags=+2
-game hdd1: "Spyro Enter the Dragonfly" startup=SLUS_203.15 size_kb=3014656 type=DVD
+game @DEV@/sda "Grand Theft Auto San Andreas" startup=SLUS_209.46 size_kb=4521984 type=DVD flags=+2
+game @DEV@/sda "Spyro Enter the Dragonfly" startup=SLUS_203.15 size_kb=3014656 type=DVD
 STATE
 fi
 
@@ -68,3 +70,22 @@ make_iso "Sly 2 Band of Thieves.iso" SCUS_972.16 SLY2 3407872
 make_iso "Ico.iso" SCUS_971.13 ICO 614400
 make_iso "Okami.iso" SLUS_211.15 OKAMI 3932160
 make_iso "Not a game.iso" "" DATA 2048
+
+# The demo's own /sys/block and /dev (the layout tests/support/FakeBlockDevices.h describes): a
+# PS2 disk, a disk that is not PS2-formatted and a DVD drive with a disc. Discovery opens only
+# these files, never the machine's disks.
+devices="$demo/devices"
+fake_device() { # NAME SIZE_MB MODEL
+    mkdir -p "$devices/sys/block/$1/device" "$devices/dev"
+    echo $(( $2 * 2048 )) > "$devices/sys/block/$1/size"
+    echo 0 > "$devices/sys/block/$1/removable"
+    echo "$3" > "$devices/sys/block/$1/device/model"
+}
+if [ ! -d "$devices" ]; then
+    fake_device sda 152625 "Demo PS2 Disk"
+    "$tool" --sim-make-disk "$devices/dev/sda" sda 1 >/dev/null
+    fake_device sdb 76319 "Demo Data Disk"
+    head -c 4096 /dev/zero > "$devices/dev/sdb"
+    fake_device sr0 1166 "Demo DVD Drive"
+    head -c 4096 /dev/zero > "$devices/dev/sr0"
+fi
