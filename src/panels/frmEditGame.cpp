@@ -78,8 +78,8 @@ frmEditGame::frmEditGame(frmMain& main, const interpret::TocGame& listed, const 
         listedDma = game.dma;
         top += 420;
     }
-    cmdApply = MakeButton(this, "cmdApply", QStringLiteral("Apply"), 2880, top, 1140, 345);
-    cmdCancel = MakeButton(this, "cmdCancel", QStringLiteral("Cancel"), 4140, top, 1140, 345);
+    cmdApply = MakeButton(this, "cmdApply", QStringLiteral("&Apply"), 2880, top, 1140, 345);
+    cmdCancel = MakeButton(this, "cmdCancel", QStringLiteral("&Cancel"), 4140, top, 1140, 345);
     cmdApply->setDefault(true);
     setFixedSize(TwipsToPixels(5400), TwipsToPixels(top + 465));
     connect(cmdApply, &QPushButton::clicked, this, &frmEditGame::cmdApply_Click);

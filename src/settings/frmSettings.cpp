@@ -178,19 +178,23 @@ void frmSettings::buildGuiFrame() {
                             QStringLiteral("Keep GUI windows on top of other windows"), 120, 1140);
     // The labels are as wide as the longer one needs in the stand-in fonts; the path boxes
     // give up that room.
-    lblDefaultISO = MakeLabel(fmGUI, "lblDefaultISO", QStringLiteral("Game ISO directory:"), 120,
+    lblDefaultISO = MakeLabel(fmGUI, "lblDefaultISO", QStringLiteral("Game &ISO directory:"), 120,
                               1500, 1740, 255);
     txtDefaultISO = MakeTextBox(fmGUI, "txtDefaultISO", 1860, 1470, 2475, 285, true);
     cmdDefaultISO = MakeButton(fmGUI, "cmdDefaultISO", QStringLiteral("..."), 4395, 1470, 330, 285);
-    lblHDLDumpConfig = MakeLabel(fmGUI, "lblHDLDumpConfig", QStringLiteral("HDL_Dump config file:"),
+    lblHDLDumpConfig = MakeLabel(fmGUI, "lblHDLDumpConfig", QStringLiteral("HDL_Dump &config file:"),
                                  120, 1830, 1740, 255);
     txtHDLDumpConfig = MakeTextBox(fmGUI, "txtHDLDumpConfig", 1860, 1800, 2475, 285, true);
     cmdHDLDumpConfig =
         MakeButton(fmGUI, "cmdHDLDumpConfig", QStringLiteral("..."), 4395, 1800, 330, 285);
-    lblTitlesFile = MakeLabel(fmGUI, "lblTitlesFile", QStringLiteral("Game titles file:"), 120,
+    lblTitlesFile = MakeLabel(fmGUI, "lblTitlesFile", QStringLiteral("Game &titles file:"), 120,
                               2160, 1740, 255);
     txtTitlesFile = MakeTextBox(fmGUI, "txtTitlesFile", 1860, 2130, 2475, 285, true);
     cmdTitlesFile = MakeButton(fmGUI, "cmdTitlesFile", QStringLiteral("..."), 4395, 2130, 330, 285);
+    // A "..." caption has no letter to give: each picker takes the mnemonic of its row's label.
+    lblDefaultISO->setBuddy(cmdDefaultISO);
+    lblHDLDumpConfig->setBuddy(cmdHDLDumpConfig);
+    lblTitlesFile->setBuddy(cmdTitlesFile);
 }
 
 void frmSettings::buildToolsFrame() {

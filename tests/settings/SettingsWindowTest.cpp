@@ -84,7 +84,7 @@ TEST_F(SettingsWindowTest, FreshWindowShowsEveryControlInItsInitialState) {
     }
     QStringList labels;
     for (const QLabel* lbl : s->findChildren<QLabel*>()) {
-        labels << lbl->text();
+        labels << ShownCaption(lbl->text());
     }
     for (const char* text : {"Target kbps:", "Disc Database File:", "Game ISO directory:",
                              "HDL_Dump config file:", "Format a HDD for HDLoader use:"}) {
@@ -304,7 +304,7 @@ TEST_F(SettingsWindowTest, GameTitlesFileIsChosenAndKeptUntilAnotherIsChosen) {
     frmSettings* s = StartAndOpen();
     SelectTab(s, QStringLiteral("GUI"));
     EXPECT_TRUE(s->txtTitlesFile->isVisible());
-    EXPECT_EQ(s->lblTitlesFile->text(), QStringLiteral("Game titles file:"));
+    EXPECT_EQ(ShownCaption(s->lblTitlesFile->text()), QStringLiteral("Game titles file:"));
     EXPECT_EQ(s->txtTitlesFile->text(), QStringLiteral("/old/titles.txt"));
     dialogs->QueueOpenFile(std::nullopt);
     Click(s, "cmdTitlesFile");

@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QHash>
+#include <QLabel>
 #include <algorithm>
 #include <cstdlib>
 #include <QTest>
@@ -149,17 +150,26 @@ QChar MnemonicOf(const QString& caption) {
     return {};
 }
 
-// Every push button of a window but Stop (Escape serves it) and the "..." pickers (their labels
-// name them) can be pressed from the keyboard, each with a letter of its own in that window.
+// Every push button of a window but Stop (Escape serves it) can be reached from the keyboard,
+// each with a letter of its own in that window: its caption's, or for a "..." picker the label
+// of its row, whose buddy it is.
 void ExpectUniqueMnemonics(QWidget* window) {
     QHash<QChar, QString> taken;
     for (QPushButton* button : window->findChildren<QPushButton*>()) {
         const QString shown = ShownCaption(button->text());
-        if (button->objectName() == QLatin1String("cmdStop") || shown == QLatin1String("...") ||
-            shown.isEmpty()) {
+        if (button->objectName() == QLatin1String("cmdStop") || shown.isEmpty()) {
             continue;
         }
-        const QChar letter = MnemonicOf(button->text());
+        QString caption = button->text();
+        if (shown == QLatin1String("...")) {
+            caption.clear();
+            for (QLabel* label : window->findChildren<QLabel*>()) {
+                if (label->buddy() == button) {
+                    caption = label->text();
+                }
+            }
+        }
+        const QChar letter = MnemonicOf(caption);
         EXPECT_FALSE(letter.isNull()) << button->objectName().toStdString() << " has no mnemonic";
         if (letter.isNull()) {
             continue;
