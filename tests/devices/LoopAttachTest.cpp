@@ -29,6 +29,17 @@ bool AttachedAnywhere(const QString& file) {
     return QString::fromUtf8(losetup.readAllStandardOutput()).contains(file);
 }
 
+// True once no loop device shows the file, checked every 50 ms up to the deadline.
+bool GoneWithin(const QString& file, int deadlineMs) {
+    for (int waited = 0; AttachedAnywhere(file); waited += 50) {
+        if (waited >= deadlineMs) {
+            return false;
+        }
+        usleep(50 * 1000);
+    }
+    return true;
+}
+
 class LoopAttachTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -81,8 +92,13 @@ TEST_F(LoopAttachTest, APs2ImageIsListedByItsFileNameAndGoneAfterTheDetach) {
     EXPECT_EQ(devices::EntryText(found[0]), loop.device + QStringLiteral("  [1.0 GB]  HDD.raw"));
 
     EXPECT_TRUE(devices::DetachImage(loop));
-    EXPECT_FALSE(AttachedAnywhere(image));
-    EXPECT_TRUE(ListOwn().empty());
+    // A device that another process still has open (a discovery of a test beside this one, the
+    // system's own probe of a new device) is cleared by the kernel on its last close.
+    EXPECT_TRUE(GoneWithin(image, 10000));
+    // The freed device may already hold a test's image beside this one: only ours must be gone.
+    for (const devices::BlockDevice& device : ListOwn()) {
+        EXPECT_NE(device.backingFile, image);
+    }
     loop = devices::LoopDevice();
 }
 
