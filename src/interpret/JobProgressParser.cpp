@@ -2,6 +2,7 @@
 
 #include "interpret/JobOutcome.h"
 #include "interpret/TextRules.h"
+#include "interpret/ToolOutputLines.h"
 
 #include <QStringView>
 #include <algorithm>
@@ -25,20 +26,6 @@ std::optional<QString> RemainingOf(const QString& chunk) {
         return std::nullopt;
     }
     return Field(chunk, firstComma1 + 2, length);
-}
-
-// A record the tool rewrites in place: blanks, digits, "%", then anything.
-bool IsProgressRecord(QStringView segment) {
-    qsizetype i = 0;
-    while (i < segment.size() && segment.at(i) == QLatin1Char(' ')) {
-        ++i;
-    }
-    const qsizetype digits = i;
-    while (i < segment.size() && segment.at(i) >= QLatin1Char('0') &&
-           segment.at(i) <= QLatin1Char('9')) {
-        ++i;
-    }
-    return i > digits && i < segment.size() && segment.at(i) == QLatin1Char('%');
 }
 
 // The last whole progress record of the chunk, without its trailing blanks; empty when the chunk

@@ -13,23 +13,11 @@
 #include <csignal>
 #include <unistd.h>
 
+#include "support/Processes.h"
+
 namespace {
 
-// Children of this process that still exist (running or not yet reaped).
-int LiveChildren() {
-    int children = 0;
-    const QByteArray me = QByteArray::number(getpid());
-    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        QFile stat(QStringLiteral("/proc/") + pid + QStringLiteral("/stat"));
-        if (!stat.open(QIODevice::ReadOnly)) {
-            continue;
-        }
-        const QByteArray text = stat.readAll();
-        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-        children += fields.size() > 1 && fields.at(1) == me ? 1 : 0;
-    }
-    return children;
-}
+using test_support::LiveChildren;
 
 bool ProcessExists(qint64 pid) {
     QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
