@@ -8,7 +8,7 @@ namespace {
 
 enum Builds : unsigned { kCurrent = 1, kY2013 = 2, kOld = 4, kAll = 7 };
 
-struct CommandSpec {
+struct CommandInfo {
     const char* name;
     unsigned builds;
     bool writes; // marked with `*` in the older builds' list
@@ -19,7 +19,7 @@ struct CommandSpec {
 };
 
 // In the order the usage lists them.
-constexpr CommandSpec kCommands[] = {
+constexpr CommandInfo kCommands[] = {
     {"dump", kAll, false, 2, 2, "device iso_file", "copies a disc or an image into an ISO file"},
     {"compare_iin", kAll, false, 2, 2, "iin1 iin2", "compares two discs or images"},
     {"toc", kAll, false, 1, 1, "device", "lists every partition of a PS2 disk with its id"},
@@ -61,17 +61,17 @@ unsigned bit(Generation generation) {
     return kCurrent;
 }
 
-const CommandSpec* find(Generation generation, const std::string& command) {
-    for (const auto& spec : kCommands) {
-        if (command == spec.name && (spec.builds & bit(generation)) != 0) {
-            return &spec;
+const CommandInfo* find(Generation generation, const std::string& command) {
+    for (const auto& entry : kCommands) {
+        if (command == entry.name && (entry.builds & bit(generation)) != 0) {
+            return &entry;
         }
     }
     return nullptr;
 }
 
-std::string arguments(Generation generation, const CommandSpec& spec) {
-    const std::string name = spec.name;
+std::string arguments(Generation generation, const CommandInfo& entry) {
+    const std::string name = entry.name;
     if (name == "inject_cd" || name == "inject_dvd") {
         switch (generation) {
         case Generation::Current:
@@ -92,15 +92,15 @@ std::string arguments(Generation generation, const CommandSpec& spec) {
             return "device game [new_name] [new_flags]";
         }
     }
-    return spec.arguments;
+    return entry.arguments;
 }
 
-std::string about(Generation generation, const CommandSpec& spec) {
-    if (std::string(spec.name) == "initialize") {
+std::string about(Generation generation, const CommandInfo& entry) {
+    if (std::string(entry.name) == "initialize") {
         return generation == Generation::Old ? "formats a disk for the PS2"
                                              : "writes a boot record from ./MBR.KELF";
     }
-    return spec.about;
+    return entry.about;
 }
 
 } // namespace
@@ -110,18 +110,18 @@ bool hasCommand(Generation generation, const std::string& command) {
 }
 
 bool acceptsArgumentCount(Generation generation, const std::string& command, std::size_t count) {
-    const CommandSpec* spec = find(generation, command);
-    if (spec == nullptr) {
+    const CommandInfo* entry = find(generation, command);
+    if (entry == nullptr) {
         return false;
     }
-    std::size_t most = spec->maxArgs;
+    std::size_t most = entry->maxArgs;
     const std::string name = command;
     if (name == "inject_cd" || name == "inject_dvd") {
         most = generation == Generation::Current ? 8 : generation == Generation::Y2013 ? 7 : 5;
     } else if (name == "modify") {
         most = generation == Generation::Current ? 6 : generation == Generation::Y2013 ? 5 : 4;
     }
-    return count >= spec->minArgs && count <= most;
+    return count >= entry->minArgs && count <= most;
 }
 
 std::string usageText(Generation generation) {
@@ -132,13 +132,13 @@ std::string usageText(Generation generation) {
                        "Usage: hdl_dump command arguments\n";
     if (current) {
         text += "Commands:\n";
-        for (const auto& spec : kCommands) {
-            if ((spec.builds & kCurrent) == 0) {
+        for (const auto& entry : kCommands) {
+            if ((entry.builds & kCurrent) == 0) {
                 continue;
             }
-            std::string name = spec.name;
+            std::string name = entry.name;
             text += "  \x1b[1m" + name + "\x1b[0m" + std::string(16 - name.size(), ' ') +
-                    about(generation, spec) + "\n";
+                    about(generation, entry) + "\n";
         }
         text += "Run \"hdl_dump command\" to see its arguments.\n";
         return text;
@@ -146,11 +146,11 @@ std::string usageText(Generation generation) {
     text += "Where command is one of:\n";
     std::string line;
     bool first = true;
-    for (const auto& spec : kCommands) {
-        if ((spec.builds & bit(generation)) == 0) {
+    for (const auto& entry : kCommands) {
+        if ((entry.builds & bit(generation)) == 0) {
             continue;
         }
-        std::string item = std::string(spec.writes ? "*" : "") + spec.name;
+        std::string item = std::string(entry.writes ? "*" : "") + entry.name;
         if (!first) {
             line += ",";
             if (line.size() + item.size() + 1 > 72) {
@@ -170,14 +170,14 @@ std::string usageText(Generation generation) {
 }
 
 std::string commandHelp(Generation generation, const std::string& command) {
-    const CommandSpec* spec = find(generation, command);
-    if (spec == nullptr) {
+    const CommandInfo* entry = find(generation, command);
+    if (entry == nullptr) {
         return usageText(generation);
     }
     const bool current = generation == Generation::Current;
-    std::string text = "Usage:\t" + command + " " + arguments(generation, *spec) + "\n";
+    std::string text = "Usage:\t" + command + " " + arguments(generation, *entry) + "\n";
     const std::string name = current ? "\x1b[1m" + command + "\x1b[0m" : command;
-    text += name + " " + about(generation, *spec) + ".\n";
+    text += name + " " + about(generation, *entry) + ".\n";
     if (command == "inject_cd" || command == "inject_dvd") {
         text += "A DMA mode that the console's disk cannot do keeps the game from starting\n"
                 "and could cause corruption. Use with care.\n";
