@@ -42,6 +42,14 @@ QString AppFixture::DevPath(const char* name) const {
 }
 
 void AppFixture::TearDown() {
+    // The echo seam answers every reachability check; even so, a test asks only about loopback
+    // consoles, so that no case could ever reach a real network if a seam were missing.
+    if (echo) {
+        for (const QString& address : echo->requests) {
+            EXPECT_TRUE(address.startsWith(QLatin1String("127.")))
+                << "a reachability check of " << address.toStdString();
+        }
+    }
     window.reset();
     resetToolGeneration();
     echo.reset();
