@@ -1,22 +1,17 @@
 #include "jobs/ModifyCommand.h"
 
-#include "tool/ByteText.h"
+#include "jobs/InstallChecks.h"
 
 namespace {
-
-constexpr qsizetype kMaxNameBytes = 64;
 
 QString nameRefusal(const GameSettings& before, const QString& name,
                     const QStringList& otherNames) {
     if (name.isEmpty()) {
         return QStringLiteral("Please enter a name for the game.");
     }
-    // The tool compares bytes, so a multi-byte character counts for each of its bytes.
-    const qsizetype bytes = bytetext::Encode(name).size();
-    if (bytes > kMaxNameBytes) {
-        return QStringLiteral("A game name may have at most %1 bytes (this one has %2).")
-            .arg(kMaxNameBytes)
-            .arg(bytes);
+    // The same limit, counted the same way, as for a name given at install time.
+    if (const QString tooLong = GameNameLengthProblem(name); !tooLong.isEmpty()) {
+        return tooLong;
     }
     // The current build tells its options apart by their first characters, whatever their place.
     for (const char* start : {"+", "*", "-", "0x"}) {

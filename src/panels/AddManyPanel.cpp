@@ -4,7 +4,7 @@
 #include "jobs/JobCommands.h"
 #include "jobs/JobList.h"
 #include "panels/ConnectionPanel.h"
-#include "panels/InstallChecks.h"
+#include "jobs/InstallChecks.h"
 #include "panels/InstallPanel.h"
 #include "shell/Dialogs.h"
 #include "shell/GuiSettings.h"

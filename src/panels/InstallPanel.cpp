@@ -9,7 +9,7 @@
 #include "jobs/JobList.h"
 #include "panels/CommandInputGuard.h"
 #include "panels/ConnectionPanel.h"
-#include "panels/InstallChecks.h"
+#include "jobs/InstallChecks.h"
 #include "shell/Dialogs.h"
 #include "shell/GuiSettings.h"
 #include "shell/frmMain.h"

@@ -1,4 +1,4 @@
-#include "panels/InstallChecks.h"
+#include "jobs/InstallChecks.h"
 
 #include "tool/ByteText.h"
 
