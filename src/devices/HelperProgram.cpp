@@ -7,7 +7,19 @@
 
 namespace devices {
 
+namespace {
+std::optional<QStringList>& helperFolders() {
+    static std::optional<QStringList> folders;
+    return folders;
+}
+} // namespace
+
+void SetHelperFolders(const std::optional<QStringList>& folders) { helperFolders() = folders; }
+
 QString FindProgram(const QString& name) {
+    if (helperFolders()) {
+        return QStandardPaths::findExecutable(name, *helperFolders());
+    }
     QString found = QStandardPaths::findExecutable(name);
     if (found.isEmpty()) {
         // A desktop user's PATH often lacks the sbin folders.

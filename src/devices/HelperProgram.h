@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace devices {
 
@@ -18,6 +19,9 @@ struct HelperResult {
 
 // The full path of a program on PATH (also /sbin and /usr/sbin, where losetup lives), or empty.
 QString FindProgram(const QString& name);
+// Tests look for the helpers only in these folders (a folder of stand-ins, or an empty one for a
+// machine without them); nullopt goes back to PATH.
+void SetHelperFolders(const std::optional<QStringList>& folders);
 
 // Runs the program to its end, at most timeoutMs, while window events other than user input are
 // processed (no spinning). A program that overruns is killed.

@@ -197,21 +197,24 @@ frmMain::~frmMain() {
 void frmMain::buildDeviceFrame() {
     fmMain = MakeFrame(this, "fmMain", QStringLiteral("Playstation 2 Device"), 120, 0, 4815, 2100);
     fmDevice = MakeFrame(fmMain, "fmDevice", QString(), 120, 195, 4575, 915);
+    // Three modes in two rows: the third sits below the first two, above the address row.
     optLAN =
-        MakeOption(fmDevice, "optLAN", QStringLiteral("LAN - Networked PS2"), 120, 120, 1935, 255);
+        MakeOption(fmDevice, "optLAN", QStringLiteral("LAN - Networked PS2"), 120, 75, 1935, 255);
     optLocal = MakeOption(fmDevice, "optLocal", QStringLiteral("Locally connected PS2 HDD"), 2100,
-                          120, 2415, 255);
+                          75, 2415, 255);
+    optNBD = MakeOption(fmDevice, "optNBD", QStringLiteral("NBD - Networked PS2 (NBD server)"),
+                        120, 330, 4395, 255);
     optLAN->setChecked(true);
-    Label6 = MakeLabel(fmDevice, "Label6", QStringLiteral("  IP:"), 120, 540, 420, 255);
-    txtIP = MakeTextBox(fmDevice, "txtIP", 540, 495, 1500, 285, false, true);
-    cmbHD = MakeDropDown(fmDevice, "cmbHD", 120, 495, 1920, 315);
+    Label6 = MakeLabel(fmDevice, "Label6", QStringLiteral("  IP:"), 120, 630, 420, 255);
+    txtIP = MakeTextBox(fmDevice, "txtIP", 540, 585, 1500, 285, false, true);
+    cmbHD = MakeDropDown(fmDevice, "cmbHD", 120, 585, 1920, 315);
     cmbHD->hide();
     // "Shutdown PS2" needs a little more room than the stand-in fonts leave it beside the
     // 1215 twips of "Refresh PS2", so both sit a step to the left.
     cmdAttach =
-        MakeButton(fmDevice, "cmdAttach", QStringLiteral("&Refresh PS2"), 2100, 510, 1215, 255);
+        MakeButton(fmDevice, "cmdAttach", QStringLiteral("&Refresh PS2"), 2100, 600, 1215, 255);
     cmdShutdownPS2 = MakeButton(fmDevice, "cmdShutdownPS2", QStringLiteral("Sh&utdown PS2"), 3345,
-                                510, 1200, 255);
+                                600, 1200, 255);
 
     fmSpace =
         MakeFrame(fmMain, "fmSpace", QStringLiteral("HDD Space Information"), 120, 1155, 4575, 855);
@@ -698,6 +701,8 @@ void frmMain::ExitSequence() {
     Tool->SetClosing(true);
     Jobs->SaveQueue();
     Connection->PowerOffAtExit();
+    // An attached NBD export leaves no mount, loop device or helper process behind.
+    Connection->DetachNbd();
     WriteSetting(QStringLiteral("xpos"), QString::number(LeftTwips()));
     WriteSetting(QStringLiteral("ypos"), QString::number(TopTwips()));
     WriteSetting(QStringLiteral("width"), QString::number(WidthTwips()));
