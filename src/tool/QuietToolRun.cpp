@@ -95,6 +95,10 @@ void QuietToolRun::StopNow() {
     result.interrupted = true;
     // SIGINT first, as Stop: the real tool leaves a disk it was reading in order on Ctrl+C.
     child->StopNow(SIGINT, kEscalateMs);
+    if (!child) {
+        // The child was reaped while it was waited for: finish() has reported the run.
+        return;
+    }
     if (child->Running()) {
         // Outlived SIGKILL (stuck in the kernel): it goes when it ends; the run is over now.
         ChildProcess* stuck = child;
@@ -123,7 +127,7 @@ bool QuietToolRun::readSome(int maxReads) {
             child->StopReadNotification();
             return false;
         }
-        if (keptBytes + n > kMaxOutputBytes) {
+        if (keptBytes + n > maxOutputBytes) {
             // The rest is read and dropped until the tool has ended, so it never blocks on
             // a pipe nobody reads.
             if (!result.outputTruncated) {

@@ -44,6 +44,10 @@ public:
     // follows before it returns.
     void StopNow();
     bool Running() const { return child != nullptr; }
+    // The running tool's process id, 0 when none runs.
+    qint64 ProcessId() const { return child ? child->Pid() : 0; }
+    // Lowers the output bound (tests).
+    void SetMaxOutputBytes(qsizetype bytes) { maxOutputBytes = bytes; }
     const ToolResult& Result() const { return result; }
     // The most bytes of output the last run held at any moment.
     qsizetype PeakBytes() const { return peakBytes; }
@@ -61,6 +65,7 @@ private:
     std::unique_ptr<bytetext::Decoder> decoder;
     QTimer* deadline = nullptr;
     ToolResult result;
+    qsizetype maxOutputBytes = kMaxOutputBytes;
     qsizetype keptBytes = 0;
     qsizetype peakBytes = 0;
 };
