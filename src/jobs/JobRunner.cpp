@@ -250,10 +250,10 @@ std::optional<QString> JobRunner::commandFor(const JobRow& row, frmStatus& statu
             options.dmaRequired = caps.dmaRequired;
         }
         if (options.dmaRequired) {
-            QString conf;
+            QByteArray conf;
             QFile file(DefaultHdlDumpConfPath());
             if (file.open(QIODevice::ReadOnly)) {
-                conf = QString::fromUtf8(file.readAll());
+                conf = file.readAll();
             }
             options.defaultDma = DefaultDmaFromConf(conf);
         }

@@ -2,6 +2,7 @@
 
 #include "interpret/TextRules.h"
 #include "tool/ByteText.h"
+#include "tool/ToolConf.h"
 
 #include <QDir>
 #include <QFile>
@@ -36,118 +37,10 @@ QList<QByteArrayView> splitLines(QByteArrayView text) {
     return lines;
 }
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
-
-QByteArrayView trimmedBlanks(QByteArrayView text) {
-    while (!text.isEmpty() && isBlank(text.front())) {
-        text = text.sliced(1);
-    }
-    while (!text.isEmpty() && isBlank(text.back())) {
-        text.chop(1);
-    }
-    return text;
-}
-
 QByteArray withoutQuotes(QByteArrayView text) {
     QByteArray result = text.toByteArray();
     result.replace("\"", "");
     return result;
-}
-
-// The end of a quoted word that starts after the quote at `from`: the index of the next quote
-// not escaped by a backslash, or the text's size when there is none.
-qsizetype closingQuote(QByteArrayView text, qsizetype from) {
-    for (qsizetype at = from; at < text.size(); ++at) {
-        if (text[at] == '\\') {
-            ++at;
-        } else if (text[at] == '"') {
-            return at;
-        }
-    }
-    return text.size();
-}
-
-QByteArray unescaped(QByteArrayView text) {
-    QByteArray result;
-    for (qsizetype at = 0; at < text.size(); ++at) {
-        const char c = text[at];
-        if (c != '\\' || at + 1 == text.size()) {
-            result += c;
-            continue;
-        }
-        const char next = text[++at];
-        switch (next) {
-        case '\\':
-        case '"':
-            result += next;
-            break;
-        case 'n':
-            result += '\n';
-            break;
-        case 'r':
-            result += '\r';
-            break;
-        case 't':
-            result += '\t';
-            break;
-        default:
-            result += c;
-            result += next;
-        }
-    }
-    return result;
-}
-
-struct ToolLine {
-    bool isKey = false;
-    QByteArray key;
-    // Where the value starts and ends in the line, as the tool takes it (without quotes).
-    QByteArrayView value;
-};
-
-// Reads a line the way hdl_dump reads its settings file:
-//   "key" = "value"      key=value      "key"=value      key = "value"
-// leading blanks skipped; a quoted key or value ends at the next quote that no backslash
-// escapes, an unquoted key at "=", an unquoted value at the line's end, both trimmed.
-ToolLine readToolLine(QByteArrayView line) {
-    ToolLine parsed;
-    qsizetype at = 0;
-    while (at < line.size() && isBlank(line[at])) {
-        ++at;
-    }
-    qsizetype equals = -1;
-    if (at < line.size() && line[at] == '"') {
-        const qsizetype close = closingQuote(line, at + 1);
-        if (close >= line.size()) {
-            return parsed;
-        }
-        parsed.key = unescaped(line.sliced(at + 1, close - at - 1));
-        at = close + 1;
-        while (at < line.size() && isBlank(line[at])) {
-            ++at;
-        }
-        if (at >= line.size() || line[at] != '=') {
-            return parsed;
-        }
-        equals = at;
-    } else {
-        equals = line.indexOf('=', at);
-        if (equals < 0) {
-            return parsed;
-        }
-        parsed.key = trimmedBlanks(line.sliced(at, equals - at)).toByteArray();
-    }
-    parsed.isKey = true;
-    QByteArrayView rest = line.sliced(equals + 1);
-    while (!rest.isEmpty() && isBlank(rest.front())) {
-        rest = rest.sliced(1);
-    }
-    if (rest.startsWith('"')) {
-        parsed.value = rest.sliced(1, closingQuote(rest, 1) - 1);
-    } else {
-        parsed.value = trimmedBlanks(rest);
-    }
-    return parsed;
 }
 
 int writtenKeyIndex(const QByteArray& key) {
@@ -184,7 +77,7 @@ QString DefaultHdlDumpConfPath() {
 }
 
 bool IsWrittenConfKeyLine(QByteArrayView line) {
-    const ToolLine parsed = readToolLine(line);
+    const ToolConfLine parsed = ReadToolConfLine(line);
     return parsed.isKey && writtenKeyIndex(parsed.key) >= 0;
 }
 
@@ -193,7 +86,7 @@ void ApplyHdlDumpConfText(QByteArrayView bytes, HdlDumpConfValues& values,
     for (const QByteArrayView line : splitLines(bytes)) {
         // The tool decides which key a line is; the value of a line in the program's own form
         // is read as the program has always read it: everything after " = ", without quotes.
-        const ToolLine parsed = readToolLine(line);
+        const ToolConfLine parsed = ReadToolConfLine(line);
         if (!parsed.isKey) {
             continue;
         }

@@ -333,22 +333,17 @@ const ConfCase ConfCases[] = {
     {"InvalidMode", "\"default_dma\" = \"*u9\"\n", "*u4"},
     {"EmptyValue", "\"default_dma\" = \"\"\n", "*u4"},
     {"UnquotedValueTrimmed", "default_dma =  *m2  \n", "*m2"},
+    // The tool takes no key from a line with more than blanks between the key and "=".
+    {"WordBeforeEquals", "\"default_dma\" x = \"*u1\"\n", "*u4"},
 };
 
 class DefaultDmaTest : public testing::TestWithParam<ConfCase> {};
 
 TEST_P(DefaultDmaTest, ReadsTheToolsDefault) {
-    EXPECT_EQ(DefaultDmaFromConf(QString::fromUtf8(GetParam().text)), GetParam().dma);
+    EXPECT_EQ(DefaultDmaFromConf(GetParam().text), GetParam().dma);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, DefaultDmaTest, testing::ValuesIn(ConfCases),
                          CaseName());
-
-TEST(ReadToolConfValue, EscapesInQuotedValues) {
-    EXPECT_EQ(ReadToolConfValue(QStringLiteral("\"k\" = \"a\\\\b\\\"c\"\n"), QStringLiteral("k")),
-              std::optional<QString>(QStringLiteral("a\\b\"c")));
-    EXPECT_EQ(ReadToolConfValue(QStringLiteral("\"k\" = \"v\"\n"), QStringLiteral("x")),
-              std::nullopt);
-}
 
 } // namespace
