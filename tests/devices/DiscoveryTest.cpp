@@ -1,6 +1,7 @@
 // Disk and drive discovery on made-up /sys trees: what is listed, how each entry reads, and
 // which of the three lists it goes to.
 #include "devices/BlockDevices.h"
+#include "support/CaseName.h"
 #include "devices/DriveEntry.h"
 #include "interpret/DriveListing.h"
 #include "support/FakeBlockDevices.h"
@@ -120,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SizeCase{"OneTiB", 1024 * kGiB, "1.0 TB"},
                       SizeCase{"Tb2", 2000398934016LL, "1.8 TB"},
                       SizeCase{"Tiny", 512, "0.0 GB"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST(DevicePathOfEntry, TakesThePathWholeWhateverFollows) {
     EXPECT_EQ(devices::DevicePathOfEntry(QStringLiteral("/dev/sdb  [465.8 GB]  WDC: 5")),
