@@ -1,9 +1,9 @@
 // Disk and drive discovery on made-up /sys trees: what is listed, how each entry reads, and
 // which of the three lists it goes to.
 #include "devices/BlockDevices.h"
-#include "support/CaseName.h"
 #include "devices/DriveEntry.h"
 #include "interpret/DriveListing.h"
+#include "support/CaseName.h"
 #include "support/FakeBlockDevices.h"
 #include "support/QtPrinters.h"
 

@@ -1,8 +1,8 @@
 // "Refresh PS2" / "Refresh HDD" through clicks when things go wrong: a second refresh while a
 // listing arrives, a listing cut short, and the failures of the tool with what stays shown.
 #include "shell/frmMain.h"
-#include "support/CaseName.h"
 #include "support/AppFixture.h"
+#include "support/CaseName.h"
 #include "support/ListViews.h"
 
 #include <QComboBox>

@@ -1,8 +1,8 @@
 // How the session treats the tool's process: a file that cannot run is reported at once, a
 // helper the tool left holding the pipe is ended with it, and never two tools run at once.
 #include "shell/frmMain.h"
-#include "support/CaseName.h"
 #include "support/AppFixture.h"
+#include "support/CaseName.h"
 #include "tool/ToolGeneration.h"
 #include "tool/ToolSession.h"
 #include "tool/cStdIO.h"
