@@ -271,6 +271,7 @@ bool NbdConnection::attachKernel(const NbdAddress& address, const QString& expor
         return false;
     }
     device = free;
+    probePath = free;
     return true;
 }
 
@@ -313,6 +314,9 @@ bool NbdConnection::attachFuse(const NbdAddress& address, const QString& exportN
         return false;
     }
     device = loop.device;
+    // Read through the loop device, the FUSE file's cached pages would answer for a server that
+    // is gone; a fresh open of the file itself drops them and reaches nbdfuse.
+    probePath = mount + QStringLiteral("/nbd");
     return true;
 }
 
@@ -325,6 +329,7 @@ void NbdConnection::Detach() {
     }
     detachFuse();
     device.clear();
+    probePath.clear();
     attachedTo.clear();
     method = NbdMethod::None;
 }
@@ -390,7 +395,7 @@ void NbdConnection::probe() {
     probeStarted.start();
     const int started = generation;
     auto readable = std::make_shared<std::atomic<bool>>(false);
-    const QByteArray path = QFile::encodeName(device);
+    const QByteArray path = QFile::encodeName(probePath);
     // On a thread of its own: a read of a console that stopped answering can block for long.
     QThread* reader = QThread::create([path, readable] { *readable = readFirstSector(path); });
     connect(reader, &QThread::finished, this, [this, started, readable] {

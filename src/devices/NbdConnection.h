@@ -82,6 +82,8 @@ private:
     void probeEnded(int generation, bool readable);
 
     QString device;
+    // What the checks read: the nbd device, or nbdfuse's file behind the loop device.
+    QString probePath;
     QString attachedTo;
     QString error;
     NbdMethod method = NbdMethod::None;

@@ -154,4 +154,268 @@ TEST_F(NbdModeTest, AddressesThatAreNoNbdAddressRunNothing) {
     EXPECT_EQ(ToolRuns(), Runs{});
 }
 
+// A port of 127.0.0.1 that was free a moment ago; nbdkit may still lose it to another test.
+int FreeLoopbackPort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    int port = 0;
+    if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+        port = ntohs(address.sin_port);
+    }
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    return port;
+}
+
+// nbdkit serving every file of a folder as an export, on 127.0.0.1 only.
+class NbdServer {
+public:
+    explicit NbdServer(const QString& folder) : pidFile_(folder + QStringLiteral(".pid")) {
+        for (int attempt = 0; attempt < 5 && port_ == 0; ++attempt) {
+            const int port = FreeLoopbackPort();
+            QFile::remove(pidFile_);
+            process_.start(QStringLiteral("nbdkit"),
+                           {"-f", "-i", "127.0.0.1", "-p", QString::number(port), "-P", pidFile_,
+                            "file", QStringLiteral("dir=") + folder});
+            // The pid file is written once it listens; an exit means the port was taken.
+            WaitFor([this] {
+                return QFileInfo::exists(pidFile_) || process_.state() == QProcess::NotRunning;
+            });
+            if (process_.state() == QProcess::Running && QFileInfo::exists(pidFile_)) {
+                port_ = port;
+            } else {
+                Stop();
+            }
+        }
+    }
+    ~NbdServer() { Stop(); }
+    NbdServer(const NbdServer&) = delete;
+    NbdServer& operator=(const NbdServer&) = delete;
+    int Port() const { return port_; }
+    // As a console that is switched off: no goodbye to the client.
+    void Kill() {
+        process_.kill();
+        process_.waitForFinished(5000);
+    }
+    void Stop() {
+        if (process_.state() != QProcess::NotRunning) {
+            Kill();
+        }
+        QFile::remove(pidFile_);
+    }
+
+private:
+    QString pidFile_;
+    QProcess process_;
+    int port_ = 0;
+};
+
+// What an attach may leave behind, looked for everywhere it could be.
+QStringList LeftBehind(const QString& folder) {
+    QStringList left;
+    if (QFileInfo::exists(folder)) {
+        left << QStringLiteral("the folder ") + folder;
+    }
+    QFile mounts(QStringLiteral("/proc/self/mounts"));
+    if (mounts.open(QIODevice::ReadOnly) && mounts.readAll().contains(folder.toUtf8())) {
+        left << QStringLiteral("a mount");
+    }
+    QDirIterator loops(QStringLiteral("/sys/block"), {QStringLiteral("loop*")}, QDir::Dirs);
+    while (loops.hasNext()) {
+        QFile backing(loops.next() + QStringLiteral("/loop/backing_file"));
+        if (backing.open(QIODevice::ReadOnly) && backing.readAll().contains(folder.toUtf8())) {
+            left << QStringLiteral("the loop device ") + loops.fileName();
+        }
+    }
+    QDirIterator processes(QStringLiteral("/proc"), QDir::Dirs | QDir::NoDotAndDotDot);
+    while (processes.hasNext()) {
+        QFile cmdline(processes.next() + QStringLiteral("/cmdline"));
+        if (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().contains(folder.toUtf8())) {
+            left << QStringLiteral("the process ") + processes.fileName();
+        }
+    }
+    return left;
+}
+
+class NbdExportTest : public NbdModeTest {
+protected:
+    void SetUp() override {
+        NbdModeTest::SetUp();
+        if (geteuid() != 0) {
+            GTEST_SKIP() << "a loop device of the NBD export needs root";
+        }
+        if (!QFileInfo::exists(QStringLiteral("/dev/fuse")) ||
+            !QFileInfo::exists(QStringLiteral("/dev/loop-control"))) {
+            GTEST_SKIP() << "this system has no /dev/fuse or no loop devices";
+        }
+        for (const char* program : {"nbdkit", "nbdinfo", "nbdfuse", "fusermount3", "losetup"}) {
+            if (devices::FindProgram(QString::fromLatin1(program)).isEmpty()) {
+                GTEST_SKIP() << program << " is not installed";
+            }
+        }
+        // The Linux tool, which reads the attached device's first sector to find its disk.
+        qputenv("HDL_DUMP_SIM_WINDOWS", "no");
+        // nbdfuse's private folder lies in this test's own folder.
+        qputenv("XDG_RUNTIME_DIR", dir->path().toUtf8());
+        QDir().mkpath(Path(QStringLiteral("exports")));
+        const int made = QProcess::execute(
+            QStringLiteral(PS2DECK_SIM_PATH),
+            {QStringLiteral("--sim-make-disk"), Path(QStringLiteral("exports/ps2.img")),
+             QStringLiteral("image1"), QStringLiteral("8")});
+        ASSERT_EQ(made, 0);
+        WriteFile(QStringLiteral("exports/other.img"), QByteArray(1 << 20, '\0'));
+        server = std::make_unique<NbdServer>(Path(QStringLiteral("exports")));
+        ASSERT_NE(server->Port(), 0) << "nbdkit did not start on 127.0.0.1";
+    }
+    void TearDown() override {
+        window.reset();
+        server.reset();
+        qunsetenv("XDG_RUNTIME_DIR");
+        NbdModeTest::TearDown();
+    }
+    frmMain* StartNbd() {
+        frmMain* w = Start(
+            "disk image1 size_mb=4096\n"
+            "game image1 \"On The Image\" startup=SLUS_203.12 size_kb=41314 type=DVD\n");
+        Click(w, "optNBD");
+        EXPECT_TRUE(w->optNBD->isChecked());
+        Forget();
+        return w;
+    }
+    QString Server() const { return QStringLiteral("127.0.0.1:") + QString::number(server->Port()); }
+    static devices::NbdConnection* Nbd(frmMain* w) { return w->Connection->Nbd(); }
+
+    // Answers the export chooser once it is up: the row that starts with the text, or Cancel.
+    void AnswerChooser(const QString& row) {
+        auto* timer = new QTimer(window.get());
+        QObject::connect(timer, &QTimer::timeout, [timer, row, this] {
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                auto* chooser = qobject_cast<frmChooseExport*>(top);
+                if (!chooser || !chooser->isVisible()) {
+                    continue;
+                }
+                timer->stop();
+                timer->deleteLater();
+                for (int i = 0; i < chooser->lstExports->count(); ++i) {
+                    chooserRows << chooser->lstExports->item(i)->text();
+                }
+                const auto found = chooser->lstExports->findItems(row, Qt::MatchStartsWith);
+                if (row.isEmpty() || found.isEmpty()) {
+                    QTest::mouseClick(chooser->cmdCancel, Qt::LeftButton);
+                    return;
+                }
+                QListWidget* list = chooser->lstExports;
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                                  list->visualItemRect(found.front()).center());
+                QTest::mouseClick(chooser->cmdOK, Qt::LeftButton);
+                return;
+            }
+        });
+        timer->start(20);
+    }
+
+    std::unique_ptr<NbdServer> server;
+    QStringList chooserRows;
+};
+
+TEST_F(NbdExportTest, ListsInstallsIntoAndDetachesTheChosenExport) {
+    frmMain* w = StartNbd();
+    TypeAddress(w, Server());
+
+    // Two exports and none named: the user is asked; Cancel attaches nothing.
+    AnswerChooser(QString());
+    Click(w, "cmdAttach");
+    EXPECT_EQ(chooserRows, (QStringList{QStringLiteral("other.img  [0.0 GB]"),
+                                        QStringLiteral("ps2.img  [0.0 GB]")}));
+    EXPECT_FALSE(Nbd(w)->Attached());
+    EXPECT_EQ(ToolRuns(), Runs{});
+
+    AnswerChooser(QStringLiteral("ps2.img"));
+    Click(w, "cmdAttach");
+    ASSERT_TRUE(Nbd(w)->Attached()) << Nbd(w)->Error().toStdString();
+    const QString device = Nbd(w)->Device();
+    const QString folder = Nbd(w)->Folder();
+    EXPECT_TRUE(device.startsWith(QStringLiteral("/dev/loop"))) << device.toStdString();
+    EXPECT_TRUE(folder.startsWith(dir->path())) << folder.toStdString();
+    EXPECT_EQ(ToolRuns(), (Runs{{QStringLiteral("hdl_toc"), device}}));
+    EXPECT_EQ(Titles(w), QStringList{QStringLiteral("On The Image")});
+    EXPECT_TRUE(dialogs->messages.empty()) << dialogs->Texts().front().toStdString();
+
+    // An install goes to the attached device, and the closing refresh reads it again.
+    const QString image = MakeImage(QStringLiteral("Second.iso"), QStringLiteral("SLES_111.11"),
+                                    QStringLiteral("SECOND"), 1024);
+    dialogs->QueueOpenFile(image);
+    Click(w, "cmdISO");
+    w->txtGameName->clear();
+    QTest::keyClicks(w->txtGameName, QStringLiteral("Second"));
+    Click(w, "cmdAddGame");
+    ASSERT_EQ(JobCells(w, 0).mid(1, 3),
+              (QStringList{QStringLiteral("Install"), image, device}));
+    Forget();
+    Click(w, "optJobQueue");
+    Click(w, "cmdStart");
+    ASSERT_TRUE(WaitFor([w] { return w->Status() == nullptr && w->cmdStart->isEnabled(); }));
+    EXPECT_EQ(JobCells(w, 0).at(0), QStringLiteral("Complete"));
+    EXPECT_EQ(ToolRuns().last(), (QStringList{QStringLiteral("hdl_toc"), device}));
+    EXPECT_EQ(Titles(w), (QStringList{QStringLiteral("On The Image"), QStringLiteral("Second")}));
+
+    // Leaving the mode lets go of everything.
+    Click(w, "optLAN");
+    EXPECT_FALSE(Nbd(w)->Attached());
+    EXPECT_EQ(LeftBehind(folder), QStringList{});
+    EXPECT_EQ(w->txtIP->text(), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(Titles(w), QStringList{});
+}
+
+TEST_F(NbdExportTest, AKilledServerGivesTheLostConnectionMessageAndADetach) {
+    frmMain* w = StartNbd();
+    TypeAddress(w, Server() + QStringLiteral("/ps2.img"));
+    Click(w, "cmdAttach");
+    ASSERT_TRUE(Nbd(w)->Attached()) << Nbd(w)->Error().toStdString();
+    ASSERT_EQ(Titles(w), QStringList{QStringLiteral("On The Image")});
+    const QString folder = Nbd(w)->Folder();
+    Nbd(w)->SetCheckInterval(100);
+
+    server->Kill();
+    ASSERT_TRUE(WaitFor([this] { return !dialogs->messages.empty(); }));
+    EXPECT_EQ(dialogs->Texts(),
+              std::vector<QString>{QStringLiteral("The connection to the console was lost.")});
+    EXPECT_FALSE(Nbd(w)->Attached());
+    EXPECT_EQ(LeftBehind(folder), QStringList{});
+    EXPECT_EQ(Titles(w), QStringList{});
+    EXPECT_TRUE(w->optNBD->isChecked()) << "the user may refresh once the console is back";
+}
+
+TEST_F(NbdExportTest, ExitLetsGoOfTheExport) {
+    frmMain* w = StartNbd();
+    TypeAddress(w, Server() + QStringLiteral("/ps2.img"));
+    Click(w, "cmdAttach");
+    ASSERT_TRUE(Nbd(w)->Attached()) << Nbd(w)->Error().toStdString();
+    const QString folder = Nbd(w)->Folder();
+    ASSERT_TRUE(LeftBehind(folder).contains(QStringLiteral("a mount")));
+    Click(w, "cmdExit");
+    ASSERT_TRUE(WaitFor([w] { return !w->isVisible(); }));
+    EXPECT_EQ(LeftBehind(folder), QStringList{});
+}
+
+TEST_F(NbdExportTest, AServerThatIsNotThereIsReportedAndNothingIsAttached) {
+    frmMain* w = StartNbd();
+    const QString address = Server();
+    server.reset();
+    TypeAddress(w, address);
+    Click(w, "cmdAttach");
+    ASSERT_EQ(dialogs->messages.size(), 1u);
+    EXPECT_TRUE(dialogs->messages[0].text.startsWith(
+        QStringLiteral("The NBD server at ") + address + QStringLiteral(" could not be reached.")))
+        << dialogs->messages[0].text.toStdString();
+    EXPECT_FALSE(Nbd(w)->Attached());
+    EXPECT_EQ(ToolRuns(), Runs{});
+}
+
 } // namespace
+
