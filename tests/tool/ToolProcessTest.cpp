@@ -2,12 +2,14 @@
 // helper the tool left holding the pipe is ended with it, and never two tools run at once.
 #include "shell/frmMain.h"
 #include "support/AppFixture.h"
+#include "support/CaseName.h"
 #include "tool/ToolGeneration.h"
 #include "tool/ToolSession.h"
 #include "tool/cStdIO.h"
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QFile>
 #include <QRegularExpression>
 #include <csignal>
@@ -35,10 +37,6 @@ struct CannotRunCase {
     bool executable;
     const char* reason; // the system's text for exec's error
 };
-
-void PrintTo(const CannotRunCase& c, std::ostream* out) {
-    *out << c.name;
-}
 
 class ToolFileCannotRunTest : public AppFixture,
                               public ::testing::WithParamInterface<CannotRunCase> {};
@@ -75,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
                       "No such file or directory"},
         CannotRunCase{"NotAProgram", QByteArray("\x7f" "ELF\x01\x01\x01", 7) + QByteArray(64, 'x'),
                       true, "Exec format error"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 class ToolProcessTest : public AppFixture {};
 
@@ -126,5 +124,35 @@ TEST_F(ToolProcessTest, NothingStartsASecondToolWhileOneRuns) {
     EXPECT_EQ(dialogs->Texts(), std::vector<QString>{QStringLiteral("Unexpected error.")});
     EXPECT_EQ(LiveChildren(), 0);
 }
+
+// A program killed outright runs none of its own code to end its children; the tool it was
+// running (through the command runner or out of sight) must not live on without it.
+class KilledProgramTest : public AppFixture, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(KilledProgramTest, LeavesNoToolRunning) {
+    WriteSimState("disk hdd1:\nfault hdl_toc mode=hang\n");
+    QProcess program;
+    program.start(QStringLiteral(PS2DECK_TOOL_RUNNER_PATH),
+                  {QString::fromLatin1(GetParam()), Path(QStringLiteral("hdl_dump")),
+                   QStringLiteral("hdl_toc"), QStringLiteral("hdd1:")});
+    ASSERT_TRUE(program.waitForStarted(10000));
+    QByteArray line;
+    while (!line.endsWith('\n') && program.waitForReadyRead(10000)) {
+        line += program.readAll();
+    }
+    const qint64 tool = line.trimmed().toLongLong();
+    ASSERT_GT(tool, 0) << line.toStdString();
+    ASSERT_TRUE(ProcessExists(tool));
+    ::kill(static_cast<pid_t>(program.processId()), SIGKILL);
+    ASSERT_TRUE(program.waitForFinished(10000));
+    const bool gone = WaitFor([tool] { return !ProcessExists(tool); }, 10000);
+    EXPECT_TRUE(gone) << "the tool outlived the killed program";
+    if (!gone) {
+        ::kill(static_cast<pid_t>(tool), SIGKILL);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, KilledProgramTest, ::testing::Values("session", "quiet"),
+                         [](const auto& info) { return std::string(info.param); });
 
 } // namespace
