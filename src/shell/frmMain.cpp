@@ -10,6 +10,7 @@
 #include "jobs/frmStatus.h"
 #include "panels/BrowsePanel.h"
 #include "panels/ConnectionPanel.h"
+#include "panels/DiskImagePanel.h"
 #include "panels/InstallPanel.h"
 #include "panels/AddManyPanel.h"
 #include "panels/GameListModel.h"
@@ -117,6 +118,7 @@ frmMain::frmMain() : QWidget(nullptr) {
 
     Jobs = new JobList(*this);
     Connection = new ConnectionPanel(*this);
+    Images = new DiskImagePanel(*this);
     Install = new InstallPanel(*this);
     Browse = new BrowsePanel(*this);
     MakeIso = new MakeIsoPanel(*this);
@@ -130,6 +132,8 @@ frmMain::frmMain() : QWidget(nullptr) {
 void frmMain::setToolTips() {
     cmdAttach->setToolTip(QStringLiteral("Reads the list of games and the free space again (F5)"));
     cmdShutdownPS2->setToolTip(QStringLiteral("Turns the PS2 console off"));
+    cmdOpenImage->setToolTip(
+        QStringLiteral("Works on a PS2 disk image file (an emulator's HDD) as on a local disk"));
     cmdMakeISO->setToolTip(
         QStringLiteral("Queues an ISO image of the chosen disc or image, saved on this PC"));
     cmdCompat->setToolTip(
@@ -189,6 +193,7 @@ frmMain::~frmMain() {
     delete MakeIso;
     delete Browse;
     delete Install;
+    delete Images;
     delete Connection;
     delete Jobs;
     delete Activity;
@@ -198,34 +203,39 @@ frmMain::~frmMain() {
 
 void frmMain::buildDeviceFrame() {
     fmMain = MakeFrame(this, "fmMain", QStringLiteral("Playstation 2 Device"), 120, 0, 4815, 2100);
-    fmDevice = MakeFrame(fmMain, "fmDevice", QString(), 120, 195, 4575, 915);
-    // Three modes in two rows: the third sits below the first two, above the address row.
+    // Four rows: the modes (the NBD mode below the first two), the console or disk with its
+    // buttons, and the disk image button, which every mode shows (a user with only an image has
+    // no disk that local mode would list). The space figures below give up a little of their
+    // frame's height for it.
+    fmDevice = MakeFrame(fmMain, "fmDevice", QString(), 120, 195, 4575, 1140);
     optLAN =
-        MakeOption(fmDevice, "optLAN", QStringLiteral("LAN - Networked PS2"), 120, 75, 1935, 255);
+        MakeOption(fmDevice, "optLAN", QStringLiteral("LAN - Networked PS2"), 120, 30, 1935, 255);
     optLocal = MakeOption(fmDevice, "optLocal", QStringLiteral("Locally connected PS2 HDD"), 2100,
-                          75, 2415, 255);
+                          30, 2415, 255);
     optNBD = MakeOption(fmDevice, "optNBD", QStringLiteral("NBD - Networked PS2 (NBD server)"),
-                        120, 330, 4395, 255);
+                        120, 285, 4395, 255);
     optLAN->setChecked(true);
-    Label6 = MakeLabel(fmDevice, "Label6", QStringLiteral("  IP:"), 120, 630, 420, 255);
-    txtIP = MakeTextBox(fmDevice, "txtIP", 540, 585, 1500, 285, false, true);
-    cmbHD = MakeDropDown(fmDevice, "cmbHD", 120, 585, 1920, 315);
+    Label6 = MakeLabel(fmDevice, "Label6", QStringLiteral("  IP:"), 120, 600, 420, 255);
+    txtIP = MakeTextBox(fmDevice, "txtIP", 540, 555, 1500, 285, false, true);
+    cmbHD = MakeDropDown(fmDevice, "cmbHD", 120, 555, 1920, 315);
     cmbHD->hide();
     // "Shutdown PS2" needs a little more room than the stand-in fonts leave it beside the
     // 1215 twips of "Refresh PS2", so both sit a step to the left.
     cmdAttach =
-        MakeButton(fmDevice, "cmdAttach", QStringLiteral("&Refresh PS2"), 2100, 600, 1215, 255);
+        MakeButton(fmDevice, "cmdAttach", QStringLiteral("&Refresh PS2"), 2100, 570, 1215, 255);
     cmdShutdownPS2 = MakeButton(fmDevice, "cmdShutdownPS2", QStringLiteral("Sh&utdown PS2"), 3345,
-                                600, 1200, 255);
+                                570, 1200, 255);
+    cmdOpenImage = MakeButton(fmDevice, "cmdOpenImage", QStringLiteral("&Open Disk Image..."),
+                              120, 870, 1920, 255);
 
     fmSpace =
-        MakeFrame(fmMain, "fmSpace", QStringLiteral("HDD Space Information"), 120, 1155, 4575, 855);
+        MakeFrame(fmMain, "fmSpace", QStringLiteral("HDD Space Information"), 120, 1350, 4575, 660);
     prgDiskSpace = Named(new QProgressBar(fmSpace), "prgDiskSpace");
     prgDiskSpace->setRange(0, 100);
     prgDiskSpace->setValue(0);
     prgDiskSpace->setTextVisible(false);
-    PlaceTwips(prgDiskSpace, 120, 240, 4335, 195);
-    lblDiskSpace = MakeLabel(fmSpace, "lblDiskSpace", QString(), 120, 480, 4335, 255);
+    PlaceTwips(prgDiskSpace, 120, 210, 4335, 150);
+    lblDiskSpace = MakeLabel(fmSpace, "lblDiskSpace", QString(), 120, 390, 4335, 240);
     lblDiskSpace->setAlignment(Qt::AlignCenter);
     lblDiskSpace->setFrameShape(QFrame::Box);
 }
@@ -706,8 +716,10 @@ void frmMain::ExitSequence() {
     chd::ChdUnpack::AbortAll();
     chd::RemoveUnpackedOfThisRun();
     Connection->PowerOffAtExit();
-    // An attached NBD export leaves no mount, loop device or helper process behind.
+    // After the power-off, which may still read the console's address; no command follows.
+    // An attached NBD export or disk image leaves no mount, loop device or process behind.
     Connection->DetachNbd();
+    Images->Detach();
     WriteSetting(QStringLiteral("xpos"), QString::number(LeftTwips()));
     WriteSetting(QStringLiteral("ypos"), QString::number(TopTwips()));
     WriteSetting(QStringLiteral("width"), QString::number(WidthTwips()));
