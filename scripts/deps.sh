@@ -9,6 +9,9 @@ PS2DECK_PACKAGES+=(util-linux nbdkit libnbd-bin fuse3)
 # a missing one is named when the user picks the feature): udisksctl (optional; without it root
 # attaches images with losetup), losetup, nbd-client, nbdinfo and nbdfuse, fusermount3.
 PS2DECK_RUNTIME_PACKAGES=(udisks2 util-linux nbd-client libnbd-bin fuse3)
+# CHD images are unpacked with chdman; its tests make their CHDs with it.
+PS2DECK_PACKAGES+=(mame-tools)
+PS2DECK_RUNTIME_PACKAGES+=(mame-tools)
 # The desktop notification tests run a private session bus.
 PS2DECK_PACKAGES+=(dbus-daemon)
 

@@ -10,7 +10,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QTimer>
+#include <algorithm>
 
 ActivityPane::ActivityPane(frmMain& main, ToolSession& session, Interpreter& interpreter)
     : QObject(&main), f(main), interpret(interpreter) {
@@ -19,6 +19,9 @@ ActivityPane::ActivityPane(frmMain& main, ToolSession& session, Interpreter& int
     connect(&session, &ToolSession::ended, this, &ActivityPane::ended);
     connect(&session, &ToolSession::notice, this, &ActivityPane::notice);
     connect(f.chkOutput, &QCheckBox::toggled, this, &ActivityPane::Refresh);
+    paced.setSingleShot(true);
+    paced.setTimerType(Qt::PreciseTimer);
+    connect(&paced, &QTimer::timeout, this, &ActivityPane::Refresh);
 }
 
 bool ActivityPane::paneOpen() const {
@@ -36,13 +39,11 @@ void ActivityPane::chunk(const QString& text) {
     lastChunk = text;
     stale = true;
     // Laying out the pane costs far more than reading a chunk, so a burst of chunks that arrive
-    // together is shown once, when the program gets back to its event loop.
-    if (paneOpen() && !refreshQueued) {
-        refreshQueued = true;
-        QTimer::singleShot(0, this, [this] {
-            refreshQueued = false;
-            Refresh();
-        });
+    // together is shown once, when the program gets back to its event loop, and a tool that keeps
+    // the pipe full gets one write per pace interval instead of one per read.
+    if (paneOpen() && !paced.isActive()) {
+        const qint64 since = sinceWrite.isValid() ? sinceWrite.elapsed() : kPaceMs;
+        paced.start(static_cast<int>(std::max<qint64>(0, kPaceMs - since)));
     }
     interpret.InterpretToolOutput(text);
 }
@@ -80,6 +81,8 @@ void ActivityPane::Refresh() {
         return;
     }
     stale = false;
+    paced.stop();
+    sinceWrite.start();
     // The current tool colours its usage and help texts; the pane shows the words only.
     f.txtOutput->setPlainText(interpret::StripAnsiEscapes(lastChunk));
 }

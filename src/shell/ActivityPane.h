@@ -1,15 +1,18 @@
 #pragma once
 #include "tool/ToolSession.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 class frmMain;
 class Interpreter;
 
 // Shows the tool session's runs in the "HDL_Dump Activity" pane and hands every chunk to the
-// interpreter. The pane is written only while it is open, once per burst of chunks; a hidden
-// pane keeps the last chunk and shows it when it opens.
+// interpreter. The pane is written only while it is open, once per burst of chunks and at most
+// once per pace interval while chunks keep coming; a hidden pane keeps the last chunk and shows
+// it when it opens. When a run ends, the pane shows its last chunk at once.
 class ActivityPane : public QObject {
     Q_OBJECT
 public:
@@ -17,6 +20,10 @@ public:
 
     // Writes the kept chunk into the pane when it is open and something new arrived.
     void Refresh();
+
+    // The shortest time between two writes while output streams in: about as often as a screen
+    // can usefully change, far less often than a flooding tool delivers reads.
+    static constexpr int kPaceMs = 40;
 
 private:
     void commandStarted(const QString& text);
@@ -29,5 +36,6 @@ private:
     Interpreter& interpret;
     QString lastChunk;
     bool stale = false;
-    bool refreshQueued = false;
+    QTimer paced;
+    QElapsedTimer sinceWrite;
 };

@@ -8,7 +8,7 @@
 
 #include <memory>
 
-class QProcess;
+class ChildProcess;
 class cKillProcess;
 
 // Runs one command line at a time as a child in a process group of its own, with its standard
@@ -66,8 +66,7 @@ private:
     struct Run;
 
     bool readChunks(Run& run, int maxReads, bool resume);
-    void stopOnQuit(QProcess& process);
-    bool endCancelledChild(QProcess& process);
+    bool endCancelledChild(ChildProcess& process);
     void failStart(int error, const QString& text);
 
     QString m_commandLine;
@@ -79,9 +78,9 @@ private:
     bool m_interruptPending = false;
     int m_pendingTerminateMs = 0;
     int m_pendingKillMs = 0;
-    QPointer<QProcess> m_process;
+    QPointer<ChildProcess> m_process;
     // A child that outlived SIGKILL; nothing else starts while it is there.
-    QPointer<QProcess> m_lingering;
+    QPointer<ChildProcess> m_lingering;
     Run* m_run = nullptr;
     bool m_interruptSent = false;
     ToolResult m_result;

@@ -1,5 +1,6 @@
-// The activity pane: written only while it is open, once for chunks that arrive together, and
-// always scrolled to the end of the last chunk.
+// The activity pane: written only while it is open, once for chunks that arrive together, at a
+// bounded pace while a tool keeps the pipe full, and always scrolled to the end of the last chunk.
+#include "shell/ActivityPane.h"
 #include "shell/frmMain.h"
 #include "support/AppFixture.h"
 #include "tool/ToolSession.h"
@@ -7,6 +8,7 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -55,6 +57,49 @@ TEST_F(ActivityPaneTest, ChunksThatArriveTogetherAreShownOnce) {
     EXPECT_EQ(writes, 1);
     EXPECT_TRUE(w->txtOutput->toPlainText().startsWith(QStringLiteral(" 20%")))
         << w->txtOutput->toPlainText().toStdString();
+}
+
+TEST_F(ActivityPaneTest, AToolThatKeepsThePipeFullIsNotRewrittenForEveryRead) {
+    frmMain* w = StartMain();
+    Click(w, "chkOutput");
+    ASSERT_TRUE(WaitFor([w] { return w->txtOutput->isVisible(); }));
+    int writes = 0;
+    QObject::connect(w->txtOutput, &QPlainTextEdit::textChanged, [&] { ++writes; });
+    // Each read is handled on a turn of its own, as the runner delivers a tool that writes
+    // faster than the program reads.
+    const int reads = 60;
+    QElapsedTimer took;
+    took.start();
+    for (int i = 1; i <= reads; ++i) {
+        emit w->StdIO->GotData(ManyLines(QStringLiteral("read %1").arg(i), 30));
+        QCoreApplication::processEvents();
+    }
+    const qint64 elapsed = took.elapsed();
+    // However slow the machine, the writes stay within the pace for the time the reads took.
+    EXPECT_LE(writes, 2 + elapsed / (ActivityPane::kPaceMs - 5))
+        << writes << " writes in " << elapsed << " ms";
+    EXPECT_GE(writes, 1) << "nothing was shown while the output streamed";
+
+    const QString last = ManyLines(QStringLiteral("read %1").arg(reads), 30);
+    ASSERT_TRUE(WaitFor([w, &last] { return w->txtOutput->toPlainText() == last; }))
+        << "the pane never caught up with the last read";
+    QCoreApplication::processEvents();
+    QScrollBar* bar = w->txtOutput->verticalScrollBar();
+    EXPECT_GT(bar->maximum(), 0);
+    EXPECT_EQ(bar->value(), bar->maximum()) << "the pane shows the end of the output";
+}
+
+TEST_F(ActivityPaneTest, TheEndOfARunShowsItsLastChunkAtOnce) {
+    frmMain* w = StartMain();
+    Click(w, "chkOutput");
+    emit w->StdIO->GotData(QStringLiteral("first read\n"));
+    ASSERT_TRUE(WaitFor([w] { return w->txtOutput->toPlainText() == QStringLiteral("first read\n"); }));
+    // The next read comes within the pace interval, so its write waits; the run's end does not.
+    emit w->StdIO->GotData(QStringLiteral("last read\n"));
+    ToolResult result;
+    result.output = QStringLiteral("first read\nlast read\n");
+    emit w->Tool->ended(result);
+    EXPECT_EQ(w->txtOutput->toPlainText(), QStringLiteral("last read\n"));
 }
 
 TEST_F(ActivityPaneTest, EachCommandShowsItsTextAndStartsWithAnEmptyPane) {
