@@ -72,7 +72,8 @@ bool ChildProcess::fail(StartStep step, int error, const QString& text) {
     return false;
 }
 
-bool ChildProcess::Start(const QStringList& words, const QString& workingDirectory, Input input) {
+bool ChildProcess::Start(const QStringList& words, const QString& workingDirectory, Input input,
+                         Errors errors) {
     if (process || failedStep != StartStep::None) {
         return fail(StartStep::Exec, EBUSY);
     }
@@ -139,10 +140,11 @@ bool ChildProcess::Start(const QStringList& words, const QString& workingDirecto
     const char* childPath = execPath.constData();
     const int outWrite = out[1];
     const int statusWrite = status[1];
+    const bool mergeErrors = errors == Errors::Merged;
     // Runs in the child between fork and exec: only async-signal-safe calls, and no variables
     // of its own on the stack, which Qt may share with this process until exec (vfork).
     prepareChild();
-    child->setChildProcessModifier([childArgv, childPath, outWrite, statusWrite] {
+    child->setChildProcessModifier([childArgv, childPath, outWrite, statusWrite, mergeErrors] {
         // A group of its own, so that an interrupt, a stop or the end of the run reaches every
         // process the tool started.
         ::setpgid(0, 0);
@@ -159,7 +161,9 @@ bool ChildProcess::Start(const QStringList& words, const QString& workingDirecto
         ::sigaction(SIGHUP, &gDefaultAction, nullptr);
         ::sigprocmask(SIG_SETMASK, &gNoSignals, nullptr);
         ::dup2(outWrite, STDOUT_FILENO);
-        ::dup2(outWrite, STDERR_FILENO);
+        if (mergeErrors) {
+            ::dup2(outWrite, STDERR_FILENO);
+        }
         ::execv(childPath, childArgv);
         gExecError = errno;
         if (::write(statusWrite, &gExecError, sizeof gExecError) < 0) {
@@ -222,6 +226,19 @@ qint64 ChildProcess::Read(char* buffer, qint64 size) {
             return errno == EAGAIN ? -1 : 0;
         }
     }
+}
+
+QByteArray ChildProcess::ReadWaiting(qsizetype maxBytes) {
+    QByteArray bytes;
+    char buffer[kReadSize];
+    while (bytes.size() < maxBytes) {
+        const qint64 n = Read(buffer, qMin<qint64>(sizeof buffer, maxBytes - bytes.size()));
+        if (n <= 0) {
+            break;
+        }
+        bytes.append(buffer, static_cast<qsizetype>(n));
+    }
+    return bytes;
 }
 
 void ChildProcess::SetReadNotification(bool on) {

@@ -12,8 +12,9 @@ class QSocketNotifier;
 // - exec gets the bytes each word stands for (see ByteText.h), never a shell;
 // - the child leads a process group of its own, so a signal reaches every process it started;
 // - the child dies with the program, even when the program is killed;
-// - its standard output and error share a pipe of the program's own, read only when the owner
-//   asks, so a flooding child blocks on the pipe instead of filling the program's memory;
+// - its standard output and error share a pipe of the program's own (or its errors go to
+//   /dev/null), read only when the owner asks, so a flooding child blocks on the pipe instead
+//   of filling the program's memory;
 // - its standard input is a pipe (Write) or /dev/null.
 class ChildProcess : public QObject {
     Q_OBJECT
@@ -21,6 +22,8 @@ public:
     // Where a failed start failed.
     enum class StartStep { None, Pipe, Nonblocking, Exec };
     enum class Input { Pipe, Null };
+    // Whether the child's standard error shares the output pipe or goes to /dev/null.
+    enum class Errors { Merged, Discarded };
     // What a read of the output pipe takes at most.
     static constexpr qint64 kReadSize = 4096;
     // What is read of the pipe once the child has ended, before and after its group is stopped:
@@ -34,13 +37,16 @@ public:
     // Starts words[0] (a path, or a name looked up in PATH) with words as its argv, in the
     // folder when it is not empty. False when it did not start: StartErrno/StartErrorText/
     // FailedStep tell why. Only once per object.
-    bool Start(const QStringList& words, const QString& workingDirectory, Input input);
+    bool Start(const QStringList& words, const QString& workingDirectory, Input input,
+               Errors errors = Errors::Merged);
     int StartErrno() const { return startErrno; }
     QString StartErrorText() const { return startError; }
     StartStep FailedStep() const { return failedStep; }
 
     // One read of the output: the byte count, 0 at the end of the pipe, -1 when nothing waits.
     qint64 Read(char* buffer, qint64 size);
+    // What waits in the pipe now, up to maxBytes (for a child that was waited for by blocking).
+    QByteArray ReadWaiting(qsizetype maxBytes);
     // Whether readable() is emitted when output waits (it is, from Start on).
     void SetReadNotification(bool on);
     // Stops watching the pipe for good (before it is read only by hand, at the end of a run).

@@ -18,18 +18,9 @@
 namespace {
 
 using test_support::LiveChildren;
+using test_support::ProcessAlive;
 
 const QString kChild = QStringLiteral(PS2DECK_CHILD_PATH);
-
-bool ProcessExists(qint64 pid) {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly)) {
-        return false;
-    }
-    const QByteArray text = stat.readAll();
-    const char state = text.mid(text.lastIndexOf(')') + 2, 1).at(0);
-    return state != 'Z' && state != 'X';
-}
 
 TEST(QuietToolRunTest, BytesThatAreNotUtf8ComeBackUnchanged) {
     QuietToolRun run;
@@ -133,7 +124,7 @@ TEST_F(QuietToolRunToolTest, HelperOfTheToolEndsWithTheRun) {
         QRegularExpression(QStringLiteral("holder (\\d+)")).match(result.output);
     ASSERT_TRUE(holder.hasMatch()) << result.output.toStdString();
     const qint64 pid = holder.captured(1).toLongLong();
-    EXPECT_TRUE(WaitFor([pid] { return !ProcessExists(pid); }, 5000)) << "the helper lives on";
+    EXPECT_TRUE(WaitFor([pid] { return !ProcessAlive(pid); }, 5000)) << "the helper lives on";
     EXPECT_EQ(result.end, ToolResult::End::Exited);
 }
 
