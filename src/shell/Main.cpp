@@ -3,6 +3,8 @@
 #include "interpret/TextRules.h"
 #include "interpret/ToolGenerationParser.h"
 #include "interpret/apply/Interpreter.h"
+#include "chd/UnpackedImages.h"
+#include "jobs/ChdImages.h"
 #include "jobs/JobList.h"
 #include "jobs/JobRunner.h"
 #include "panels/AddManyPanel.h"
@@ -123,6 +125,8 @@ frmMain* Main() {
     }
     main->show();
     main->Jobs->LoadSavedQueue();
+    // What a run that did not end normally left of its unpacked CHDs.
+    chd::RemoveOldUnpacked(ChdUnpackFolder());
     // After the window is up, so the start does not wait for the tool.
     toolGeneration().StartIfChanged();
     return main;

@@ -228,6 +228,31 @@ qint64 ChildProcess::Read(char* buffer, qint64 size) {
     }
 }
 
+ChildProcess::ReadEnd ChildProcess::ReadChunks(int maxReads, const Take& take) {
+    char buffer[kReadSize];
+    for (int i = 0; i < maxReads; ++i) {
+        const qint64 n = Read(buffer, sizeof buffer);
+        if (n < 0) {
+            return ReadEnd::Waiting;
+        }
+        if (n == 0) {
+            return ReadEnd::End;
+        }
+        if (!take(QByteArrayView(buffer, static_cast<qsizetype>(n)))) {
+            return ReadEnd::Stopped;
+        }
+    }
+    return ReadEnd::Waiting;
+}
+
+bool ChildProcess::ReadRest(const Take& take) {
+    if (ReadChunks(kLeftoverReads, take) == ReadEnd::Stopped) {
+        return false;
+    }
+    SignalGroup(SIGKILL);
+    return ReadChunks(kLeftoverReads, take) != ReadEnd::Stopped;
+}
+
 QByteArray ChildProcess::ReadWaiting(qsizetype maxBytes) {
     QByteArray bytes;
     char buffer[kReadSize];

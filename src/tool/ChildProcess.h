@@ -1,8 +1,11 @@
 #pragma once
+#include <QByteArrayView>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 class QProcess;
 class QSocketNotifier;
@@ -45,6 +48,19 @@ public:
 
     // One read of the output: the byte count, 0 at the end of the pipe, -1 when nothing waits.
     qint64 Read(char* buffer, qint64 size);
+    // What a reader does with one read of the output. False means stop at once and touch
+    // nothing more: the reader (and with it this object) may be gone.
+    using Take = std::function<bool(QByteArrayView bytes)>;
+    enum class ReadEnd { Waiting, End, Stopped };
+    // Reads while output waits, at most maxReads times, handing each read to take: Waiting
+    // when nothing waits (or maxReads were taken), End at the end of the pipe, Stopped when
+    // take said so.
+    ReadEnd ReadChunks(int maxReads, const Take& take);
+    // The end of a run, once the child has been reaped: what it wrote before it ended; then its
+    // group is ended, since a helper of it may still hold the pipe, and what is left is read
+    // too; each at most kLeftoverReads reads, so a helper that floods cannot keep it going.
+    // False when take stopped it.
+    bool ReadRest(const Take& take);
     // What waits in the pipe now, up to maxBytes (for a child that was waited for by blocking).
     QByteArray ReadWaiting(qsizetype maxBytes);
     // Whether readable() is emitted when output waits (it is, from Start on).

@@ -60,7 +60,12 @@ void QuietToolRun::Start(const QString& program, const QStringList& arguments,
     }
     child = process;
     decoder = std::make_unique<bytetext::Decoder>();
-    connect(process, &ChildProcess::readable, this, [this] { readSome(kBurstReads); });
+    connect(process, &ChildProcess::readable, this, [this] {
+        const auto taken = [this](QByteArrayView bytes) { return take(bytes); };
+        if (child->ReadChunks(kBurstReads, taken) == ChildProcess::ReadEnd::End) {
+            child->StopReadNotification();
+        }
+    });
     connect(process, &ChildProcess::finished, this, &QuietToolRun::finish);
     if (timeoutMs > 0) {
         deadline->start(timeoutMs);
@@ -115,31 +120,19 @@ void QuietToolRun::StopNow() {
     finish();
 }
 
-// False when the pipe has reached its end.
-bool QuietToolRun::readSome(int maxReads) {
-    char buffer[ChildProcess::kReadSize];
-    for (int i = 0; i < maxReads; ++i) {
-        const qint64 n = child->Read(buffer, sizeof buffer);
-        if (n < 0) {
-            return true;
+bool QuietToolRun::take(QByteArrayView bytes) {
+    if (keptBytes + bytes.size() > maxOutputBytes) {
+        // The rest is read and dropped until the tool has ended, so it never blocks on a pipe
+        // nobody reads.
+        if (!result.outputTruncated) {
+            result.outputTruncated = true;
+            child->Interrupt(kOverLimitGraceMs, kOverLimitGraceMs);
         }
-        if (n == 0) {
-            child->StopReadNotification();
-            return false;
-        }
-        if (keptBytes + n > maxOutputBytes) {
-            // The rest is read and dropped until the tool has ended, so it never blocks on
-            // a pipe nobody reads.
-            if (!result.outputTruncated) {
-                result.outputTruncated = true;
-                child->Interrupt(kOverLimitGraceMs, kOverLimitGraceMs);
-            }
-            continue;
-        }
-        keptBytes += n;
-        peakBytes = qMax(peakBytes, keptBytes);
-        result.output += decoder->Decode(QByteArray(buffer, static_cast<qsizetype>(n)));
+        return true;
     }
+    keptBytes += bytes.size();
+    peakBytes = qMax(peakBytes, keptBytes);
+    result.output += decoder->Decode(bytes.toByteArray());
     return true;
 }
 
@@ -151,11 +144,8 @@ void QuietToolRun::finish() {
     deadline->stop();
     process->disconnect(this);
     process->StopReadNotification();
-    // What the tool wrote just before it ended; then its helpers, which may still hold the
-    // pipe, are ended, and what they left is read too.
-    readSome(ChildProcess::kLeftoverReads);
-    process->SignalGroup(SIGKILL);
-    readSome(ChildProcess::kLeftoverReads);
+    // What the tool wrote just before it ended, and what its helpers left.
+    process->ReadRest([this](QByteArrayView bytes) { return take(bytes); });
     result.output += decoder->Finish();
     if (process->Crashed()) {
         result.end = ToolResult::End::Signalled;

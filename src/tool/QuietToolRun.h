@@ -56,7 +56,7 @@ signals:
     void Ended(const ToolResult& result);
 
 private:
-    bool readSome(int maxReads);
+    bool take(QByteArrayView bytes);
     void finish();
 
     QPointer<ChildProcess> child;

@@ -14,11 +14,9 @@
 
 namespace {
 
-constexpr qint64 kReadSize = ChildProcess::kReadSize;
 // Reads handed out before the program gets back to its event loop, so a flooding tool cannot
 // starve the windows; while they are handled nobody reads the pipe, so the tool blocks on it.
 constexpr int kBurstReads = 16;
-constexpr int kLeftoverReads = ChildProcess::kLeftoverReads;
 // How long a cancelled child gets to end on SIGTERM before it is killed, and how long the
 // kill itself may take before the process is left to finish on its own.
 constexpr int kTerminateGraceMs = 5000;
@@ -160,13 +158,11 @@ QString cStdIO::ExecuteCommand(const QString& CommandLine) {
         m_result.interrupted = true;
     }
     if (!cancelled) {
-        // What the tool wrote just before it ended; then its helpers, which may still hold
-        // the pipe, are ended, and what they left is read too.
-        if (!readChunks(run, kLeftoverReads, false)) {
-            return {};
-        }
-        process->SignalGroup(SIGKILL);
-        if (!readChunks(run, kLeftoverReads, false)) {
+        // What the tool wrote just before it ended, and what its helpers left.
+        bool gone = false;
+        process->ReadRest(
+            [this, &run, &gone](QByteArrayView bytes) { return takeChunk(run, bytes, gone); });
+        if (gone) {
             return {};
         }
         const QString rest = run.decoder.Finish();
@@ -229,39 +225,47 @@ QString cStdIO::ExecuteCommand(const QString& CommandLine) {
 // Reads up to maxReads chunks while the pipe has data, one GotData each. False when this object
 // was destroyed by a handler.
 bool cStdIO::readChunks(Run& run, int maxReads, bool resume) {
-    const QPointer<cStdIO> self(this);
     run.process->SetReadNotification(false);
-    char buffer[kReadSize];
-    for (int i = 0; i < maxReads && !run.eof; ++i) {
-        if (m_cancelRequested) {
-            break;
+    if (!run.eof && !m_cancelRequested) {
+        bool gone = false;
+        const ChildProcess::ReadEnd end =
+            run.process->ReadChunks(maxReads, [this, &run, &gone](QByteArrayView bytes) {
+                return takeChunk(run, bytes, gone);
+            });
+        if (gone) {
+            return false;
         }
-        const qint64 n = run.process->Read(buffer, sizeof buffer);
-        if (n < 0) {
-            break;
-        }
-        if (n == 0) {
-            run.eof = true;
-            break;
-        }
-        const QString chunk = run.decoder.Decode(QByteArray(buffer, n));
-        run.keeper.Add(chunk, n);
-        if (run.keeper.OverLimit() && !run.overLimitSeen) {
-            run.overLimitSeen = true;
-            Interrupt(kOverLimitGraceMs, kOverLimitGraceMs);
-            m_interruptSent = false;
-        }
-        // A read that only began a multi-byte character has no text yet; an empty chunk
-        // would read to the interpreter as an answer with nothing in it.
-        if (!chunk.isEmpty()) {
-            emit GotData(chunk);
-            if (!self || run.destroyed) {
-                return false;
-            }
-        }
+        run.eof = end == ChildProcess::ReadEnd::End;
     }
     if (resume && !run.eof && !m_cancelRequested) {
         run.process->SetReadNotification(true);
+    }
+    return true;
+}
+
+// One read of the output: kept, and handed out as GotData. False (with gone set) when a handler
+// destroyed this object.
+bool cStdIO::takeChunk(Run& run, QByteArrayView bytes, bool& gone) {
+    if (m_cancelRequested) {
+        // A cancelled run's output reaches nobody.
+        return true;
+    }
+    const QPointer<cStdIO> self(this);
+    const QString chunk = run.decoder.Decode(bytes.toByteArray());
+    run.keeper.Add(chunk, bytes.size());
+    if (run.keeper.OverLimit() && !run.overLimitSeen) {
+        run.overLimitSeen = true;
+        Interrupt(kOverLimitGraceMs, kOverLimitGraceMs);
+        m_interruptSent = false;
+    }
+    // A read that only began a multi-byte character has no text yet; an empty chunk would read
+    // to the interpreter as an answer with nothing in it.
+    if (!chunk.isEmpty()) {
+        emit GotData(chunk);
+        if (!self || run.destroyed) {
+            gone = true;
+            return false;
+        }
     }
     return true;
 }

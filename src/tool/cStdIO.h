@@ -2,6 +2,7 @@
 #include "tool/OutputKeeper.h"
 #include "tool/ToolResult.h"
 
+#include <QByteArrayView>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -66,6 +67,7 @@ private:
     struct Run;
 
     bool readChunks(Run& run, int maxReads, bool resume);
+    bool takeChunk(Run& run, QByteArrayView bytes, bool& gone);
     bool endCancelledChild(ChildProcess& process);
     void failStart(int error, const QString& text);
 
