@@ -10,6 +10,7 @@
 #include "panels/AddManyPanel.h"
 #include "panels/BrowsePanel.h"
 #include "panels/ConnectionPanel.h"
+#include "panels/DiskImagePanel.h"
 #include "panels/InstallPanel.h"
 #include "panels/MakeIsoPanel.h"
 #include "shell/ActivityPane.h"
@@ -73,6 +74,8 @@ frmMain* BuildProgram() {
     f.Jobs = parts->jobs.get();
     parts->connection = std::make_unique<ConnectionPanel>(f);
     f.Connection = parts->connection.get();
+    parts->images = std::make_unique<DiskImagePanel>(f);
+    f.Images = parts->images.get();
     parts->install = std::make_unique<InstallPanel>(f);
     f.Install = parts->install.get();
     parts->browse = std::make_unique<BrowsePanel>(f);

@@ -5,6 +5,7 @@ class ActivityPane;
 class AddManyPanel;
 class BrowsePanel;
 class ConnectionPanel;
+class DiskImagePanel;
 class InstallPanel;
 class Interpreter;
 class JobList;
@@ -24,6 +25,7 @@ struct ProgramParts {
     std::unique_ptr<ActivityPane> activity;
     std::unique_ptr<JobList> jobs;
     std::unique_ptr<ConnectionPanel> connection;
+    std::unique_ptr<DiskImagePanel> images;
     std::unique_ptr<InstallPanel> install;
     std::unique_ptr<BrowsePanel> browse;
     std::unique_ptr<MakeIsoPanel> makeIso;

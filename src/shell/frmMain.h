@@ -26,6 +26,7 @@ class ToolSession;
 class ActivityPane;
 class Interpreter;
 class ConnectionPanel;
+class DiskImagePanel;
 class InstallPanel;
 class BrowsePanel;
 class MakeIsoPanel;
@@ -110,6 +111,7 @@ public:
     ActivityPane* Activity = nullptr;
     Interpreter* Interpret = nullptr;
     ConnectionPanel* Connection = nullptr;
+    DiskImagePanel* Images = nullptr;
     InstallPanel* Install = nullptr;
     BrowsePanel* Browse = nullptr;
     MakeIsoPanel* MakeIso = nullptr;
@@ -127,6 +129,7 @@ public:
     QLabel* Label6 = nullptr;
     QLineEdit* txtIP = nullptr;
     QComboBox* cmbHD = nullptr;
+    QPushButton* cmdOpenImage = nullptr;
     QGroupBox* fmSpace = nullptr; // "HDD Space Information"
     QProgressBar* prgDiskSpace = nullptr;
     QLabel* lblDiskSpace = nullptr;
