@@ -7,6 +7,7 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSet>
 #include <QStandardPaths>
 #include <QStorageInfo>
 #include <QTimer>
@@ -24,15 +25,23 @@ constexpr int kEscalateMs = 2000;
 // record every half second.
 constexpr qsizetype kMaxOutput = 256 * 1024;
 constexpr qsizetype kTail = 256;
+
+// Unpacks live in the thread of the windows only.
+QSet<ChdUnpack*>& living() {
+    static QSet<ChdUnpack*> unpacks;
+    return unpacks;
+}
 } // namespace
 
 ChdUnpack::ChdUnpack(QObject* parent) : QObject(parent) {
+    living().insert(this);
     escalate = new QTimer(this);
     escalate->setSingleShot(true);
     connect(escalate, &QTimer::timeout, this, [this] { signalGroup(SIGKILL); });
 }
 
 ChdUnpack::~ChdUnpack() {
+    living().remove(this);
     if (process) {
         process->disconnect(this);
         signalGroup(SIGKILL);
@@ -235,6 +244,15 @@ void ChdUnpack::Abort() {
     // be reaped in time is left to QProcess.
     if (process) {
         stepEnded(-1, false);
+    }
+}
+
+void ChdUnpack::AbortAll() {
+    const QSet<ChdUnpack*> unpacks = living();
+    for (ChdUnpack* unpack : unpacks) {
+        if (living().contains(unpack)) {
+            unpack->Abort();
+        }
     }
 }
 

@@ -50,6 +50,8 @@ public:
     // Cancel that returns only when chdman has ended and its files are gone (at exit).
     void Abort();
     bool Running() const { return process != nullptr; }
+    // Aborts every unpack under way (the program is exiting).
+    static void AbortAll();
 
     // The argv of the unpack step for an image folder being filled.
     static QStringList ExtractArguments(const QString& chdPath, bool cdForm,

@@ -116,8 +116,9 @@ void JobList::LoadSavedQueue() {
         const JobRow& r = job.row;
         AddJob(r.task, r.source, r.destination, r.name, r.startup, r.type, r.flags);
         // A job that was running when the program ended has not finished.
-        SetResult(Count(), r.result == QLatin1String("Active") ? QStringLiteral("Pending")
-                                                               : r.result);
+        const bool running = r.result == QLatin1String("Active") ||
+                             r.result == QLatin1String("Unpacking...");
+        SetResult(Count(), running ? QStringLiteral("Pending") : r.result);
         SetSizeKb(Count(), job.sizeKb);
     }
     loading = false;

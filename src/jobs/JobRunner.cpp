@@ -5,6 +5,8 @@
 #include "interpret/JobOutcome.h"
 #include "interpret/TocParser.h"
 #include "jobs/InstallDma.h"
+#include "jobs/ChdImages.h"
+#include "chd/UnpackedImages.h"
 #include "jobs/HostPower.h"
 #include "jobs/JobCommands.h"
 #include "jobs/JobList.h"
@@ -218,7 +220,12 @@ void JobRunner::runJobs(frmStatus& status) {
 
         const JobRow row = f.Jobs->Row(m.CurrentJob);
         QString result;
-        if (const std::optional<QString> arguments = commandFor(row, status, result)) {
+        // An install from a CHD installs its unpacked image; the row keeps showing the CHD.
+        const bool fromChd = row.task == QLatin1String("Install") && IsChdPath(row.source);
+        JobRow toRun = row;
+        const bool ready = !fromChd || unpackForJob(toRun, status, result);
+        if (const std::optional<QString> arguments =
+                ready ? commandFor(toRun, status, result) : std::nullopt) {
             f.Tool->HDL_Command(*arguments);
             // The tool has ended: how it ended decides the row, never a "100%" on the way.
             const QString command = arguments->section(QLatin1Char(' '), 0, 0);
@@ -226,6 +233,10 @@ void JobRunner::runJobs(frmStatus& status) {
             if (IsCopyHddTask(row.task)) {
                 result = copyHddResult(row, result);
             }
+        }
+        if (fromChd) {
+            // However the job ended, its unpacked image is not kept.
+            chd::RemoveUnpacked(row.source, ChdUnpackFolder());
         }
         const interpret::JobOutcome outcome{result, result == QLatin1String("Complete")};
         f.Jobs->SetResult(m.CurrentJob, outcome.result);
@@ -294,6 +305,31 @@ std::optional<QString> JobRunner::commandFor(const JobRow& row, frmStatus& statu
         return std::nullopt;
     }
     return BuildCopyHddCommand(row, *selection);
+}
+
+bool JobRunner::unpackForJob(JobRow& row, frmStatus& status, QString& result) {
+    const QString folder = ChdUnpackFolder();
+    const int job = modMain().CurrentJob;
+    if (const QString image = chd::UnpackedImage(row.source, folder); !image.isEmpty()) {
+        row.source = image;
+        return true;
+    }
+    f.Jobs->SetResult(job, QStringLiteral("Unpacking..."));
+    chd::ChdUnpack unpack;
+    connect(&status, &frmStatus::StopAsked, &unpack, &chd::ChdUnpack::Cancel);
+    const chd::UnpackResult unpacked = unpack.Run(row.source, folder);
+    if (modMain().StopRequested || unpacked.end == chd::UnpackResult::End::Canceled) {
+        result = QStringLiteral("Aborted");
+        return false;
+    }
+    if (!unpacked.ok()) {
+        result = QStringLiteral("Error (") + ChdUnpackProblem(unpacked, row.source) +
+                 QLatin1Char(')');
+        return false;
+    }
+    f.Jobs->SetResult(job, QStringLiteral("Active"));
+    row.source = unpacked.image;
+    return true;
 }
 
 QString JobRunner::copyHddResult(const JobRow& row, const QString& judged) const {

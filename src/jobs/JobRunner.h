@@ -34,6 +34,10 @@ private:
     // The arguments of the job's command for the tool in use, or nullopt when the job ended
     // before its command with that result (a copy whose game is no longer on its source).
     std::optional<QString> commandFor(const JobRow& row, frmStatus& status, QString& result);
+    // Points an install from a CHD at its unpacked image, unpacking it first where it is gone
+    // (the result cell says "Unpacking..." meanwhile). False, with the job's result, when there
+    // is no image to install.
+    bool unpackForJob(JobRow& row, frmStatus& status, QString& result);
     // The result of a copy_hdd job from what the tool said about the job's game.
     QString copyHddResult(const JobRow& row, const QString& judged) const;
     void takePowerActions(const frmStatus& status);

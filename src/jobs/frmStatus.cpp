@@ -128,6 +128,7 @@ void frmStatus::cmdStop_Click() {
     modMain().StopRequested = true;
     f.Tool->ShowToolConsole();
     cmdStop->setText(QStringLiteral("Interrupting hdl_dump..."));
+    emit StopAsked();
 }
 
 void frmStatus::CloseAtRunEnd() {

@@ -30,6 +30,13 @@ public:
     // "Stop": asks the run to stop and interrupts the running tool; a second press does nothing.
     void cmdStop_Click();
 
+signals:
+    // Stop was pressed (by click, Escape or the program's exit): work the tool does not do
+    // itself, such as an unpack, ends on it.
+    void StopAsked();
+
+public:
+
     QGroupBox* fmCurrent = nullptr;
     QProgressBar* prgCurrent = nullptr;
     QLabel* lblRemaining = nullptr;

@@ -1,12 +1,14 @@
 #include "net/modPing.h"
 
-#include <QProcess>
+#include "tool/ChildProcess.h"
+
 #include <QRegularExpression>
 
 #include <arpa/inet.h>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -18,6 +20,8 @@ namespace {
 constexpr int TimeoutMs = 500;
 // ping needs a moment of its own to start and open its socket before its wait begins.
 constexpr int PingProgramGraceMs = 150;
+// ping prints a few lines; more would be no ping's.
+constexpr qsizetype kMaxPingOutput = 64 * 1024;
 constexpr char EchoData[] = "hello";
 constexpr int EchoDataSize = 5;
 constexpr quint8 IcmpEchoReply = 0;
@@ -192,21 +196,29 @@ qint32 exchange(const Socket& socket, bool datagram, const sockaddr_in& target, 
     return qint32(reply.status);
 }
 
-// Starts ping once; returns false when it never ran. Kills it at the deadline.
-bool runPing(const QStringList& arguments, Clock::time_point deadline, QProcess& process) {
-    process.setProgram(pingProgram);
-    process.setArguments(arguments);
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.start();
-    if (!process.waitForStarted(TimeoutMs)) {
-        process.kill();
-        process.waitForFinished(-1);
+// How ping ended: what it printed on stdout, and whether it exited by itself with that code.
+struct PingRun {
+    QByteArray output;
+    bool exited = false;
+    int exitCode = 0;
+};
+
+// Starts ping once, as every child of the program is started; false when it never ran. Kills
+// it at the deadline.
+bool runPing(const QStringList& arguments, Clock::time_point deadline, PingRun& run) {
+    ChildProcess process;
+    if (!process.Start(QStringList{pingProgram} + arguments, QString(), ChildProcess::Input::Null,
+                       ChildProcess::Errors::Discarded)) {
         return false;
     }
-    if (!process.waitForFinished(remainingMs(deadline))) {
-        process.kill();
-        process.waitForFinished(-1);
+    // Its few lines fit the pipe, so nothing needs reading before it ends.
+    const bool ended = process.WaitForFinished(remainingMs(deadline));
+    if (!ended) {
+        process.StopNow(SIGKILL, TimeoutMs);
     }
+    run.output = process.ReadWaiting(kMaxPingOutput);
+    run.exited = ended && !process.Crashed();
+    run.exitCode = process.ExitCode();
     return true;
 }
 
@@ -233,22 +245,21 @@ qint32 viaPingProgram(quint32 targetHost, EchoReply& reply) {
     const auto startedAt = Clock::now();
     const auto deadline = startedAt + std::chrono::milliseconds(TimeoutMs + PingProgramGraceMs);
 
-    QProcess process;
-    if (!runPing(arguments(QStringLiteral("0.5")), deadline, process)) {
+    PingRun run;
+    if (!runPing(arguments(QStringLiteral("0.5")), deadline, run)) {
         return -1;
     }
     ++requestsSent;
-    QByteArray output = process.readAllStandardOutput();
     // Older and smaller pings take whole seconds only; they refuse "0.5" before printing their
     // "PING" banner. The one-second wait is still cut at our own deadline.
-    if (process.exitStatus() == QProcess::NormalExit && process.exitCode() != 0 &&
-        !output.contains("PING") && remainingMs(deadline) > 0) {
-        runPing(arguments(QStringLiteral("1")), deadline, process);
-        output = process.readAllStandardOutput();
+    if (run.exited && run.exitCode != 0 && !run.output.contains("PING") &&
+        remainingMs(deadline) > 0) {
+        runPing(arguments(QStringLiteral("1")), deadline, run);
     }
-    if (process.exitStatus() != QProcess::NormalExit || process.state() != QProcess::NotRunning) {
+    const QByteArray& output = run.output;
+    if (!run.exited) {
         reply.status = IpReqTimedOut;
-    } else if (process.exitCode() == 0) {
+    } else if (run.exitCode == 0) {
         reply.status = IpSuccess;
         static const QRegularExpression time(QStringLiteral("time[=<]([0-9]+(\\.[0-9]*)?) ?ms"));
         const QRegularExpressionMatch match = time.match(QString::fromLocal8Bit(output));

@@ -5,6 +5,9 @@
 #include "jobs/JobList.h"
 #include "panels/ConnectionPanel.h"
 #include "jobs/InstallChecks.h"
+#include "jobs/ChdImages.h"
+#include "chd/UnpackedImages.h"
+#include "panels/ChdUnpackDialog.h"
 #include "panels/InstallPanel.h"
 #include "shell/Dialogs.h"
 #include "shell/GuiSettings.h"
@@ -30,7 +33,7 @@ namespace {
 const QStringList& ImageSuffixes() {
     static const QStringList suffixes{QStringLiteral("iso"), QStringLiteral("cue"),
                                       QStringLiteral("nrg"), QStringLiteral("gi"),
-                                      QStringLiteral("iml")};
+                                      QStringLiteral("iml"), QStringLiteral("chd")};
     return suffixes;
 }
 
@@ -139,9 +142,28 @@ QStringList AddManyPanel::ImageFiles(const QStringList& paths) {
     return files;
 }
 
-bool AddManyPanel::addImage(const QString& path, const QString& destination) {
+AddManyPanel::Added AddManyPanel::addChd(const QString& path, const QString& destination) {
+    const chd::UnpackResult unpacked = ChdUnpackDialog::UnpackUnder(progress, path);
+    if (!unpacked.ok()) {
+        if (unpacked.end == chd::UnpackResult::End::ChdmanMissing) {
+            return Added::ChdmanMissing;
+        }
+        if (const QString problem = ChdUnpackProblem(unpacked, path); !problem.isEmpty()) {
+            unpackProblems << problem;
+        }
+        return Added::NotUnpacked;
+    }
+    const bool game = addImage(path, destination, unpacked.image);
+    // One unpacked image at a time, so that a batch of CHDs never fills the disk; the job
+    // unpacks its CHD again when it starts.
+    chd::RemoveUnpacked(path, ChdUnpackFolder());
+    return game ? Added::Game : Added::NoGame;
+}
+
+bool AddManyPanel::addImage(const QString& path, const QString& destination,
+                            const QString& readFrom) {
     // Always one quoted word, so a path with quotes or a trailing backslash stays one argument.
-    f.Tool->HDL_Command(QStringLiteral("cdvd_info2 ") + QuoteAlways(path));
+    f.Tool->HDL_Command(QStringLiteral("cdvd_info2 ") + QuoteAlways(readFrom));
     const interpret::DiscInfo2Result disc = interpret::ParseDiscInfo2(f.Tool->LastOutput());
     if (!disc.isResult || disc.startup.isEmpty() || !StartupFileIsValid(disc.startup)) {
         return false;
@@ -197,6 +219,8 @@ void AddManyPanel::AddImages(const QStringList& paths) {
     progress->open();
 
     QStringList rejected;
+    unpackProblems.clear();
+    bool chdmanMissing = false;
     for (int i = 0; i < total && progress && !progress->wasCanceled(); ++i) {
         const QString& file = files.at(i);
         progress->setLabelText(QStringLiteral("Reading %1 of %2: %3")
@@ -204,8 +228,25 @@ void AddManyPanel::AddImages(const QStringList& paths) {
                                    .arg(total)
                                    .arg(QFileInfo(file).fileName()));
         progress->setValue(i);
-        if (!addImage(file, destination)) {
+        if (!IsChdPath(file)) {
+            if (!addImage(file, destination, file)) {
+                rejected << QFileInfo(file).fileName();
+            }
+            continue;
+        }
+        if (chdmanMissing) {
+            continue;
+        }
+        switch (addChd(file, destination)) {
+        case Added::Game:
+        case Added::NotUnpacked:
+            break;
+        case Added::NoGame:
             rejected << QFileInfo(file).fileName();
+            break;
+        case Added::ChdmanMissing:
+            chdmanMissing = true;
+            break;
         }
     }
     if (progress) {
@@ -224,5 +265,11 @@ void AddManyPanel::AddImages(const QStringList& paths) {
                                         QStringLiteral(" files are not PS2 game images:");
         ShowMessage(&f, MsgIcon::Warning,
                     count + QStringLiteral("\r\n") + rejected.join(QStringLiteral("\r\n")));
+    }
+    if (chdmanMissing) {
+        ShowMessage(&f, MsgIcon::Warning, chd::MissingChdmanText());
+    }
+    if (!unpackProblems.isEmpty()) {
+        ShowMessage(&f, MsgIcon::Warning, unpackProblems.join(QStringLiteral("\r\n")));
     }
 }

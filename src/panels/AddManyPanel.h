@@ -30,10 +30,17 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // Reads one image and queues its install; false when the tool did not take it for a game.
-    bool addImage(const QString& path, const QString& destination);
+    // Reads one image (from readFrom, the path itself or the CHD's unpacked image) and queues
+    // its install from path; false when the tool did not take it for a game.
+    bool addImage(const QString& path, const QString& destination, const QString& readFrom);
+    // NotUnpacked: chdman could not unpack it (its warning is noted) or the user cancelled.
+    enum class Added { Game, NoGame, NotUnpacked, ChdmanMissing };
+    // Unpacks a CHD, reads and queues it, and removes the unpacked image again.
+    Added addChd(const QString& path, const QString& destination);
 
     frmMain& f;
     QPointer<QProgressDialog> progress;
     bool reading = false;
+    // The warnings of the CHDs that chdman could not unpack, for the end of the batch.
+    QStringList unpackProblems;
 };

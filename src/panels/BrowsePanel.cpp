@@ -270,14 +270,7 @@ void BrowsePanel::cmdEditGame_Click() {
         return;
     }
     const int gameRow = f.GamesShown->GameRow(rows.first().row());
-    const interpret::TocGame& game = f.Games->Game(gameRow);
-    QStringList others;
-    for (int i = 0; i < f.Games->Games().size(); ++i) {
-        if (i != gameRow) {
-            others << f.Games->Game(i).title;
-        }
-    }
-    auto* dialog = new frmEditGame(f, game, sourceDevice(), others,
+    auto* dialog = new frmEditGame(f, f.Games->Games(), gameRow, sourceDevice(),
                                    toolGeneration().AwaitCapabilities().generation);
     dialog->open();
 }

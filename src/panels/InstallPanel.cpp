@@ -10,6 +10,9 @@
 #include "panels/CommandInputGuard.h"
 #include "panels/ConnectionPanel.h"
 #include "jobs/InstallChecks.h"
+#include "jobs/ChdImages.h"
+#include "panels/ChdUnpackDialog.h"
+#include "chd/UnpackedImages.h"
 #include "shell/Dialogs.h"
 #include "shell/GuiSettings.h"
 #include "shell/frmMain.h"
@@ -48,7 +51,8 @@ bool InstallPanel::CheckInstallFiles(frmMain& f) {
 QString InstallPanel::ImageFilter() {
     return QStringLiteral(
         "ISO Files (*.iso)|*.iso|CUE Files (*.cue)|*.cue|Nero Burning Image (*.nrg)|*.nrg|"
-        "RecordNow! Global Image (*.gi)|*.gi|Sony CD/DVD Generator's Intermediate (*.iml)|*.iml|");
+        "RecordNow! Global Image (*.gi)|*.gi|Sony CD/DVD Generator's Intermediate (*.iml)|*.iml|"
+        "CHD Images (*.chd)|*.chd|");
 }
 
 namespace {
@@ -262,8 +266,39 @@ void InstallPanel::cmdISO_Click() {
     }
     ResetFlags();
     f.txtISO->setText(*chosen);
+    if (IsChdPath(*chosen)) {
+        readChd(*chosen);
+        return;
+    }
     // Always one quoted word, so a path with quotes or a trailing backslash stays one argument.
     readDiscInfo(QStringLiteral("cdvd_info2 ") + QuoteAlways(*chosen));
+}
+
+void InstallPanel::readChd(const QString& chdPath) {
+    holdSource();
+    const chd::UnpackResult unpacked = ChdUnpackDialog::Unpack(&f, chdPath);
+    if (!unpacked.ok()) {
+        // As a cancelled choice: nothing of this CHD stays in the fields.
+        f.txtISO->clear();
+        f.cmdCompat->setEnabled(false);
+        if (const QString problem = ChdUnpackProblem(unpacked, chdPath); !problem.isEmpty()) {
+            ShowMessage(&f, MsgIcon::Warning, problem);
+        }
+        return;
+    }
+    // Kept for the job that queues it; given up when the source changes before that.
+    heldChd = chdPath;
+    if (!readDiscInfo(QStringLiteral("cdvd_info2 ") + QuoteAlways(unpacked.image))) {
+        releaseChd();
+    }
+}
+
+void InstallPanel::releaseChd() {
+    if (heldChd.isEmpty()) {
+        return;
+    }
+    chd::RemoveUnpacked(heldChd, ChdUnpackFolder());
+    heldChd.clear();
 }
 
 void InstallPanel::proposeTitle() {
@@ -280,7 +315,7 @@ void InstallPanel::proposeTitle() {
     }
 }
 
-void InstallPanel::readDiscInfo(const QString& command) {
+bool InstallPanel::readDiscInfo(const QString& command) {
     holdSource();
     ModMain& m = modMain();
     m.AwaitingDiscInfo = true;
@@ -292,13 +327,13 @@ void InstallPanel::readDiscInfo(const QString& command) {
     if (recognised) {
         proposeTitle();
         releaseSource();
-        return;
+        return true;
     }
     // A tool that did not run has been reported already, and so has a drive without a disc.
     const QString output = f.Tool->LastOutput();
     if (f.Tool->LastRunFailedToStart() ||
         (f.optOptical->isChecked() && interpret::ParseDiscInfo(output).notReady)) {
-        return;
+        return false;
     }
     QString line;
     for (const QString& candidate : output.split(QLatin1Char('\n'))) {
@@ -309,6 +344,7 @@ void InstallPanel::readDiscInfo(const QString& command) {
     }
     ShowMessage(&f, MsgIcon::Warning,
                 QStringLiteral("This disc or image is not a PlayStation 2 game: ") + line);
+    return false;
 }
 
 void InstallPanel::holdSource() {
@@ -337,6 +373,9 @@ void InstallPanel::releaseSource() {
 
 void InstallPanel::txtISO_Change() {
     f.cmdCompat->setEnabled(!f.txtISO->text().isEmpty());
+    if (f.txtISO->text() != heldChd) {
+        releaseChd();
+    }
 }
 
 void InstallPanel::cmdCompat_Click() {
@@ -411,6 +450,10 @@ void InstallPanel::cmdAddGame_Click() {
                       static_cast<qint64>(
                           std::max(0.0, interpret::NumericValue(f.txtGameSize->text())) * 1048576));
     f.Jobs->EnableJobButtons();
+    // The unpacked image is the job's now: its run removes it.
+    if (fromImage && source == heldChd) {
+        heldChd.clear();
+    }
 
     ResetFlags();
     f.cmdCompat->setEnabled(false);

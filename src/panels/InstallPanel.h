@@ -59,7 +59,13 @@ private:
     void txtISO_Change();
     void tmrCompat_Timer();
     void popupCompat();
-    void readDiscInfo(const QString& command);
+    // Runs the disc probe and fills the fields; false, after telling the user, when it gave
+    // no game.
+    bool readDiscInfo(const QString& command);
+    // Unpacks a chosen CHD and reads the unpacked image.
+    void readChd(const QString& chdPath);
+    // Removes the unpacked image of the CHD last chosen, unless a job took it.
+    void releaseChd();
     // The name (and, from the tool's disc database, the flags) for the disc just read.
     void proposeTitle();
     void holdSource();
@@ -76,4 +82,6 @@ private:
     // is read.
     std::optional<bool> addGameWithoutHold;
     bool holdingAddGame = false;
+    // The CHD whose unpacked image was read for the fields and is not yet a job's.
+    QString heldChd;
 };

@@ -1,5 +1,6 @@
 #include "panels/frmEditGame.h"
 
+#include "interpret/PartitionTableParser.h"
 #include "interpret/ToolOutputLines.h"
 #include "jobs/InstallDma.h"
 #include "jobs/ModifyCommand.h"
@@ -9,6 +10,8 @@
 #include "shell/Dialogs.h"
 #include "shell/Twips.h"
 #include "shell/frmMain.h"
+#include "tool/Paths.h"
+#include "tool/QuietToolRun.h"
 #include "tool/QuoteIfSpaced.h"
 #include "tool/ToolSession.h"
 
@@ -41,12 +44,29 @@ constexpr int kExitUsage = 100;
 constexpr int kExitNotFound = 103;
 constexpr int kExitNameTaken = 110;
 
+// A console that never answers makes the tool give up after 10 s.
+constexpr int kPartitionTableTimeoutMs = 30000;
+
+bool CanHide(ToolBuild generation) {
+    // Before the tool's generation is known nothing is taken away, as with the planner.
+    return generation == ToolBuild::Current || generation == ToolBuild::NotFound;
+}
+
 } // namespace
 
-frmEditGame::frmEditGame(frmMain& main, const interpret::TocGame& listed, const QString& target_,
-                         const QStringList& otherNames_, ToolBuild generation_)
-    : QDialog(&main), f(main), game(listed), target(target_), otherNames(otherNames_),
-      generation(generation_), listedFlags(listedFlagBits(listed.flags)) {
+frmEditGame::frmEditGame(frmMain& main, const QVector<interpret::TocGame>& listed, int row_,
+                         const QString& target_, ToolBuild generation_)
+    : QDialog(&main), f(main), game(listed.at(row_)), row(row_),
+      listedCount(static_cast<int>(listed.size())), target(target_), generation(generation_),
+      listedFlags(listedFlagBits(game.flags)) {
+    for (int i = 0; i < listedCount; ++i) {
+        if (i == row) {
+            continue;
+        }
+        otherNames << listed.at(i).title;
+        titleShared = titleShared || listed.at(i).title == game.title;
+    }
+    address = game.title;
     setObjectName(QStringLiteral("frmEditGame"));
     setWindowTitle(QStringLiteral("Edit ") + game.title);
     setWindowModality(Qt::WindowModal);
@@ -78,12 +98,56 @@ frmEditGame::frmEditGame(frmMain& main, const interpret::TocGame& listed, const 
         listedDma = game.dma;
         top += 420;
     }
+    if (CanHide(generation)) {
+        chkHidden = new QCheckBox(QStringLiteral("&Hidden"), this);
+        chkHidden->setObjectName(QStringLiteral("chkHidden"));
+        PlaceTwips(chkHidden, 120, top, 2580, 285);
+        // Only the partition table shows it; until it is read the box tells nothing.
+        chkHidden->setEnabled(false);
+        top += 360;
+    }
     cmdApply = MakeButton(this, "cmdApply", QStringLiteral("&Apply"), 2880, top, 1140, 345);
     cmdCancel = MakeButton(this, "cmdCancel", QStringLiteral("&Cancel"), 4140, top, 1140, 345);
     cmdApply->setDefault(true);
     setFixedSize(TwipsToPixels(5400), TwipsToPixels(top + 465));
     connect(cmdApply, &QPushButton::clicked, this, &frmEditGame::cmdApply_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    if (chkHidden != nullptr || titleShared) {
+        cmdApply->setEnabled(false);
+        partitionTable = new QuietToolRun(this);
+        connect(partitionTable, &QuietToolRun::Ended, this, &frmEditGame::readPartitions);
+        partitionTable->Start(ToolPath(), {QStringLiteral("toc"), target}, AppDir(),
+                              kPartitionTableTimeoutMs);
+    }
+}
+
+void frmEditGame::readPartitions(const ToolResult& result) {
+    cmdApply->setEnabled(true);
+    if (!result.succeeded()) {
+        const QString line = interpret::LastMessageLine(result.output);
+        partitionProblem = line.isEmpty() ? interpret::EndDescription(result) : line;
+    } else {
+        const QVector<interpret::Partition> games =
+            interpret::GamePartitions(interpret::ParsePartitionTable(result.output));
+        // hdl_toc lists the game partitions in the table's order; another count means the disk
+        // changed since it was listed, and the row would name another game's partition.
+        if (games.size() != listedCount) {
+            partitionProblem = QStringLiteral("The games on the disk have changed since they were "
+                                              "listed. Refresh the list and try again.");
+        } else {
+            const interpret::Partition& partition = games.at(row);
+            listedHidden = partition.hidden();
+            if (titleShared) {
+                address = partition.id;
+            }
+        }
+    }
+    if (chkHidden != nullptr) {
+        chkHidden->setChecked(listedHidden);
+        chkHidden->setEnabled(partitionProblem.isEmpty());
+        chkHidden->setToolTip(partitionProblem);
+    }
 }
 
 GameSettings frmEditGame::settings() const {
@@ -97,19 +161,27 @@ GameSettings frmEditGame::settings() const {
     if (cmbDMA != nullptr) {
         s.dma = cmbDMA->currentData().toString();
     }
+    s.hidden = chkHidden != nullptr ? chkHidden->isChecked() : listedHidden;
     return s;
 }
 
 void frmEditGame::cmdApply_Click() {
-    const GameSettings before{game.title, listedFlags, listedDma, false};
-    const ModifyPlan plan =
-        PlanModify(generation, target, game.title, before, settings(), otherNames);
+    const GameSettings before{game.title, listedFlags, listedDma, listedHidden};
+    const ModifyPlan plan = PlanModify(generation, target, address, before, settings(), otherNames);
     if (!plan.refusal.isEmpty()) {
         ShowMessage(this, MsgIcon::Warning, plan.refusal);
         return;
     }
     if (plan.nothingChanged()) {
         accept();
+        return;
+    }
+    if (titleShared && address == game.title) {
+        // By its title the tool would change whichever of the two it finds first.
+        ShowMessage(this, MsgIcon::Warning,
+                    QStringLiteral("Another game on this disk is also called %1, and the partition "
+                                   "table that tells them apart could not be read: %2")
+                        .arg(game.title, partitionProblem));
         return;
     }
     QString command;
@@ -131,13 +203,18 @@ void frmEditGame::judge(const QString& newName) {
     if (exited && result.exitCode == 0) {
         accept();
         f.Connection->cmdAttach_Click();
-        for (int row = 0; row < f.GamesShown->rowCount(); ++row) {
-            if (f.Games->Game(f.GamesShown->GameRow(row)).title == newName) {
-                f.lstHD->selectionModel()->setCurrentIndex(
-                    f.GamesShown->index(row, 0),
-                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-                break;
+        // A modify keeps the game's place in the table, which tells it from a namesake.
+        int found = -1;
+        for (int shown = 0; shown < f.GamesShown->rowCount(); ++shown) {
+            const int listedRow = f.GamesShown->GameRow(shown);
+            if (f.Games->Game(listedRow).title == newName && (found < 0 || listedRow == row)) {
+                found = shown;
             }
+        }
+        if (found >= 0) {
+            f.lstHD->selectionModel()->setCurrentIndex(
+                f.GamesShown->index(found, 0),
+                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         }
         return;
     }

@@ -8,24 +8,28 @@
 #include <array>
 
 class frmMain;
+class QuietToolRun;
+struct ToolResult;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
 
-// Changes an installed game in place: its name, compatibility modes and DMA mode, with one
-// "modify" of what changed. Window-modal over the main window, opened with open().
+// Changes an installed game in place: its name, compatibility modes, DMA mode and whether it is
+// hidden, with one "modify" of what changed. Window-modal over the main window, opened with
+// open().
 class frmEditGame : public QDialog {
     Q_OBJECT
 public:
-    // target is the console address or the disk's device; otherNames are the titles of the other
-    // listed games.
-    frmEditGame(frmMain& main, const interpret::TocGame& game, const QString& target,
-                const QStringList& otherNames, ToolBuild generation);
+    // The game is row of listed (the games of target, the console address or the disk's device,
+    // in the tool's order).
+    frmEditGame(frmMain& main, const QVector<interpret::TocGame>& listed, int row,
+                const QString& target, ToolBuild generation);
 
     QLineEdit* txtNewName = nullptr;
     std::array<QCheckBox*, 8> chkMode{};
-    QComboBox* cmbDMA = nullptr; // absent where the tool has no DMA setting
+    QComboBox* cmbDMA = nullptr;    // absent where the tool has no DMA setting
+    QCheckBox* chkHidden = nullptr; // absent where the tool cannot hide a game
     QPushButton* cmdApply = nullptr;
     QPushButton* cmdCancel = nullptr;
 
@@ -35,12 +39,23 @@ public:
 
 private:
     GameSettings settings() const;
+    void readPartitions(const ToolResult& result);
     void judge(const QString& newName);
 
     frmMain& f;
     interpret::TocGame game;
+    int row;
+    int listedCount;
     QString target;
     QStringList otherNames;
+    // Another listed game has the same title, so only the partition id tells the tool which one.
+    bool titleShared = false;
+    // How modify names the game: its title, or its partition id once the table gave it.
+    QString address;
+    bool listedHidden = false;
+    // Why the partition table gave no id for the game; "" once it did.
+    QString partitionProblem;
+    QuietToolRun* partitionTable = nullptr;
     ToolBuild generation;
     int listedFlags = 0;
     QString listedDma;

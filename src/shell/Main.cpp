@@ -1,6 +1,8 @@
 #include "shell/Main.h"
 
 #include "interpret/TextRules.h"
+#include "chd/UnpackedImages.h"
+#include "jobs/ChdImages.h"
 #include "jobs/JobList.h"
 #include "shell/GuiSettings.h"
 #include "shell/Twips.h"
@@ -66,6 +68,8 @@ frmMain* Main() {
     }
     main->show();
     main->Jobs->LoadSavedQueue();
+    // What a run that did not end normally left of its unpacked CHDs.
+    chd::RemoveOldUnpacked(ChdUnpackFolder());
     // After the window is up, so the start does not wait for the tool.
     toolGeneration().StartIfChanged();
     return main;

@@ -1,4 +1,6 @@
 #include "shell/frmMain.h"
+#include "chd/ChdUnpack.h"
+#include "chd/UnpackedImages.h"
 #include "interpret/ToolGenerationParser.h"
 #include "tool/ToolGeneration.h"
 
@@ -698,6 +700,9 @@ void frmMain::ExitSequence() {
     // Nothing but the exit sequence's own power-off starts the tool from here on.
     Tool->SetClosing(true);
     Jobs->SaveQueue();
+    // Queued CHD jobs unpack again when they run; nothing unpacked outlives the program.
+    chd::ChdUnpack::AbortAll();
+    chd::RemoveUnpackedOfThisRun();
     Connection->PowerOffAtExit();
     WriteSetting(QStringLiteral("xpos"), QString::number(LeftTwips()));
     WriteSetting(QStringLiteral("ypos"), QString::number(TopTwips()));

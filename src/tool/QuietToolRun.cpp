@@ -1,142 +1,160 @@
 #include "tool/QuietToolRun.h"
-#include "tool/ByteText.h"
 
-#include <QEventLoop>
-#include <QFileInfo>
-#include <QProcess>
+#include "tool/ByteText.h"
+#include "tool/ChildProcess.h"
+#include "tool/Wait.h"
+
+#include <QCoreApplication>
 #include <QTimer>
 
-#include <cerrno>
 #include <csignal>
 
 namespace {
 // After an interrupt, how long the tool gets before SIGTERM and then SIGKILL.
 constexpr int kEscalateMs = 3000;
-// What is kept of a quiet run's output; a listing of 30,000 games is about 2 MB.
-constexpr qsizetype kMaxOutput = 64 * 1024 * 1024;
+// Reads taken at once before the program gets back to its windows.
+constexpr int kBurstReads = 16;
+// A run past its bound is stopped this quickly.
+constexpr int kOverLimitGraceMs = 1000;
 } // namespace
 
 QuietToolRun::QuietToolRun(QObject* parent) : QObject(parent) {
+    // Nothing of the program may outlive its event loop, a tool started out of sight included.
+    if (QCoreApplication* app = QCoreApplication::instance()) {
+        connect(app, &QCoreApplication::aboutToQuit, this, &QuietToolRun::StopNow);
+    }
     deadline = new QTimer(this);
     deadline->setSingleShot(true);
     connect(deadline, &QTimer::timeout, this, [this] {
-        result.interrupted = true;
-        escalate();
+        if (child) {
+            result.interrupted = true;
+            child->Interrupt(kEscalateMs, kEscalateMs);
+        }
     });
 }
 
 QuietToolRun::~QuietToolRun() {
-    if (process) {
-        process->disconnect(this);
-        process->kill();
-        process->waitForFinished(2000);
-        delete process;
+    if (child) {
+        child->disconnect(this);
+        delete child.data();
     }
 }
 
 void QuietToolRun::Start(const QString& program, const QStringList& arguments,
                          const QString& workingDirectory, int timeoutMs) {
-    if (process) {
+    if (child) {
         return;
     }
     result = ToolResult{};
-    escalation = 0;
-    auto* child = new QProcess(this);
-    process = child;
-    child->setProgram(program);
-    child->setArguments(arguments);
-    child->setProcessChannelMode(QProcess::MergedChannels);
-    child->setStandardInputFile(QProcess::nullDevice());
-    if (!workingDirectory.isEmpty()) {
-        child->setWorkingDirectory(workingDirectory);
+    keptBytes = 0;
+    peakBytes = 0;
+    auto* process = new ChildProcess(this);
+    if (!process->Start(QStringList{program} + arguments, workingDirectory,
+                        ChildProcess::Input::Null)) {
+        result.end = ToolResult::End::FailedToStart;
+        result.startErrno = process->StartErrno();
+        result.startError = process->StartErrorText();
+        delete process;
+        emit Ended(result);
+        return;
     }
+    child = process;
     decoder = std::make_unique<bytetext::Decoder>();
-    connect(child, &QProcess::readyRead, this, [this, child] {
-        const QByteArray bytes = child->readAll();
-        if (result.output.size() < kMaxOutput) {
-            result.output += decoder->Decode(bytes);
-        } else {
-            result.outputTruncated = true;
+    connect(process, &ChildProcess::readable, this, [this] {
+        const auto taken = [this](QByteArrayView bytes) { return take(bytes); };
+        if (child->ReadChunks(kBurstReads, taken) == ChildProcess::ReadEnd::End) {
+            child->StopReadNotification();
         }
     });
-    connect(child, &QProcess::finished, this, [this](int code, QProcess::ExitStatus status) {
-        if (status == QProcess::CrashExit) {
-            result.end = ToolResult::End::Signalled;
-            result.signal = code;
-        } else {
-            result.end = ToolResult::End::Exited;
-            result.exitCode = code;
-        }
-        finish(false);
-    });
-    connect(child, &QProcess::errorOccurred, this, [this, child](QProcess::ProcessError error) {
-        if (error == QProcess::FailedToStart) {
-            result.end = ToolResult::End::FailedToStart;
-            result.startErrno = QFileInfo::exists(child->program()) ? EACCES : ENOENT;
-            result.startError = child->errorString();
-            finish(true);
-        }
-    });
+    connect(process, &ChildProcess::finished, this, &QuietToolRun::finish);
     if (timeoutMs > 0) {
         deadline->start(timeoutMs);
     }
-    child->start();
 }
 
 ToolResult QuietToolRun::Run(const QString& program, const QStringList& arguments,
                              const QString& workingDirectory, int timeoutMs) {
-    QEventLoop loop;
+    EventWait wait;
     const QMetaObject::Connection ended =
-        connect(this, &QuietToolRun::Ended, &loop, &QEventLoop::quit);
+        connect(this, &QuietToolRun::Ended, this, [&wait] { wait.Finish(); });
     Start(program, arguments, workingDirectory, timeoutMs);
-    if (process) {
-        loop.exec();
+    if (child && wait.Exec() == WaitEnd::Quitting && child) {
+        StopNow();
     }
     disconnect(ended);
     return result;
 }
 
 void QuietToolRun::Cancel() {
-    if (!process) {
+    if (!child) {
         return;
     }
     result.interrupted = true;
-    escalate();
+    child->Interrupt(kEscalateMs, kEscalateMs);
 }
 
-void QuietToolRun::escalate() {
-    if (!process || process->state() == QProcess::NotRunning) {
+void QuietToolRun::StopNow() {
+    if (!child) {
         return;
     }
-    const qint64 pid = process->processId();
-    // Once the child is reaped its id may be someone else's, so it is signalled only while
-    // QProcess still holds it.
-    if (escalation == 0 && pid > 0) {
-        ::kill(static_cast<pid_t>(pid), SIGINT);
-    } else if (escalation == 1) {
-        process->terminate();
-    } else {
-        process->kill();
+    result.interrupted = true;
+    // SIGINT first, as Stop: the real tool leaves a disk it was reading in order on Ctrl+C.
+    child->StopNow(SIGINT, kEscalateMs);
+    if (!child) {
+        // The child was reaped while it was waited for: finish() has reported the run.
+        return;
     }
-    ++escalation;
-    deadline->start(kEscalateMs);
+    if (child->Running()) {
+        // Outlived SIGKILL (stuck in the kernel): it goes when it ends; the run is over now.
+        ChildProcess* stuck = child;
+        stuck->disconnect(this);
+        connect(stuck, &ChildProcess::finished, stuck, &QObject::deleteLater);
+        stuck->setParent(nullptr);
+        child = nullptr;
+        deadline->stop();
+        result.end = ToolResult::End::Signalled;
+        result.signal = SIGKILL;
+        emit Ended(result);
+        return;
+    }
+    finish();
 }
 
-void QuietToolRun::finish(bool failedToStart) {
-    if (!process) {
+bool QuietToolRun::take(QByteArrayView bytes) {
+    if (keptBytes + bytes.size() > maxOutputBytes) {
+        // The rest is read and dropped until the tool has ended, so it never blocks on a pipe
+        // nobody reads.
+        if (!result.outputTruncated) {
+            result.outputTruncated = true;
+            child->Interrupt(kOverLimitGraceMs, kOverLimitGraceMs);
+        }
+        return true;
+    }
+    keptBytes += bytes.size();
+    peakBytes = qMax(peakBytes, keptBytes);
+    result.output += decoder->Decode(bytes.toByteArray());
+    return true;
+}
+
+void QuietToolRun::finish() {
+    ChildProcess* process = child;
+    if (!process || process->Running()) {
         return;
     }
     deadline->stop();
-    QProcess* child = process;
-    process = nullptr;
-    if (!failedToStart) {
-        // The rest of the pipe, read in when the child ended.
-        const QByteArray rest = child->readAll();
-        if (result.output.size() < kMaxOutput) {
-            result.output += decoder->Decode(rest) + decoder->Finish();
-        }
+    process->disconnect(this);
+    process->StopReadNotification();
+    // What the tool wrote just before it ended, and what its helpers left.
+    process->ReadRest([this](QByteArrayView bytes) { return take(bytes); });
+    result.output += decoder->Finish();
+    if (process->Crashed()) {
+        result.end = ToolResult::End::Signalled;
+        result.signal = process->ExitCode();
+    } else {
+        result.end = ToolResult::End::Exited;
+        result.exitCode = process->ExitCode();
     }
-    child->disconnect(this);
-    child->deleteLater();
+    child = nullptr;
+    process->deleteLater();
     emit Ended(result);
 }

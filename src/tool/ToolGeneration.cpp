@@ -2,9 +2,9 @@
 
 #include "tool/Paths.h"
 #include "tool/QuietToolRun.h"
+#include "tool/Wait.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QPointer>
 
@@ -24,6 +24,10 @@ QPointer<ToolGeneration>& instance() {
 } // namespace
 
 ToolGeneration::ToolGeneration(QObject* parent) : QObject(parent) {
+    // A probe still going when the program quits is ended with it, and no next step starts.
+    if (QCoreApplication* app = QCoreApplication::instance()) {
+        connect(app, &QCoreApplication::aboutToQuit, this, &ToolGeneration::abandon);
+    }
     run = new QuietToolRun(this);
     connect(run, &QuietToolRun::Ended, this, &ToolGeneration::stepEnded);
 }
@@ -64,15 +68,36 @@ void ToolGeneration::StartIfChanged() {
 const ToolCapabilities& ToolGeneration::AwaitCapabilities() {
     StartIfChanged();
     if (step != Step::Idle) {
-        QEventLoop loop;
-        connect(this, &ToolGeneration::Known, &loop, &QEventLoop::quit);
-        loop.exec();
+        EventWait wait;
+        const QMetaObject::Connection known =
+            connect(this, &ToolGeneration::Known, this, [&wait] { wait.Finish(); });
+        if (wait.Exec() == WaitEnd::Quitting) {
+            abandon();
+        }
+        disconnect(known);
     }
     return caps;
 }
 
+void ToolGeneration::abandon() {
+    if (step == Step::Idle) {
+        return;
+    }
+    abandoning = true;
+    run->StopNow();
+    abandoning = false;
+}
+
 void ToolGeneration::stepEnded() {
     const ToolResult& result = run->Result();
+    if (abandoning) {
+        // What the tool is was not learnt: the next command asks again, and waiters go on with
+        // what was known before.
+        step = Step::Idle;
+        probedOnce = false;
+        emit Known(caps);
+        return;
+    }
     if (step == Step::Usage) {
         if (result.end == ToolResult::End::FailedToStart) {
             step = Step::Idle;

@@ -21,7 +21,7 @@ public:
     // Starts a probe when the tool file is not the one last probed; returns at once.
     void StartIfChanged();
     // StartIfChanged, then waits for the probe to end, processing events. For every command that
-    // depends on what the tool can do.
+    // depends on what the tool can do. Ends at once, with the probe, when the application quits.
     const ToolCapabilities& AwaitCapabilities();
     // What the last finished probe found (NotFound before any).
     const ToolCapabilities& Capabilities() const { return caps; }
@@ -41,11 +41,14 @@ private:
     };
     static Fingerprint current();
     void stepEnded();
+    // Ends a probe at once (the program quits): no child is left and no next step starts.
+    void abandon();
 
     QuietToolRun* run = nullptr;
     Step step = Step::Idle;
     Fingerprint probed;
     bool probedOnce = false;
+    bool abandoning = false;
     QString usage;
     ToolCapabilities caps;
 };

@@ -2,13 +2,14 @@
 #include "tool/OutputKeeper.h"
 #include "tool/ToolResult.h"
 
+#include <QByteArrayView>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 
 #include <memory>
 
-class QProcess;
+class ChildProcess;
 class cKillProcess;
 
 // Runs one command line at a time as a child in a process group of its own, with its standard
@@ -66,8 +67,8 @@ private:
     struct Run;
 
     bool readChunks(Run& run, int maxReads, bool resume);
-    void stopOnQuit(QProcess& process);
-    bool endCancelledChild(QProcess& process);
+    bool takeChunk(Run& run, QByteArrayView bytes, bool& gone);
+    bool endCancelledChild(ChildProcess& process);
     void failStart(int error, const QString& text);
 
     QString m_commandLine;
@@ -79,9 +80,9 @@ private:
     bool m_interruptPending = false;
     int m_pendingTerminateMs = 0;
     int m_pendingKillMs = 0;
-    QPointer<QProcess> m_process;
+    QPointer<ChildProcess> m_process;
     // A child that outlived SIGKILL; nothing else starts while it is there.
-    QPointer<QProcess> m_lingering;
+    QPointer<ChildProcess> m_lingering;
     Run* m_run = nullptr;
     bool m_interruptSent = false;
     ToolResult m_result;

@@ -1,9 +1,13 @@
 #include "net/modPing.h"
 #include "support/CaseName.h"
+#include "support/Processes.h"
 
 #include <QDir>
 #include <QFile>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QThread>
+#include <csignal>
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -294,6 +298,28 @@ TEST_F(PingScriptFixture, WholeSecondPingGetsOneSecondWait) {
     const QStringList runs = loggedRuns();
     ASSERT_EQ(runs.size(), 2);
     EXPECT_EQ(runs.back(), QStringLiteral("-n\n-c\n1\n-W\n1\n-s\n5\n-p\n68656c6c6f\n127.0.0.1\n"));
+}
+
+// A ping cut off at the deadline takes whatever it started with it.
+TEST_F(PingScriptFixture, PingPastTheDeadlineLeavesNothingRunning) {
+    const QString pidFile = dir.filePath(QStringLiteral("helper.pid"));
+    writeScript("sleep 30 &\necho $! > '" + QFile::encodeName(pidFile) + "'\nexec sleep 30\n");
+    EchoReply reply{0, 0};
+    EXPECT_EQ(modPing::EchoRequest(QStringLiteral("127.0.0.1"), reply),
+              qint32(modPing::IpReqTimedOut));
+    QFile file(pidFile);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const qint64 helper = file.readAll().trimmed().toLongLong();
+    ASSERT_GT(helper, 0);
+    QElapsedTimer clock;
+    clock.start();
+    while (test_support::ProcessAlive(helper) && clock.elapsed() < 5000) {
+        QThread::msleep(10);
+    }
+    EXPECT_FALSE(test_support::ProcessAlive(helper)) << "the helper of ping lives on";
+    if (test_support::ProcessAlive(helper)) {
+        ::kill(static_cast<pid_t>(helper), SIGKILL);
+    }
 }
 
 TEST_F(PingScriptFixture, NoWayToSendGivesMinusOne) {

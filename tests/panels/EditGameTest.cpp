@@ -1,5 +1,7 @@
-// Changing an installed game in place through the edit window, against the Linux stand-in tool.
+// Changing an installed game in place through the edit window, against the Linux stand-in tool
+// in each of its generations.
 #include "panels/PanelFixture.h"
+#include "panels/GameListModel.h"
 #include "panels/frmEditGame.h"
 #include "support/CaseName.h"
 
@@ -14,125 +16,243 @@ using namespace panels_test;
 
 namespace {
 
+// What the edit window shows of a game: the name, one bit per checked mode, the DMA choice
+// ("-" where there is none) and the Hidden box (-1 where there is none).
+struct Shown {
+    QString name;
+    int modes = 0;
+    QString dma;
+    int hidden = -1;
+    bool operator==(const Shown&) const = default;
+};
+
+void PrintTo(const Shown& s, std::ostream* os) {
+    *os << "{" << s.name.toStdString() << ", modes 0x" << std::hex << s.modes << std::dec << ", "
+        << s.dma.toStdString() << ", hidden " << s.hidden << "}";
+}
+
+QByteArray WithGeneration(const char* generation, const QByteArray& world = kWorld) {
+    return QByteArray("set generation=") + generation + "\n" + world;
+}
+
+// The first local disk's "Grand Theft Auto" (mode 3) hidden, as the tool's hide leaves it.
+QByteArray HiddenGta() {
+    QByteArray world = kWorld;
+    world.replace("type=DVD flags=+3\n", "type=DVD flags=+3 id=__.SLES-50330..GRAND_THEFT_AUTO\n");
+    return world;
+}
+
 class EditGameTest : public PanelFixture {
 protected:
     void SetUp() override {
         PanelFixture::SetUp();
         qputenv("HDL_DUMP_SIM_WINDOWS", "no");
     }
-    // The local disk's games listed, the first one ("Grand Theft Auto", mode 3) highlighted and
-    // its edit window open.
-    frmEditGame* OpenEdit(frmMain* w) {
+    // The local disk's games listed, the game of this row highlighted and its edit window open
+    // and ready (the partition table read where it is needed).
+    frmEditGame* OpenEdit(frmMain* w, int row = 0) {
         GoLocal(w);
         Click(w, "optBrowse");
         EXPECT_FALSE(w->cmdEditGame->isEnabled());
-        ClickRow(w->lstHD, 0);
+        ClickRow(w->lstHD, row);
+        return Reopen(w);
+    }
+    // Opens the edit window of the highlighted game.
+    frmEditGame* Reopen(frmMain* w) {
         EXPECT_TRUE(w->cmdEditGame->isEnabled());
         Click(w, "cmdEditGame");
         auto* dialog = w->findChild<frmEditGame*>(QStringLiteral("frmEditGame"));
         EXPECT_NE(dialog, nullptr);
+        if (dialog != nullptr) {
+            EXPECT_TRUE(WaitFor([dialog] { return dialog->cmdApply->isEnabled(); }));
+        }
         return dialog;
+    }
+    static Shown State(frmEditGame* dialog) {
+        Shown s;
+        s.name = dialog->txtNewName->text();
+        for (int mode = 1; mode <= 8; ++mode) {
+            if (dialog->chkMode[static_cast<std::size_t>(mode - 1)]->isChecked()) {
+                s.modes |= 1 << (mode - 1);
+            }
+        }
+        const auto* dma = dialog->findChild<QComboBox*>(QStringLiteral("cmbDMA"));
+        s.dma = dma != nullptr ? dma->currentText() : QStringLiteral("-");
+        const auto* hidden = dialog->findChild<QCheckBox*>(QStringLiteral("chkHidden"));
+        s.hidden = hidden != nullptr ? int(hidden->isChecked()) : -1;
+        return s;
     }
     QString Selected(frmMain* w) const {
         const QModelIndexList rows = w->lstHD->selectionModel()->selectedRows(0);
         return rows.size() == 1 ? rows.first().data().toString() : QString();
     }
+    QStringList Modify(const QStringList& values, const QString& game = "Grand Theft Auto") const {
+        return QStringList{QStringLiteral("modify"), DevPath("sda"), game} + values;
+    }
+    QStringList Run(const QString& command) const { return {command, DevPath("sda")}; }
 };
 
-TEST_F(EditGameTest, OpensFilledFromTheListWindowModal) {
+TEST_F(EditGameTest, OpensFilledFromTheListAndThePartitionTableWindowModal) {
     frmMain* w = Start();
     frmEditGame* dialog = OpenEdit(w);
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Edit Grand Theft Auto"));
-    EXPECT_EQ(dialog->txtNewName->text(), QStringLiteral("Grand Theft Auto"));
-    for (int mode = 1; mode <= 8; ++mode) {
-        EXPECT_EQ(Find<QCheckBox>(dialog, QStringLiteral("chkMode%1").arg(mode).toLatin1().constData())
-                      ->isChecked(),
-                  mode == 3)
-            << mode;
-    }
+    EXPECT_EQ(State(dialog), (Shown{"Grand Theft Auto", 0x04, "UDMA 4", 0}));
     EXPECT_EQ(Find<QCheckBox>(dialog, "chkMode1")->text(), QStringLiteral("1: Slow HDD Access"));
+    EXPECT_EQ(Find<QCheckBox>(dialog, "chkHidden")->text(), QStringLiteral("&Hidden"));
+    EXPECT_TRUE(Find<QCheckBox>(dialog, "chkHidden")->isEnabled());
     QComboBox* dma = Find<QComboBox>(dialog, "cmbDMA");
-    ASSERT_EQ(dma->count(), 8);
-    EXPECT_EQ(dma->itemText(0), QStringLiteral("UDMA 0"));
-    EXPECT_EQ(dma->itemText(7), QStringLiteral("MDMA 2"));
-    EXPECT_EQ(dma->currentText(), QStringLiteral("UDMA 4"));
+    QStringList items;
+    for (int i = 0; i < dma->count(); ++i) {
+        items << dma->itemText(i);
+    }
+    EXPECT_EQ(items, (QStringList{"UDMA 0", "UDMA 1", "UDMA 2", "UDMA 3", "UDMA 4", "MDMA 0",
+                                  "MDMA 1", "MDMA 2"}));
     Click(dialog, "cmdCancel");
-    EXPECT_TRUE(ToolRuns().isEmpty());
+    // hdl_toc shows no hidden mark: one run of the partition table, and nothing else.
+    EXPECT_EQ(ToolRuns(), Runs{Run("toc")});
 }
 
-TEST_F(EditGameTest, RenameSendsOneModifyAndSelectsTheRenamedGame) {
-    frmMain* w = Start();
+TEST_F(EditGameTest, AHiddenGameIsShownHiddenFromThePartitionTable) {
+    frmMain* w = Start(HiddenGta());
     frmEditGame* dialog = OpenEdit(w);
     ASSERT_NE(dialog, nullptr);
-    dialog->txtNewName->setText(QStringLiteral("GTA Three"));
-    Click(dialog, "cmdApply");
-    EXPECT_EQ(ToolRuns(), (Runs{{QStringLiteral("modify"), DevPath("sda"),
-                                 QStringLiteral("Grand Theft Auto"), QStringLiteral("GTA Three")},
-                                {QStringLiteral("hdl_toc"), DevPath("sda")}}));
-    EXPECT_TRUE(dialogs->messages.empty());
-    EXPECT_EQ(Titles(w), (QStringList{QStringLiteral("GTA Three"), QStringLiteral("Okami")}));
-    EXPECT_EQ(Selected(w), QStringLiteral("GTA Three"));
+    EXPECT_EQ(Titles(w), (QStringList{"Grand Theft Auto", "Okami"}));
+    EXPECT_EQ(State(dialog), (Shown{"Grand Theft Auto", 0x04, "UDMA 4", 1}));
 }
 
-TEST_F(EditGameTest, FlagsAndDmaComeFromTheControls) {
-    frmMain* w = Start();
+// One change made through the window, the modify it sends, and what the window shows of the game
+// when opened again on the refreshed list.
+struct EditCase {
+    const char* name;
+    const char* generation;
+    bool startsHidden;
+    void (*change)(frmEditGame*);
+    QStringList values; // after "modify <disk> <game>"
+    Shown after;
+};
+
+class EditGameChange : public EditGameTest, public ::testing::WithParamInterface<EditCase> {};
+
+TEST_P(EditGameChange, SendsTheGenerationsModifyAndTheRefreshedListShowsIt) {
+    const EditCase& c = GetParam();
+    frmMain* w = Start(WithGeneration(c.generation, c.startsHidden ? HiddenGta() : kWorld));
     frmEditGame* dialog = OpenEdit(w);
     ASSERT_NE(dialog, nullptr);
-    Click(dialog, "chkMode3");
-    Click(dialog, "chkMode8");
-    Find<QComboBox>(dialog, "cmbDMA")->setCurrentIndex(7);
+    const bool current = QByteArray(c.generation) == "current";
+    c.change(dialog);
     Click(dialog, "cmdApply");
-    ASSERT_FALSE(ToolRuns().isEmpty());
-    EXPECT_EQ(ToolRuns().first(),
-              (QStringList{QStringLiteral("modify"), DevPath("sda"),
-                           QStringLiteral("Grand Theft Auto"), QStringLiteral("+8"),
-                           QStringLiteral("*m2")}));
-    EXPECT_TRUE(dialogs->messages.empty());
+    EXPECT_TRUE(dialogs->messages.empty()) << dialogs->Texts().front().toStdString();
+    Runs expected{Modify(c.values), Run("hdl_toc")};
+    if (current) {
+        expected.prepend(Run("toc"));
+    }
+    EXPECT_EQ(ToolRuns(), expected);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(Titles(w), (QStringList{c.after.name, "Okami"}));
+    EXPECT_EQ(Selected(w), c.after.name);
+
+    Forget();
+    frmEditGame* again = Reopen(w);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(State(again), c.after);
 }
+
+void Rename(frmEditGame* d) { d->txtNewName->setText(QStringLiteral("GTA Three")); }
+void AddMode1(frmEditGame* d) { Click(d, "chkMode1"); }
+void Mdma2(frmEditGame* d) { Find<QComboBox>(d, "cmbDMA")->setCurrentIndex(7); }
+void ToggleHidden(frmEditGame* d) { Click(d, "chkHidden"); }
+void RenameAndMode1(frmEditGame* d) {
+    AddMode1(d);
+    Rename(d);
+}
+void RenameModesDma(frmEditGame* d) {
+    Mdma2(d);
+    AddMode1(d);
+    Rename(d);
+}
+void Everything(frmEditGame* d) {
+    ToggleHidden(d);
+    RenameModesDma(d);
+}
+
+const QString kGta = QStringLiteral("Grand Theft Auto");
+const QString kNew = QStringLiteral("GTA Three");
+
+INSTANTIATE_TEST_SUITE_P(
+    Generations, EditGameChange,
+    ::testing::Values(
+        EditCase{"CurrentRename", "current", false, Rename, {kNew}, {kNew, 0x04, "UDMA 4", 0}},
+        EditCase{"CurrentFlags", "current", false, AddMode1, {"+1+3"}, {kGta, 0x05, "UDMA 4", 0}},
+        EditCase{"CurrentDma", "current", false, Mdma2, {"*m2"}, {kGta, 0x04, "MDMA 2", 0}},
+        EditCase{"CurrentHide", "current", false, ToggleHidden, {"-hide"}, {kGta, 0x04, "UDMA 4", 1}},
+        EditCase{"CurrentUnhide", "current", true, ToggleHidden, {"-unhide"},
+                 {kGta, 0x04, "UDMA 4", 0}},
+        EditCase{"CurrentEverything", "current", false, Everything, {kNew, "+1+3", "*m2", "-hide"},
+                 {kNew, 0x05, "MDMA 2", 1}},
+        // Positional: one value alone, or name, flags and DMA in that order.
+        EditCase{"Build2013NameOnly", "2013-2020", false, Rename, {kNew}, {kNew, 0x04, "UDMA 4", -1}},
+        EditCase{"Build2013Flags", "2013-2020", false, AddMode1, {"+1+3"}, {kGta, 0x05, "UDMA 4", -1}},
+        EditCase{"Build2013Dma", "2013-2020", false, Mdma2, {"*m2"}, {kGta, 0x04, "MDMA 2", -1}},
+        EditCase{"Build2013NameFlagsDma", "2013-2020", false, RenameModesDma, {kNew, "+1+3", "*m2"},
+                 {kNew, 0x05, "MDMA 2", -1}},
+        // Old builds keep flags where later ones do not look, so the listed mode 3 is not seen.
+        EditCase{"OldRename", "old", false, Rename, {kNew}, {kNew, 0, "-", -1}},
+        EditCase{"OldFlags", "old", false, AddMode1, {"+1"}, {kGta, 0x01, "-", -1}},
+        EditCase{"OldNameThenFlags", "old", false, RenameAndMode1, {kNew, "+1"}, {kNew, 0x01, "-", -1}}),
+    CaseName());
 
 TEST_F(EditGameTest, NothingChangedJustCloses) {
     frmMain* w = Start();
     frmEditGame* dialog = OpenEdit(w);
     ASSERT_NE(dialog, nullptr);
+    Forget();
     Click(dialog, "cmdApply");
     EXPECT_TRUE(ToolRuns().isEmpty());
     EXPECT_FALSE(dialog->isVisible());
 }
 
-TEST_F(EditGameTest, ARefusedNameRunsNothingAndKeepsTheWindow) {
+struct RefusalCase {
+    const char* name;
+    QString newName;
+    QString message;
+};
+
+class EditGameRefusal : public EditGameTest, public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(EditGameRefusal, RunsNothingAndKeepsTheWindow) {
     frmMain* w = Start();
     frmEditGame* dialog = OpenEdit(w);
     ASSERT_NE(dialog, nullptr);
-    dialog->txtNewName->setText(QStringLiteral("okami"));
+    Forget();
+    Click(dialog, "chkMode1"); // a refused name holds back the whole change
+    dialog->txtNewName->setText(GetParam().newName);
     Click(dialog, "cmdApply");
-    EXPECT_EQ(dialogs->Texts(),
-              std::vector<QString>{
-                  QStringLiteral("Another game on this disk is already called okami.")});
+    EXPECT_EQ(dialogs->Texts(), std::vector<QString>{GetParam().message});
     EXPECT_TRUE(ToolRuns().isEmpty());
     EXPECT_TRUE(dialog->isVisible());
 }
 
-TEST_F(EditGameTest, OldBuildHasNoDmaChoiceAndRenamesByName) {
-    qputenv("HDL_DUMP_SIM_GENERATION", "old");
-    frmMain* w = Start();
-    frmEditGame* dialog = OpenEdit(w);
-    qunsetenv("HDL_DUMP_SIM_GENERATION");
-    ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(dialog->findChild<QComboBox*>(QStringLiteral("cmbDMA")), nullptr);
-    qputenv("HDL_DUMP_SIM_GENERATION", "old");
-    dialog->txtNewName->setText(QStringLiteral("GTA Three"));
-    Click(dialog, "cmdApply");
-    qunsetenv("HDL_DUMP_SIM_GENERATION");
-    ASSERT_FALSE(ToolRuns().isEmpty());
-    EXPECT_EQ(ToolRuns().first(),
-              (QStringList{QStringLiteral("modify"), DevPath("sda"),
-                           QStringLiteral("Grand Theft Auto"), QStringLiteral("GTA Three")}));
-    EXPECT_TRUE(dialogs->messages.empty());
-    EXPECT_EQ(Titles(w), (QStringList{QStringLiteral("GTA Three"), QStringLiteral("Okami")}));
-}
+const QString kPrefix = QStringLiteral("A name may not begin with +, *, - or 0x.");
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, EditGameRefusal,
+    ::testing::Values(
+        RefusalCase{"Empty", "", "Please enter a name for the game."},
+        RefusalCase{"Plus", "+9", kPrefix}, RefusalCase{"Star", "*u2", kPrefix},
+        RefusalCase{"Minus", "-hide", kPrefix}, RefusalCase{"Hex", "0x05", kPrefix},
+        RefusalCase{"Ascii65", QString(65, QLatin1Char('a')),
+                    "A game name may have at most 64 bytes (this one has 65)."},
+        // 32 two-byte letters and one more: 33 characters, 65 bytes.
+        RefusalCase{"MultiByte65", QString(32, QChar(0x00e9)) + "a",
+                    "A game name may have at most 64 bytes (this one has 65)."},
+        RefusalCase{"Duplicate", "okami", "Another game on this disk is already called okami."},
+        RefusalCase{"CaseOnly", "GRAND theft auto",
+                    "hdl_dump cannot change only the capitals of a name: rename it to something "
+                    "else first."}),
+    CaseName());
 
 TEST_F(EditGameTest, TheToolsHelpIsShownAsARefusedChange) {
     frmMain* w = Start();
@@ -150,39 +270,98 @@ TEST_F(EditGameTest, TheToolsHelpIsShownAsARefusedChange) {
     EXPECT_TRUE(dialog->isVisible());
 }
 
+// How a modify that failed is told, with the stand-in's own reasons where it has them.
 struct OutcomeCase {
     const char* name;
-    const char* fault;
-    QString message;
+    const char* generation;
+    QByteArray world;      // the disk's games when listed
+    QByteArray worldLater; // the games once the window is open; empty: unchanged
+    const char* fault;     // injected into modify; "" for none
+    QString newName;
+    QString message; // "{dev}" is the disk's device
     bool refreshed;
+    QStringList titlesAfter;
 };
 
 class EditGameOutcome : public EditGameTest, public ::testing::WithParamInterface<OutcomeCase> {};
 
 TEST_P(EditGameOutcome, IsJudgedByTheExitStatus) {
     const OutcomeCase& c = GetParam();
-    frmMain* w = Start();
+    frmMain* w = Start(WithGeneration(c.generation, c.world));
     frmEditGame* dialog = OpenEdit(w);
     ASSERT_NE(dialog, nullptr);
+    if (!c.worldLater.isEmpty()) {
+        WriteSimState(WithGeneration(c.generation, c.worldLater));
+    }
+    Forget();
     qputenv("HDL_DUMP_SIM_FAULT_MODIFY", c.fault);
-    dialog->txtNewName->setText(QStringLiteral("GTA Three"));
+    dialog->txtNewName->setText(c.newName);
     Click(dialog, "cmdApply");
     qunsetenv("HDL_DUMP_SIM_FAULT_MODIFY");
-    ASSERT_FALSE(dialogs->Texts().empty());
-    EXPECT_EQ(dialogs->Texts().front(), c.message);
+    QString message = c.message;
+    message.replace(QStringLiteral("{dev}"), DevPath("sda"));
+    EXPECT_EQ(dialogs->Texts(), std::vector<QString>{message});
     EXPECT_EQ(ToolRuns().size(), c.refreshed ? 2 : 1);
+    EXPECT_EQ(dialog->isVisible(), !c.refreshed);
+    EXPECT_EQ(Titles(w), c.titlesAfter);
 }
+
+const QByteArray kDisk = "disk {dev}/sda size_mb=152625\n";
+const QByteArray kGtaLine =
+    "game {dev}/sda \"Grand Theft Auto\" startup=SLES_503.30 size_kb=1048576 flags=+3\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Exits, EditGameOutcome,
     ::testing::Values(
-        OutcomeCase{"Gone", "mode=fail exit=103 message=gone",
-                    "The game Grand Theft Auto is no longer on the disk.", true},
-        OutcomeCase{"NameTaken",
-                    "mode=fail exit=110 message=\"partition with such name already exists\"",
-                    "partition with such name already exists", false},
-        OutcomeCase{"Other", "mode=fail exit=1 message=\"Something broke\"", "Something broke",
-                    false}),
+        // Removed since it was listed: 103, and the list shows what is left.
+        OutcomeCase{"Gone", "current", kDisk + kGtaLine + "game {dev}/sda Okami startup=SLUS_215.15\n",
+                    kDisk + "game {dev}/sda Okami startup=SLUS_215.15\n", "", "GTA Three",
+                    "The game Grand Theft Auto is no longer on the disk.", true, {"Okami"}},
+        // These builds make the id from the title's first 13 bytes, so the new one is taken.
+        OutcomeCase{"IdTaken", "2013-2020",
+                    kDisk + kGtaLine + "game {dev}/sda \"Okami Collection\" startup=SLUS_215.15\n",
+                    {}, "", "Okami Collector",
+                    "{dev}: partition with such name already exists: \"Grand Theft Auto\".", false,
+                    {"Grand Theft Auto", "Okami Collection"}},
+        OutcomeCase{"Other", "current", kDisk + kGtaLine, {},
+                    "mode=fail exit=1 message=\"Something broke\"", "GTA Three", "Something broke",
+                    false, {"Grand Theft Auto"}}),
     CaseName());
+
+// Two games of one title, told apart by the tool's own partition ids.
+const QByteArray kTwoIcos =
+    kDisk + "game {dev}/sda Ico startup=SCUS_971.13 id=PP.SCUS-97113..ICO\n"
+            "game {dev}/sda Ico startup=SCES_500.00 id=PP.SCES-50000..ICO\n";
+
+TEST_F(EditGameTest, ASharedTitleIsAddressedByThePartitionId) {
+    frmMain* w = Start(WithGeneration("2013-2020", kTwoIcos));
+    frmEditGame* dialog = OpenEdit(w, 1);
+    ASSERT_NE(dialog, nullptr);
+    Click(dialog, "chkMode2");
+    Click(dialog, "cmdApply");
+    EXPECT_TRUE(dialogs->messages.empty());
+    EXPECT_EQ(ToolRuns(), (Runs{Run("toc"), Modify({"+2"}, "PP.SCES-50000..ICO"), Run("hdl_toc")}));
+    // The edited one is selected again, and only it changed.
+    EXPECT_EQ(w->lstHD->selectionModel()->selectedRows(0).value(0).row(), 1);
+    EXPECT_EQ(test_support::ColumnTexts(w->lstHD, GameListModel::Flags), (QStringList{"", "2"}));
+}
+
+TEST_F(EditGameTest, ASharedTitleIsNotChangedWhenThePartitionTableCannotBeRead) {
+    frmMain* w = Start(WithGeneration("current", kTwoIcos));
+    qputenv("HDL_DUMP_SIM_FAULT_TOC", "mode=fail exit=1 message=\"Something broke\"");
+    frmEditGame* dialog = OpenEdit(w, 1);
+    qunsetenv("HDL_DUMP_SIM_FAULT_TOC");
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_FALSE(Find<QCheckBox>(dialog, "chkHidden")->isEnabled());
+    Forget();
+    Click(dialog, "chkMode2");
+    Click(dialog, "cmdApply");
+    EXPECT_EQ(dialogs->Texts(),
+              std::vector<QString>{"Another game on this disk is also called Ico, and the "
+                                   "partition table that tells them apart could not be read: "
+                                   "Something broke"});
+    EXPECT_TRUE(ToolRuns().isEmpty());
+    EXPECT_TRUE(dialog->isVisible());
+}
 
 } // namespace

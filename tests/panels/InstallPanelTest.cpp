@@ -13,7 +13,8 @@ namespace {
 
 const QString kImageFilter = QStringLiteral(
     "ISO Files (*.iso)|*.iso|CUE Files (*.cue)|*.cue|Nero Burning Image (*.nrg)|*.nrg|"
-    "RecordNow! Global Image (*.gi)|*.gi|Sony CD/DVD Generator's Intermediate (*.iml)|*.iml|");
+    "RecordNow! Global Image (*.gi)|*.gi|Sony CD/DVD Generator's Intermediate (*.iml)|*.iml|"
+    "CHD Images (*.chd)|*.chd|");
 
 QStringList Entries(const QComboBox* list) {
     QStringList entries;

@@ -24,4 +24,15 @@ inline int LiveChildren() {
     return children;
 }
 
+// True while the process runs (a zombie waiting to be reaped has ended).
+inline bool ProcessAlive(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    const QByteArray text = stat.readAll();
+    const qsizetype state = text.lastIndexOf(')') + 2;
+    return state < text.size() && text.at(state) != 'Z' && text.at(state) != 'X';
+}
+
 } // namespace test_support

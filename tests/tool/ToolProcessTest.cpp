@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QFile>
 #include <QRegularExpression>
 #include <csignal>
@@ -126,5 +127,35 @@ TEST_F(ToolProcessTest, NothingStartsASecondToolWhileOneRuns) {
     EXPECT_EQ(dialogs->Texts(), std::vector<QString>{QStringLiteral("Unexpected error.")});
     EXPECT_EQ(LiveChildren(), 0);
 }
+
+// A program killed outright runs none of its own code to end its children; the tool it was
+// running (through the command runner or out of sight) must not live on without it.
+class KilledProgramTest : public AppFixture, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(KilledProgramTest, LeavesNoToolRunning) {
+    WriteSimState("disk hdd1:\nfault hdl_toc mode=hang\n");
+    QProcess program;
+    program.start(QStringLiteral(PS2DECK_TOOL_RUNNER_PATH),
+                  {QString::fromLatin1(GetParam()), Path(QStringLiteral("hdl_dump")),
+                   QStringLiteral("hdl_toc"), QStringLiteral("hdd1:")});
+    ASSERT_TRUE(program.waitForStarted(10000));
+    QByteArray line;
+    while (!line.endsWith('\n') && program.waitForReadyRead(10000)) {
+        line += program.readAll();
+    }
+    const qint64 tool = line.trimmed().toLongLong();
+    ASSERT_GT(tool, 0) << line.toStdString();
+    ASSERT_TRUE(ProcessExists(tool));
+    ::kill(static_cast<pid_t>(program.processId()), SIGKILL);
+    ASSERT_TRUE(program.waitForFinished(10000));
+    const bool gone = WaitFor([tool] { return !ProcessExists(tool); }, 10000);
+    EXPECT_TRUE(gone) << "the tool outlived the killed program";
+    if (!gone) {
+        ::kill(static_cast<pid_t>(tool), SIGKILL);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, KilledProgramTest, ::testing::Values("session", "quiet"),
+                         [](const auto& info) { return std::string(info.param); });
 
 } // namespace
