@@ -1,7 +1,9 @@
 #include "jobs/InstallChecks.h"
 
 #include "tool/ByteText.h"
+#include "tool/Paths.h"
 
+#include <QFileInfo>
 #include <QStringList>
 
 QString GameNameLengthProblem(const QString& name) {
@@ -37,4 +39,22 @@ bool StartupFileIsValid(const QString& startup) {
 
 QString InvalidStartupText() {
     return QStringLiteral("The startup file name is not valid. It looks like SLUS_203.12.");
+}
+
+QString ZsoSibling(const QString& imagePath) {
+    const QString suffix = QFileInfo(imagePath).suffix();
+    static const QStringList shadowed = {QStringLiteral("iso"), QStringLiteral("cue"),
+                                         QStringLiteral("bin")};
+    if (!shadowed.contains(suffix, Qt::CaseInsensitive)) {
+        return {};
+    }
+    // The tool swaps the suffix as it was typed for a lower-case "zso".
+    const QString sibling = imagePath.left(imagePath.size() - suffix.size()) + QStringLiteral("zso");
+    return FileExists(sibling) ? sibling : QString();
+}
+
+QString ZsoSiblingText(const QString& imagePath, const QString& zsoPath) {
+    return QStringLiteral("hdl_dump will install %1 instead of %2, because it lies in the same "
+                          "folder. Move or rename one of them.")
+        .arg(QFileInfo(zsoPath).fileName(), QFileInfo(imagePath).fileName());
 }

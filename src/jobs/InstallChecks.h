@@ -13,3 +13,11 @@ QString GameNameLengthProblem(const QString& name);
 bool StartupFileIsValid(const QString& startup);
 // The message shown for a startup file name that is not valid.
 QString InvalidStartupText();
+
+// The x.zso beside an x.iso, x.cue or x.bin: the tool's current builds install that file in the
+// image's place without a word (when it opens as an image). "" when there is no such file or the
+// image is of another kind.
+QString ZsoSibling(const QString& imagePath);
+// "hdl_dump will install x.zso instead of x.iso, because it lies in the same folder. Move or
+// rename one of them."
+QString ZsoSiblingText(const QString& imagePath, const QString& zsoPath);

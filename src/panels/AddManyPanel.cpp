@@ -13,6 +13,7 @@
 #include "shell/GuiSettings.h"
 #include "shell/frmMain.h"
 #include "tool/QuoteIfSpaced.h"
+#include "tool/ToolGeneration.h"
 #include "tool/ToolSession.h"
 
 #include <QComboBox>
@@ -199,10 +200,22 @@ void AddManyPanel::AddImages(const QStringList& paths) {
     if (!InstallPanel::CheckInstallFiles(f)) {
         return;
     }
-    const QStringList files = ImageFiles(paths);
+    QStringList files = ImageFiles(paths);
     if (files.isEmpty()) {
         ShowMessage(&f, MsgIcon::Warning, QStringLiteral("No image files were found there."));
         return;
+    }
+    // Queued, these would install the .zso beside them instead; no need to read them.
+    QStringList shadowed;
+    if (toolGeneration().AwaitCapabilities().generation == ToolBuild::Current) {
+        for (auto file = files.begin(); file != files.end();) {
+            if (ZsoSibling(*file).isEmpty()) {
+                ++file;
+                continue;
+            }
+            shadowed << QFileInfo(*file).fileName();
+            file = files.erase(file);
+        }
     }
 
     reading = true;
@@ -258,13 +271,27 @@ void AddManyPanel::AddImages(const QStringList& paths) {
     reading = false;
     f.Jobs->HoldSaving(false);
 
+    QStringList report;
     if (!rejected.isEmpty()) {
         const QString count = rejected.size() == 1
                                   ? QStringLiteral("1 file is not a PS2 game image:")
                                   : QString::number(rejected.size()) +
                                         QStringLiteral(" files are not PS2 game images:");
-        ShowMessage(&f, MsgIcon::Warning,
-                    count + QStringLiteral("\r\n") + rejected.join(QStringLiteral("\r\n")));
+        report << count + QStringLiteral("\r\n") + rejected.join(QStringLiteral("\r\n"));
+    }
+    if (!shadowed.isEmpty()) {
+        const QString count =
+            shadowed.size() == 1
+                ? QStringLiteral("1 image was not queued, because hdl_dump would install the .zso "
+                                 "file beside it instead. Move or rename one of them:")
+                : QString::number(shadowed.size()) +
+                      QStringLiteral(" images were not queued, because hdl_dump would install the "
+                                     ".zso file beside each instead. Move or rename one of each "
+                                     "pair:");
+        report << count + QStringLiteral("\r\n") + shadowed.join(QStringLiteral("\r\n"));
+    }
+    if (!report.isEmpty()) {
+        ShowMessage(&f, MsgIcon::Warning, report.join(QStringLiteral("\r\n\r\n")));
     }
     if (chdmanMissing) {
         ShowMessage(&f, MsgIcon::Warning, chd::MissingChdmanText());

@@ -442,6 +442,12 @@ void InstallPanel::cmdAddGame_Click() {
     if (!CheckInstallFiles(f)) {
         return;
     }
+    if (fromImage && toolGeneration().AwaitCapabilities().generation == ToolBuild::Current) {
+        if (const QString zso = ZsoSibling(source); !zso.isEmpty()) {
+            ShowMessage(&f, MsgIcon::Warning, ZsoSiblingText(source, zso));
+            return;
+        }
+    }
     f.Jobs->AddJob(QStringLiteral("Install"), source, destination, f.txtGameName->text(),
                    f.txtGameStartup->text(), f.cmbType->currentText(),
                    FlagsCell(FlagsText(), DmaText()));

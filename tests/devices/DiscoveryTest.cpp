@@ -3,6 +3,7 @@
 #include "devices/BlockDevices.h"
 #include "devices/DriveEntry.h"
 #include "interpret/DriveListing.h"
+#include "support/CaseName.h"
 #include "support/FakeBlockDevices.h"
 #include "support/QtPrinters.h"
 
@@ -120,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SizeCase{"OneTiB", 1024 * kGiB, "1.0 TB"},
                       SizeCase{"Tb2", 2000398934016LL, "1.8 TB"},
                       SizeCase{"Tiny", 512, "0.0 GB"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST(DevicePathOfEntry, TakesThePathWholeWhateverFollows) {
     EXPECT_EQ(devices::DevicePathOfEntry(QStringLiteral("/dev/sdb  [465.8 GB]  WDC: 5")),

@@ -231,7 +231,7 @@ TEST_P(ApplyTocFailureTest, AfterAListingOfAnotherTarget) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Failures, ApplyTocFailureTest, ::testing::ValuesIn(kFailures),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 TEST_F(ApplyListingsTest, ConnectionLostSplitBetweenTwoReadsIsStillReported) {
     Toc(kToc);

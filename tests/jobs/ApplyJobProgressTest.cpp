@@ -102,7 +102,7 @@ TEST_P(ApplyJobProgressTest, ChunkUpdatesTheStatusWindowOnly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Chunks, ApplyJobProgressTest, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         CaseName());
 
 class ApplyJobProgressRunTest : public JobsFixture {};
 

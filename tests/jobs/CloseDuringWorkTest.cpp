@@ -2,6 +2,7 @@
 // interrupted; the tool is stopped as Stop stops it, nothing further starts, and the program's
 // event loop ends. Each case runs the program's own event loop, as the real program does.
 #include "jobs/JobsFixture.h"
+#include "support/CaseName.h"
 #include "tool/ToolGeneration.h"
 
 #include <QApplication>
@@ -90,10 +91,6 @@ struct PlainCommandCase {
     const char* runs;    // the command words the tool received, in order
 };
 
-void PrintTo(const PlainCommandCase& c, std::ostream* out) {
-    *out << c.name;
-}
-
 class CloseDuringCommandTest : public CloseDuringWorkTest,
                                public ::testing::WithParamInterface<PlainCommandCase> {};
 
@@ -127,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
         PlainCommandCase{"Refresh", "fault hdl_toc mode=hang", "hdl_toc", "hdl_toc"},
         PlainCommandCase{"DiscInfo", "fault cdvd_info2 mode=hang", "cdvd_info2", "cdvd_info2"},
         PlainCommandCase{"PowerOff", "fault poweroff mode=hang", "poweroff", "poweroff"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 // Once the application quits, every nested wait returns at once; a command started then is
 // stopped as at a close (it may be ended before it logs its start), is never taken for one that

@@ -2,6 +2,7 @@
 // found in a fresh listing of the source when the job starts; the row follows what the tool said
 // about that game. Against the stand-in's Windows forms and its three Linux generations.
 #include "JobsFixture.h"
+#include "support/CaseName.h"
 
 #include "tool/modMain.h"
 
@@ -53,8 +54,6 @@ const CopyCase kCases[] = {
      "Error (game not found on the source)"},
 };
 
-void PrintTo(const CopyCase& c, std::ostream* os) { *os << c.label; }
-
 class CopyHddTest : public JobsFixture, public testing::WithParamInterface<CopyCase> {};
 
 TEST_P(CopyHddTest, CopiesTheChosenGameOnly) {
@@ -88,7 +87,7 @@ TEST_P(CopyHddTest, CopiesTheChosenGameOnly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, CopyHddTest, testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         CaseName());
 
 // The listing on screen can be older than the queue: the letters come from the source as it is
 // when the job starts.

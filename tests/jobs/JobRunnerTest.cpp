@@ -203,7 +203,7 @@ TEST_P(JobEndTest, TheOutcomeComesFromTheWholeOutputAndTheNextJobRuns) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ends, JobEndTest, ::testing::ValuesIn(kEndCases),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         CaseName());
 
 TEST_F(JobRunnerTest, StopDuringTheFirstOfThreeAbortsAllAndStartsNoOtherJob) {
     frmMain* w = Start({"TurnOffPS2=1", "TurnOffPC=1"}, kSlowWorld);
@@ -384,7 +384,7 @@ INSTANTIATE_TEST_SUITE_P(Settings, StayOnTopTest,
                                            TopmostCase{"zero", "0", false},
                                            TopmostCase{"one_point_zero", "1.0", false},
                                            TopmostCase{"zero_one", "01", false}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         CaseName());
 
 TEST_F(JobRunnerTest, DuringTheRunOnlyTheViewsWorkAndAfterItEveryStateIsBack) {
     frmMain* w = Start();

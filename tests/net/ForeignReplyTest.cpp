@@ -3,6 +3,7 @@
 // answers are off there, and a small responder answers for 127.0.0.1, either from that address
 // or from 127.0.0.2.
 #include "net/modPing.h"
+#include "support/CaseName.h"
 
 #include <QFile>
 #include <QProcess>
@@ -31,8 +32,6 @@ struct SenderCase {
     const char* answerFrom;
     bool reachable;
 };
-
-void PrintTo(const SenderCase& c, std::ostream* out) { *out << c.label; }
 
 quint16 checksum(const unsigned char* bytes, size_t size) {
     quint32 sum = 0;
@@ -172,6 +171,6 @@ INSTANTIATE_TEST_SUITE_P(
                       SenderCase{"DatagramFromAnotherHost", EchoMethod::DatagramSocket, "127.0.0.2", false},
                       SenderCase{"RawFromTheConsole", EchoMethod::RawSocket, "127.0.0.1", true},
                       SenderCase{"RawFromAnotherHost", EchoMethod::RawSocket, "127.0.0.2", false}),
-    [](const ::testing::TestParamInfo<SenderCase>& info) { return std::string(info.param.label); });
+    CaseName());
 
 } // namespace

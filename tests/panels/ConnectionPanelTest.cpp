@@ -155,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 "this program and try again."},
                       CheckCase{"NoAddress", false, "",
                                 "Please enter the IP address of your PlayStation2."}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST_F(ConnectionPanelTest, LocalModeListsPs2DisksAndRefreshesWithOneCommand) {
     frmMain* w = Start();
@@ -323,6 +323,6 @@ INSTANTIATE_TEST_SUITE_P(Exit, ExitPowerOffTest,
                                            ExitCase{"AskedLocalMode", "1", true, true, 0, 0},
                                            ExitCase{"NotAsked", "0", true, false, 0, 0},
                                            ExitCase{"Garbage", "yes", true, false, 0, 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 } // namespace

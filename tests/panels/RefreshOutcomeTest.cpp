@@ -2,6 +2,7 @@
 // listing arrives, a listing cut short, and the failures of the tool with what stays shown.
 #include "shell/frmMain.h"
 #include "support/AppFixture.h"
+#include "support/CaseName.h"
 #include "support/ListViews.h"
 
 #include <QComboBox>
@@ -144,10 +145,6 @@ struct FailureCase {
     int rowsAfter;
 };
 
-void PrintTo(const FailureCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 const FailureCase kFailures[] = {
     {"RefusedKeepsTheSameConsole", false, false, "mode=fail error=refused", MsgIcon::Critical,
      kConsoleNotFound, 2},
@@ -202,6 +199,6 @@ TEST_P(RefreshFailureTest, ShowsItsMessageAndKeepsOrResetsTheList) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Failures, RefreshFailureTest, ::testing::ValuesIn(kFailures),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 } // namespace

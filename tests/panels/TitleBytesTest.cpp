@@ -1,6 +1,7 @@
 // Titles as the tool lists them, whatever their bytes: shown as text and sent back by delete and
 // copy byte for byte, compared with the stand-in tool's argv log as bytes.
 #include "panels/PanelFixture.h"
+#include "support/CaseName.h"
 #include "tool/ByteText.h"
 
 #include <QDir>
@@ -16,10 +17,6 @@ struct TitleCase {
     // The text the list shows, as UTF-8 where the title is valid UTF-8; empty when it is not.
     const char* shown;
 };
-
-void PrintTo(const TitleCase& c, std::ostream* out) {
-    *out << c.name;
-}
 
 const TitleCase kTitles[] = {
     {"Utf8", QByteArray("Gr\xC3\xB6\xC3\x9F" "e \xE6\x97\xA5\xE6\x9C\xAC"), "Größe 日本"},
@@ -80,7 +77,7 @@ TEST_P(TitleBytesTest, ShownTextAndTheBytesSentBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Titles, TitleBytesTest, ::testing::ValuesIn(kTitles),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 // The codec itself, on the cases a listing can hold: every byte text comes back unchanged, and
 // a stream cut anywhere decodes to the same text as the whole.

@@ -128,7 +128,7 @@ TEST_P(ToolGenerationRowsTest, ControlsFollowWhatTheToolCanDo) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Generations, ToolGenerationRowsTest, testing::ValuesIn(kRows),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 TEST_F(ToolGenerationTest, ANewToolFileIsProbedAgainBeforeTheNextCommand) {
     UseGeneration(kOldUsage, kOldHelp);
@@ -242,7 +242,7 @@ TEST_P(InstallGenerationTest, FlagsWithoutStartupAndTheDmaWord) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Generations, InstallGenerationTest, testing::ValuesIn(kInstallRows),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 TEST_F(ToolGenerationTest, OldBuildRefusesAnInstallWithoutItsTwoFiles) {
     UseGeneration(kOldUsage, kOldHelp);

@@ -189,7 +189,7 @@ INSTANTIATE_TEST_SUITE_P(ToolsTab, FormatReselectTest,
                                                       "disk {dev}/sdb size_mb=76319 formatted=no\n",
                                                       1},
                                            ShrunkList{"NoDisks", "optical {dev}/sr0 disc=no\n", -1}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 TEST_F(FormatToolTest, MissingToolWarnsFromBothButtonsAndChangesNothing) {
     WriteSimState(kTwoDisks);

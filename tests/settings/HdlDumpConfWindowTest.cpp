@@ -105,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(HdlDumpTab, ConfRoundTripTest,
                                                     "", R"(\\server\share\discs.db)"},
                                            TabState{"MixedWithBlanks", true, false, true, false,
                                                     "12 00", "/home/me/ps2 games/db.txt"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 TEST_F(HdlDumpConfWindowTest, SaveKeepsOtherKeysAndCommentsInTheirOrder) {
     WriteQuietSetup();
@@ -201,7 +201,7 @@ INSTANTIATE_TEST_SUITE_P(
     HdlDumpTab, FailedSaveTest,
     ::testing::Values(UnwritablePlace{"MissingFolder", "gone/hdl_dump.conf", ""},
                       UnwritablePlace{"ParentIsAFile", "plain/hdl_dump.conf", "plain"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 // Takes permissions away for the test's length and gives them back even when it fails, so the
 // temporary folder can be removed.

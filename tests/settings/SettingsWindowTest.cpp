@@ -200,7 +200,7 @@ INSTANTIATE_TEST_SUITE_P(GuiTab, PcActionExclusionTest,
                                            ExclusivePair{"StandbyOverShutdown",
                                                          {"chkShutdownPC", "TurnOffPC"},
                                                          {"chkStandby", "StandbyPC"}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 TEST_F(SettingsWindowTest, LoadKeepsStandbyOfBothPcActionsAndWritesCheckedKeysBack) {
     WriteQuietSetup({QStringLiteral("TurnOffPC=1"), QStringLiteral("StandbyPC=1"),
@@ -286,7 +286,7 @@ INSTANTIATE_TEST_SUITE_P(GuiTab, FolderPickerTest,
                                                       "/data/ps2 games/"},
                                            FolderCase{"EndsInSlash", "/data/isos/", "/data/isos/"},
                                            FolderCase{"Root", "/", "/"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 TEST_F(SettingsWindowTest, CancelledFolderPickerChangesNothing) {
     WriteQuietSetup({QStringLiteral("DefaultISO=/old/isos/")});
@@ -359,7 +359,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FileCase{"NameWithSuffix", false, "other/hdl_dump.conf.bak", true},
                       FileCase{"EmptyName", false, "", false},
                       FileCase{"Cancelled", true, "", false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST_F(SettingsWindowTest, ChosenConfigFileIsWrittenAtSaveAndReadWhenReopened) {
     WriteQuietSetup();

@@ -139,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(Places, StoredPlaceTest,
                                            PlaceCase{"NoTop", "1500", ""},
                                            PlaceCase{"FarOffScreen", "9999999", "9999999"},
                                            PlaceCase{"Negative", "-900000", "-900000"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 TEST_F(MainWindowTest, CloseBoxRunsTheExitSequenceOnceLikeExit) {
     WriteConfig({QStringLiteral("ClosePS2=1"), QStringLiteral("IP=127.0.0.1")});

@@ -100,10 +100,6 @@ struct Row {
 };
 
 // Names the row in test listings instead of dumping its bytes.
-void PrintTo(const Row& row, std::ostream* os) {
-    *os << row.name;
-}
-
 Env knob(const char* key, const char* value) {
     return {{QString::fromLatin1(key), QString::fromLatin1(value)}};
 }

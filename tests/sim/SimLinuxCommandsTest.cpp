@@ -1,6 +1,7 @@
 // The stand-in as the Linux tool in each of its generations: one table per command, with the
 // exact streams and exit codes, and what a later listing shows after a command changed the disk.
 #include "SimHarness.h"
+#include "support/CaseName.h"
 
 #include <QFileInfo>
 #include <QString>
@@ -68,10 +69,6 @@ struct ExactCase {
     std::string out;
     std::string err;
 };
-
-void PrintTo(const ExactCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 const std::string kTocHeader = "type     size flags           dma startup      name\n";
 const std::string kSdbTotal = "total 4096MB, used 384MB, available 3712MB\n";
@@ -350,7 +347,7 @@ TEST_P(ExactRun, PrintsExactlyThis) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ExactRun, ::testing::ValuesIn(kExact),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 // The usage, an unknown command and a known one with the wrong arguments.
 struct UsageCase {
@@ -362,10 +359,6 @@ struct UsageCase {
     std::string contains;  // somewhere in it
     std::string err;       // the whole of stderr, when the text went to stdout; else its end
 };
-
-void PrintTo(const UsageCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 const UsageCase kUsage[] = {
     {"BareCurrent", "current", {}, 2, "hdl_dump-0.9.2 ", "\x1b[1mmodify_header\x1b[0m", ""},
@@ -476,7 +469,7 @@ TEST_P(UsageRun, PrintsTheUsageOrHelpAndExits100) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, UsageRun, ::testing::ValuesIn(kUsage),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 // Editing a game: success is silent, then the listings show the change.
 struct ModifyCase {
@@ -488,10 +481,6 @@ struct ModifyCase {
     std::string row; // the game's hdl_toc row afterwards ("" when unchanged)
     std::string id;  // its toc id afterwards
 };
-
-void PrintTo(const ModifyCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 const std::string kOneCurrent = "DVD   41314KB             1+3 *u4 SLUS_203.12  Game One\n";
 
@@ -606,7 +595,7 @@ TEST_P(ModifyRun, ChangesTheGameSilently) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ModifyRun, ::testing::ValuesIn(kModify),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 // A command that changes the world, and what a later command sees.
 struct ChangeCase {
@@ -618,10 +607,6 @@ struct ChangeCase {
     std::string out;
     std::string err;
 };
-
-void PrintTo(const ChangeCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 const ChangeCase kChanges[] = {
     {"PoweroffSwitchesTheConsoleOff",
@@ -691,7 +676,7 @@ TEST_P(ChangeRun, ALaterCommandSeesTheChange) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ChangeRun, ::testing::ValuesIn(kChanges),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 TEST(SimLinuxModify, HiddenGameIsFoundByNameAndUnhiddenById) {
     LinuxWorld world;

@@ -1,6 +1,7 @@
 // The Linux tool's installs and copies in each generation: arguments, the files of the working
 // folder, progress records and their pacing, Ctrl+C, $HOME/.hdl_dump.conf and the disc database.
 #include "SimHarness.h"
+#include "support/CaseName.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -60,10 +61,6 @@ struct InstallCase {
     std::string err; // exact stderr; for a help on stdout, its first line instead
     std::string row; // the new game's hdl_toc row ("" when none)
 };
-
-void PrintTo(const InstallCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 const InstallCase kInstalls[] = {
     {"CurrentDefaults",
@@ -243,7 +240,7 @@ TEST_P(InstallRun, InstallsOrRefuses) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, InstallRun, ::testing::ValuesIn(kInstalls),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 TEST(SimLinuxInstall, SpaceCountsChunksOf128MbAndTheHeader) {
     LinuxWorld world;
@@ -429,10 +426,6 @@ struct CopyCase {
     std::string err;
 };
 
-void PrintTo(const CopyCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 const CopyCase kCopies[] = {
     {"First", "current", "ynn", "41dMB in 1 game(s) remaining...\n", {"Game One"}, ""},
     {"Middle2013", "2013-2020", "nyn", "41MB in 1 game(s) remaining...\n", {"Game Two"}, ""},
@@ -481,7 +474,7 @@ TEST_P(CopyRun, CopiesTheChosenGames) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, CopyRun, ::testing::ValuesIn(kCopies),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 TEST(SimLinuxCopy, AGameAlreadyOnTheTargetIsSkipped) {
     LinuxWorld world;

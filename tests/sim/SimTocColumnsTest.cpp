@@ -76,10 +76,6 @@ long long megabytesAt(const std::string& line, std::size_t start) {
     return std::stoll(line.substr(start, line.find("MB", start) - start));
 }
 
-void PrintTo(const Layout& layout, std::ostream* os) {
-    *os << layout.name;
-}
-
 class SimTocColumns : public testing::TestWithParam<Layout> {};
 
 TEST_P(SimTocColumns, ColumnRulesReadEveryFieldBack) {

@@ -78,10 +78,6 @@ struct Interrupted {
     const char* leavesNoFile; // an image the run must not leave behind
 };
 
-void PrintTo(const Interrupted& row, std::ostream* os) {
-    *os << row.name;
-}
-
 class SimInterrupt : public testing::TestWithParam<Interrupted> {};
 
 TEST_P(SimInterrupt, CtrlCPrintsInterruptedAndChangesNothing) {

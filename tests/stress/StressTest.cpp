@@ -236,7 +236,7 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"DeviceNotReady", "mode=fail error=notready",
                   "Error (0000007b (123): No medium found)"},
         FaultCase{"Crash", "mode=crash at=40", "Error (hdl_dump was killed by signal 6)"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST_F(StressTest, FiveHundredQueuedJobsAllRun) {
     QByteArray world = "set time_scale=0\nconsole 127.0.0.1 size_mb=9999999\n"

@@ -2,6 +2,7 @@
 // helper the tool left holding the pipe is ended with it, and never two tools run at once.
 #include "shell/frmMain.h"
 #include "support/AppFixture.h"
+#include "support/CaseName.h"
 #include "tool/ToolGeneration.h"
 #include "tool/ToolSession.h"
 #include "tool/cStdIO.h"
@@ -36,10 +37,6 @@ struct CannotRunCase {
     bool executable;
     const char* reason; // the system's text for exec's error
 };
-
-void PrintTo(const CannotRunCase& c, std::ostream* out) {
-    *out << c.name;
-}
 
 class ToolFileCannotRunTest : public AppFixture,
                               public ::testing::WithParamInterface<CannotRunCase> {};
@@ -76,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
                       "No such file or directory"},
         CannotRunCase{"NotAProgram", QByteArray("\x7f" "ELF\x01\x01\x01", 7) + QByteArray(64, 'x'),
                       true, "Exec format error"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 class ToolProcessTest : public AppFixture {};
 

@@ -36,10 +36,6 @@ const Row kRows[] = {
      "unrecognized command."},
 };
 
-void PrintTo(const Row& row, std::ostream* out) {
-    *out << row.name;
-}
-
 class ToolResultTest : public AppFixture, public testing::WithParamInterface<Row> {};
 
 TEST_P(ToolResultTest, RecordsHowTheToolEnded) {
