@@ -245,6 +245,22 @@ TEST_F(DiskImageTest, AGameInstalledIntoTheImageIsListedAndCopiesOut) {
     EXPECT_TRUE(dialogs->messages.empty()) << dialogs->messages[0].text.toStdString();
 }
 
+TEST_F(DiskImageTest, AShownImageThatTheToolThenFindsBrokenIsDetachedWithItsGames) {
+    frmMain* w = Start(kImageWorld);
+    const QString image = MakeDisk(QStringLiteral("HDD.raw"), QStringLiteral("image1"));
+    OpenImage(w, image);
+    ASSERT_EQ(Titles(w), QStringList{QStringLiteral("On The Image")});
+    WriteSimState(kImageWorld + "fault hdl_toc mode=fail message=\"APA partition is broken; "
+                                "aborting.\" exit=107\n");
+    Click(w, "cmdAttach");
+    EXPECT_EQ(dialogs->Texts(),
+              std::vector<QString>{QStringLiteral("HDD.raw is not a PlayStation 2 disk image.")});
+    EXPECT_TRUE(DetachedWithin(image));
+    EXPECT_EQ(w->cmbHD->count(), 0);
+    EXPECT_TRUE(Titles(w).isEmpty());
+    EXPECT_FALSE(w->cmdBackupPC->isEnabled());
+}
+
 struct RefusedCase {
     const char* name;
     bool ps2Image;     // the image holds the PS2 mark
