@@ -183,6 +183,13 @@ TEST_F(DiskImageTest, OpeningAnImageInLanModeListsItInLocalModeWithItsGames) {
     Click(w, "cmdAttach");
     EXPECT_EQ(ToolRuns(), (Runs{{QStringLiteral("hdl_toc"), loop}}));
     EXPECT_EQ(Titles(w), QStringList{QStringLiteral("On The Image")});
+
+    // Opening it again reads it again through the device it has.
+    Forget();
+    OpenImage(w, image);
+    EXPECT_EQ(LoopsOf(image), QStringList{loop});
+    EXPECT_EQ(ToolRuns(), (Runs{{QStringLiteral("hdl_toc"), loop}}));
+    EXPECT_EQ(Titles(w), QStringList{QStringLiteral("On The Image")});
 }
 
 TEST_F(DiskImageTest, AnotherImageReplacesTheFirstAndExitDetachesIt) {
