@@ -4,6 +4,7 @@
 #include <QProcess>
 #include <QTimer>
 #include <QStandardPaths>
+#include <unistd.h>
 
 namespace devices {
 
@@ -12,9 +13,11 @@ std::optional<QStringList>& helperFolders() {
     static std::optional<QStringList> folders;
     return folders;
 }
+std::optional<bool>& rootForTests() {
+    static std::optional<bool> root;
+    return root;
+}
 } // namespace
-
-void SetHelperFolders(const std::optional<QStringList>& folders) { helperFolders() = folders; }
 
 QString FindProgram(const QString& name) {
     if (helperFolders()) {
@@ -85,5 +88,13 @@ QString PackageOf(const QString& program) {
     }
     return program;
 }
+
+bool RunningAsRoot() { return rootForTests() ? *rootForTests() : ::geteuid() == 0; }
+
+void SetHelperFoldersForTests(const std::optional<QStringList>& folders) {
+    helperFolders() = folders;
+}
+
+void SetRunningAsRootForTests(std::optional<bool> root) { rootForTests() = root; }
 
 } // namespace devices

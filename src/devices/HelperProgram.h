@@ -19,9 +19,6 @@ struct HelperResult {
 
 // The full path of a program on PATH (also /sbin and /usr/sbin, where losetup lives), or empty.
 QString FindProgram(const QString& name);
-// Tests look for the helpers only in these folders (a folder of stand-ins, or an empty one for a
-// machine without them); nullopt goes back to PATH.
-void SetHelperFolders(const std::optional<QStringList>& folders);
 
 // Runs the program to its end, at most timeoutMs, while window events other than user input are
 // processed (no spinning). A program that overruns is killed.
@@ -30,5 +27,13 @@ HelperResult RunHelper(const QString& program, const QStringList& arguments,
 
 // The Debian package that brings a helper program, for the message when it is missing.
 QString PackageOf(const QString& program);
+
+// True when the program runs as root, which may attach loop devices itself.
+bool RunningAsRoot();
+
+// Tests: the only folders helper programs are looked for in (nullopt: PATH and the sbin
+// folders), and whether the program counts as root (nullopt: its effective user id says).
+void SetHelperFoldersForTests(const std::optional<QStringList>& folders);
+void SetRunningAsRootForTests(std::optional<bool> root);
 
 } // namespace devices

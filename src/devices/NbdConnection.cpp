@@ -141,12 +141,12 @@ NbdSupport CheckNbdSupport() {
     const bool kernelModule = QFileInfo(roots.sysRoot + QStringLiteral("/module/nbd")).isDir();
     const bool nbdClient = !FindProgram(QStringLiteral("nbd-client")).isEmpty();
     const bool canLoop = !FindProgram(QStringLiteral("udisksctl")).isEmpty() ||
-                         (!FindProgram(QStringLiteral("losetup")).isEmpty() && ::geteuid() == 0);
+                         (!FindProgram(QStringLiteral("losetup")).isEmpty() && RunningAsRoot());
     const bool fuseDevice = QFileInfo::exists(QStringLiteral("/dev/fuse"));
     const bool fuse = !FindProgram(QStringLiteral("nbdfuse")).isEmpty() &&
                       !FindProgram(QStringLiteral("fusermount3")).isEmpty() && fuseDevice &&
                       canLoop;
-    if (kernelModule && nbdClient && ::geteuid() == 0) {
+    if (kernelModule && nbdClient && RunningAsRoot()) {
         support.method = NbdMethod::KernelClient;
     } else if (fuse) {
         support.method = NbdMethod::Fuse;

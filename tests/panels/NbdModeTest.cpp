@@ -40,14 +40,14 @@ void WriteStandIns(const QString& folder, const QStringList& programs) {
 class NbdModeTest : public PanelFixture {
 protected:
     void TearDown() override {
-        devices::SetHelperFolders(std::nullopt);
+        devices::SetHelperFoldersForTests(std::nullopt);
         PanelFixture::TearDown();
     }
     // Helpers found in a folder of stand-ins only, so the answer does not depend on the machine.
     void HelpersAre(const QStringList& programs) {
         const QString folder = Path(QStringLiteral("helpers"));
         WriteStandIns(folder, programs);
-        devices::SetHelperFolders(QStringList{folder});
+        devices::SetHelperFoldersForTests(QStringList{folder});
     }
     void TypeAddress(frmMain* w, const QString& text) {
         w->txtIP->selectAll();
