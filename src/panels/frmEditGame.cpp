@@ -179,8 +179,8 @@ void frmEditGame::cmdApply_Click() {
     if (titleShared && address == game.title) {
         // By its title the tool would change whichever of the two it finds first.
         ShowMessage(this, MsgIcon::Warning,
-                    QStringLiteral("Another game on this disk is also called %1, and the partition "
-                                   "table that tells them apart could not be read: %2")
+                    QStringLiteral("Another game on this disk is also called %1, and only the "
+                                   "partition table tells them apart, which could not be used: %2")
                         .arg(game.title, partitionProblem));
         return;
     }
