@@ -6,6 +6,8 @@
 #include "WorldFakes.h"
 #include "devices/BlockDevices.h"
 #include "support/FakeBlockDevices.h"
+#include "support/FakeEcho.h"
+#include "support/FakeHostPower.h"
 
 #include "jobs/HostPower.h"
 #include "jobs/frmStatus.h"
@@ -28,6 +30,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QHash>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QJsonArray>
@@ -205,8 +208,10 @@ struct ScenarioRunner::State {
     std::unique_ptr<QTemporaryDir> temporary;
     std::unique_ptr<frmMain> main;
     std::unique_ptr<ScriptedDialogs> dialogs;
-    std::unique_ptr<SimulatedEcho> echo;
-    std::unique_ptr<RecordingHostPower> power;
+    std::unique_ptr<FakeEcho> echo;
+    QHash<QString, bool> forcedPings; // addresses a scenario made answer (true) or not
+    qsizetype checkedPings = 0;
+    std::unique_ptr<FakeHostPower> power;
     Watchdog* watchdog = nullptr;
 
     std::optional<Failure> failure;
@@ -559,7 +564,7 @@ void ScenarioRunner::State::execute(const Step& step) {
         if (isBare(what, "runs")) {
             checkedRuns = runs().size();
         } else if (isBare(what, "pings")) {
-            echo->checkedRequests = echo->requests.size();
+            checkedPings = echo->requests.size();
         } else if (isBare(what, "messages")) {
             dialogs->checkedMessages = dialogs->messages.size();
         } else {
@@ -669,7 +674,7 @@ void ScenarioRunner::State::setupStep(const Step& step) {
             failStep(QStringLiteral("missing the address"));
         }
         for (const Token& address : step.args) {
-            echo->Force(word(address), k == QLatin1String("reachable"));
+            forcedPings.insert(word(address), k == QLatin1String("reachable"));
         }
     }
 }
@@ -945,8 +950,8 @@ std::optional<QString> ScenarioRunner::State::check(const QList<Token>& body,
             return std::nullopt;
         }
         if (isBare(what, "ping")) {
-            if (echo->checkedRequests < echo->requests.size()) {
-                return QStringLiteral("seen ping ") + echo->requests.at(echo->checkedRequests);
+            if (checkedPings < echo->requests.size()) {
+                return QStringLiteral("seen ping ") + echo->requests.at(checkedPings);
             }
             return std::nullopt;
         }
@@ -979,14 +984,14 @@ std::optional<QString> ScenarioRunner::State::check(const QList<Token>& body,
     }
     if (isBare(head, "ping")) {
         const QString wanted = word(bodyArg(body, 1, "the address"));
-        if (echo->checkedRequests >= echo->requests.size()) {
+        if (checkedPings >= echo->requests.size()) {
             return QStringLiteral("seen no further ping");
         }
-        if (echo->requests.at(echo->checkedRequests) != wanted) {
-            return QStringLiteral("seen ping ") + echo->requests.at(echo->checkedRequests);
+        if (echo->requests.at(checkedPings) != wanted) {
+            return QStringLiteral("seen ping ") + echo->requests.at(checkedPings);
         }
         if (consume) {
-            ++echo->checkedRequests;
+            ++checkedPings;
         }
         return std::nullopt;
     }
@@ -1021,8 +1026,8 @@ std::optional<QString> ScenarioRunner::State::check(const QList<Token>& body,
                 wanted << body.at(i).text;
             }
         }
-        if (power->requests != wanted) {
-            return QStringLiteral("seen power requests ") + join(power->requests);
+        if (power->Kinds() != wanted) {
+            return QStringLiteral("seen power requests ") + join(power->Kinds());
         }
         return std::nullopt;
     }
@@ -1425,11 +1430,14 @@ ScenarioOutcome ScenarioRunner::Run(const QString& path, Watchdog& watchdog, boo
     s.dialogs = std::make_unique<ScriptedDialogs>([&s](const QString& message) {
         s.record(s.currentLine, shorten(s.currentSource, 160) + QStringLiteral(": ") + message);
     });
-    s.echo = std::make_unique<SimulatedEcho>(s.dir + QLatin1Char('/') + QLatin1String(kStateFile));
-    s.power = std::make_unique<RecordingHostPower>();
+    s.echo = std::make_unique<FakeEcho>();
+    s.echo->answers = [&s, state = s.dir + QLatin1Char('/') + QLatin1String(kStateFile)](
+                          const QString& address) {
+        const auto forced = s.forcedPings.constFind(address);
+        return forced != s.forcedPings.constEnd() ? *forced : ConsoleSwitchedOn(state, address);
+    };
+    s.power = std::make_unique<FakeHostPower>();
     SetDialogs(s.dialogs.get());
-    SetEchoFacilityForTests(s.echo.get());
-    SetHostPowerForTests(s.power.get());
     QObject::connect(&s.watchTimer, &QTimer::timeout, [&s] { s.pollWatches(); });
 
     for (const Step& step : script.steps) {

@@ -4,16 +4,7 @@
 
 #include <QFile>
 
-qint32 SimulatedEcho::EchoRequest(const QString& address, EchoReply& reply) {
-    requests << address;
-    const auto it = forced.constFind(address);
-    const bool on = it != forced.constEnd() ? *it : consoleOn(address);
-    reply.status = on ? 0 : 11010; // 11010: the request timed out
-    reply.roundTripMs = on ? 1 : 0;
-    return static_cast<qint32>(reply.status);
-}
-
-bool SimulatedEcho::consoleOn(const QString& address) const {
+bool ConsoleSwitchedOn(const QString& statePath, const QString& address) {
     QFile file(statePath);
     if (!file.open(QIODevice::ReadOnly)) {
         return false;

@@ -2,6 +2,7 @@
 #include "net/EchoFacility.h"
 #include "net/modPing.h"
 #include "support/CaseName.h"
+#include "support/FakeEcho.h"
 
 #include <QStandardPaths>
 #include <QStringList>
@@ -15,29 +16,6 @@
 #include <unistd.h>
 
 namespace {
-
-// Answers with fixed values and records what PingConsole asked for.
-class FakeEchoFacility : public EchoFacility {
-public:
-    bool startResult = true;
-    qint32 status = 0;
-    quint32 roundTripMs = 0;
-    QStringList calls;
-    EchoReply replyOnEntry{7, 7};
-
-    bool StartSockets() override {
-        calls << QStringLiteral("start");
-        return startResult;
-    }
-    void StopSockets() override { calls << QStringLiteral("stop"); }
-    qint32 EchoRequest(const QString& address, EchoReply& reply) override {
-        calls << QStringLiteral("echo ") + address;
-        replyOnEntry = reply;
-        reply.status = quint32(status);
-        reply.roundTripMs = roundTripMs;
-        return status;
-    }
-};
 
 struct FacilityCase {
     const char* label;
@@ -61,8 +39,7 @@ const FacilityCase FacilityCases[] = {
 
 class PingConsoleFacilityTest : public testing::TestWithParam<FacilityCase> {
 protected:
-    void TearDown() override { SetEchoFacilityForTests(nullptr); }
-    FakeEchoFacility fake;
+    FakeEcho fake;
 };
 
 TEST_P(PingConsoleFacilityTest, PairsSocketsAndMapsStatus) {
@@ -70,7 +47,6 @@ TEST_P(PingConsoleFacilityTest, PairsSocketsAndMapsStatus) {
     fake.startResult = c.startResult;
     fake.status = c.status;
     fake.roundTripMs = c.roundTripMs;
-    SetEchoFacilityForTests(&fake);
 
     EXPECT_EQ(PingConsole(QStringLiteral("127.0.0.1")), c.expected);
     EXPECT_EQ(fake.calls, c.calls);
@@ -84,11 +60,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, PingConsoleFacilityTest, testing::ValuesIn(Facil
                          CaseName());
 
 TEST(PingConsoleFacility, NullRestoresTheRealFacility) {
-    FakeEchoFacility fake;
     EchoFacility& real = echoFacility();
-    SetEchoFacilityForTests(&fake);
-    EXPECT_EQ(&echoFacility(), &fake);
-    SetEchoFacilityForTests(nullptr);
+    {
+        FakeEcho fake;
+        EXPECT_EQ(&echoFacility(), &fake);
+    } // uninstalls itself with SetEchoFacilityForTests(nullptr)
     EXPECT_EQ(&echoFacility(), &real);
 }
 

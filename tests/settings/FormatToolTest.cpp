@@ -9,7 +9,6 @@
 #include <QComboBox>
 #include <QLocale>
 #include <QPushButton>
-#include <functional>
 #include <ostream>
 
 namespace {
@@ -119,39 +118,6 @@ TEST_F(FormatToolTest, AnswerYesInitializesTheSecondDiskAndSelectsItAgain) {
     EXPECT_EQ(dialogs->messages.size(), 1u);
 }
 
-// Answers the confirmation after changing the world, as if disks went away while it was open.
-class ChangeBeforeAnswer final : public Dialogs {
-public:
-    ChangeBeforeAnswer(FakeDialogs& recorder, std::function<void()> change)
-        : recorder(recorder), change(std::move(change)) {
-        SetDialogs(this);
-    }
-    ~ChangeBeforeAnswer() override { SetDialogs(&recorder); }
-
-    MsgAnswer Message(QWidget* parent, MsgIcon icon, MsgButtons buttons, const QString& text,
-                      const QString& title) override {
-        change();
-        return recorder.Message(parent, icon, buttons, text, title);
-    }
-    std::optional<QString> OpenFile(QWidget* parent, const FileDialogRequest& request) override {
-        return recorder.OpenFile(parent, request);
-    }
-    std::optional<QString> SaveFile(QWidget* parent, const FileDialogRequest& request) override {
-        return recorder.SaveFile(parent, request);
-    }
-    std::optional<QString> PickFolder(QWidget* parent, const QString& title) override {
-        return recorder.PickFolder(parent, title);
-    }
-    std::optional<QString> InputText(QWidget* parent, const QString& prompt, const QString& title,
-                                     const QString& initialText) override {
-        return recorder.InputText(parent, prompt, title, initialText);
-    }
-
-private:
-    FakeDialogs& recorder;
-    std::function<void()> change;
-};
-
 struct ShrunkList {
     const char* name;
     const char* stateAfter;
@@ -171,11 +137,11 @@ TEST_P(FormatReselectTest, IndexBeyondTheNewListSelectsTheLastOrNothing) {
     QTest::keyClick(s->cmbHD, Qt::Key_Down);
     ASSERT_EQ(s->cmbHD->currentIndex(), 2);
 
+    // The disks go away while the confirmation is open.
     dialogs->QueueAnswer(MsgAnswer::Yes);
-    {
-        const ChangeBeforeAnswer unplug(*dialogs, [&] { WriteSimState(GetParam().stateAfter); });
-        Click(s, "cmdFormat");
-    }
+    dialogs->beforeMessage = [&] { WriteSimState(GetParam().stateAfter); };
+    Click(s, "cmdFormat");
+    dialogs->beforeMessage = nullptr;
     ASSERT_FALSE(ToolRuns().isEmpty());
     EXPECT_EQ(ToolRuns().constLast(),
               (QStringList{QStringLiteral("initialize"), DevPath("sdc")}));

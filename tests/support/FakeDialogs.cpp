@@ -57,6 +57,9 @@ std::vector<QString> FakeDialogs::Texts() const {
 
 MsgAnswer FakeDialogs::Message(QWidget*, MsgIcon icon, MsgButtons buttons, const QString& text,
                                const QString& title) {
+    if (beforeMessage) {
+        beforeMessage();
+    }
     messages.push_back({icon, buttons, text, title});
     if (!answers.empty()) {
         const MsgAnswer answer = answers.front();

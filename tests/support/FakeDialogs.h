@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -44,6 +45,9 @@ public:
     std::vector<FileDialogRequest> openManyRequests;
     std::vector<QString> folderTitles;
     std::vector<Input> inputs;
+    // Runs as each message box opens, before it is answered: the world can change there as if
+    // the user took a while to answer.
+    std::function<void()> beforeMessage;
 
     MsgAnswer Message(QWidget* parent, MsgIcon icon, MsgButtons buttons, const QString& text,
                       const QString& title) override;
