@@ -307,7 +307,8 @@ void frmMain::buildBrowseFrame() {
                          4815, 3255);
     txtSearch = MakeTextBox(fmBrowse, "txtSearch", 120, 240, 2535, 285);
     txtSearch->setPlaceholderText(QStringLiteral("Search games"));
-    txtSearch->setClearButtonEnabled(true);
+    // The clear button's icon is read from disk; the box is hidden at start, so it waits.
+    EnableClearButtonWhenShown(txtSearch);
     lblGameCount = MakeLabel(fmBrowse, "lblGameCount", QString(), 2715, 255, 1980, 255);
     lblGameCount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
