@@ -1409,6 +1409,9 @@ ScenarioOutcome ScenarioRunner::Run(const QString& path, Watchdog& watchdog, boo
         return outcome;
     }
     s.dir = QDir(s.temporary->path()).canonicalPath();
+    if (!keepFolder) {
+        watchdog.RemoveOnHang(QFile::encodeName(s.dir).toStdString());
+    }
     s.home = s.dir + QStringLiteral("/home");
     QDir().mkpath(s.home);
 
