@@ -123,9 +123,14 @@ void Watchdog::watch() {
                                      std::to_string(limit.count() / 1000) + " s\n" +
                                      (summary ? "0 passed, 1 failed\n" : "");
             KillChildProcesses();
-            if (!scratch.empty()) {
-                std::error_code ignored;
+            // The hung step's event loop still runs and may start a tool that writes into the
+            // folder while it is removed: kill and remove again until it is gone.
+            std::error_code ignored;
+            for (int attempt = 0; attempt < 20 && !scratch.empty() &&
+                                  std::filesystem::exists(scratch, ignored);
+                 ++attempt) {
                 std::filesystem::remove_all(scratch, ignored);
+                KillChildProcesses();
             }
             std::fwrite(text.data(), 1, text.size(), stdout);
             std::fflush(stdout);
