@@ -4,17 +4,16 @@
 #include "chd/UnpackedImages.h"
 
 #include <QDir>
-#include <QEventLoop>
+#include "tool/ChildProcess.h"
+#include "tool/Wait.h"
+
 #include <QFileInfo>
-#include <QProcess>
 #include <QSet>
 #include <QStandardPaths>
 #include <QStorageInfo>
 #include <QTimer>
 
 #include <csignal>
-#include <sys/types.h>
-#include <unistd.h>
 
 namespace chd {
 
@@ -25,6 +24,8 @@ constexpr int kEscalateMs = 2000;
 // record every half second.
 constexpr qsizetype kMaxOutput = 256 * 1024;
 constexpr qsizetype kTail = 256;
+// Reads taken at once before the program gets back to its windows.
+constexpr int kBurstReads = 16;
 
 // Unpacks live in the thread of the windows only.
 QSet<ChdUnpack*>& living() {
@@ -44,9 +45,8 @@ ChdUnpack::~ChdUnpack() {
     living().remove(this);
     if (process) {
         process->disconnect(this);
-        signalGroup(SIGKILL);
-        process->waitForFinished(5000);
-        delete process;
+        // Ends chdman and its group and waits for it, so its files can go.
+        delete process.data();
         removePartial();
     }
 }
@@ -90,70 +90,80 @@ void ChdUnpack::Start(const QString& chdPath, const QString& unpackFolder) {
 }
 
 UnpackResult ChdUnpack::Run(const QString& chdPath, const QString& unpackFolder) {
-    QEventLoop loop;
+    EventWait wait;
     bool ended = false;
-    const QMetaObject::Connection connection = connect(this, &ChdUnpack::Ended, &loop, [&] {
+    const QMetaObject::Connection connection = connect(this, &ChdUnpack::Ended, this, [&] {
         ended = true;
-        loop.quit();
+        wait.Finish();
     });
     Start(chdPath, unpackFolder);
-    if (!ended) {
-        loop.exec();
+    if (wait.Exec() == WaitEnd::Quitting) {
+        // No event comes any more: chdman is ended now and what it wrote goes.
+        Abort();
+        if (!ended) {
+            canceled = true;
+            finish(UnpackResult::End::Canceled);
+        }
     }
     disconnect(connection);
     return result;
 }
 
+void ChdUnpack::take(QByteArrayView bytes) {
+    const QString text = QString::fromLocal8Bit(bytes);
+    if (output.size() < kMaxOutput) {
+        output += text;
+    }
+    tail = QString(tail + text).right(kTail);
+    if (step == Step::Extract) {
+        if (const std::optional<double> percent = LastPercent(tail)) {
+            emit Progress(*percent);
+        }
+    }
+}
+
 void ChdUnpack::runChdman(Step next, const QStringList& arguments) {
     step = next;
-    auto* child = new QProcess(this);
-    process = child;
-    child->setProgram(chdman);
-    child->setArguments(arguments);
-    child->setProcessChannelMode(QProcess::MergedChannels);
-    child->setStandardInputFile(QProcess::nullDevice());
-    // Its own group, so that Cancel reaches whatever chdman started and a Ctrl+C in the
-    // terminal that started the program does not cut an unpack short on its own.
-    child->setChildProcessModifier([] { ::setpgid(0, 0); });
-    connect(child, &QProcess::readyRead, this, [this, child] {
-        const QString text = QString::fromLocal8Bit(child->readAll());
-        if (output.size() < kMaxOutput) {
-            output += text;
-        }
-        tail = QString(tail + text).right(kTail);
-        if (step == Step::Extract) {
-            if (const std::optional<double> percent = LastPercent(tail)) {
-                emit Progress(*percent);
-            }
-        }
-    });
-    connect(child, &QProcess::finished, this, [this](int code, QProcess::ExitStatus status) {
-        stepEnded(code, status == QProcess::NormalExit);
-    });
-    connect(child, &QProcess::errorOccurred, this, [this, child](QProcess::ProcessError error) {
-        if (error == QProcess::FailedToStart) {
-            child->disconnect(this);
-            child->deleteLater();
-            process = nullptr;
-            removePartial();
-            finish(canceled ? UnpackResult::End::Canceled : UnpackResult::End::Failed,
-                   QStringLiteral("chdman could not be started: ") + child->errorString());
-        }
-    });
     if (step == Step::Extract) {
         emit Progress(-1);
     }
-    child->start();
+    // Started as every child of the program is: in a group of its own (so Cancel reaches
+    // whatever chdman started, and a Ctrl+C in the terminal that started the program does not
+    // cut an unpack short on its own), its path's bytes as they are, dying with the program.
+    auto* child = new ChildProcess(this);
+    if (!child->Start(QStringList{chdman} + arguments, QString(), ChildProcess::Input::Null)) {
+        const QString reason = child->StartErrorText();
+        delete child;
+        // Reported from the event loop, as every end is.
+        QTimer::singleShot(0, this, [this, reason] {
+            removePartial();
+            finish(canceled ? UnpackResult::End::Canceled : UnpackResult::End::Failed,
+                   QStringLiteral("chdman could not be started: ") + reason);
+        });
+        return;
+    }
+    process = child;
+    connect(child, &ChildProcess::readable, this, [this, child] {
+        const auto taken = [this](QByteArrayView bytes) {
+            take(bytes);
+            return true;
+        };
+        if (child->ReadChunks(kBurstReads, taken) == ChildProcess::ReadEnd::End) {
+            child->StopReadNotification();
+        }
+    });
+    connect(child, &ChildProcess::finished, this,
+            [this, child] { stepEnded(child->ExitCode(), !child->Crashed()); });
 }
 
 void ChdUnpack::stepEnded(int exitCode, bool normalExit) {
     escalate->stop();
     if (process) {
-        const QString rest = QString::fromLocal8Bit(process->readAll());
-        if (output.size() < kMaxOutput) {
-            output += rest;
-        }
         process->disconnect(this);
+        process->ReadRest([this](QByteArrayView bytes) {
+            take(bytes);
+            return true;
+        });
         process->deleteLater();
         process = nullptr;
     }
@@ -239,9 +249,9 @@ void ChdUnpack::Abort() {
     }
     canceled = true;
     signalGroup(SIGKILL);
-    process->waitForFinished(5000);
+    process->WaitForFinished(5000);
     // The finished signal has run stepEnded when the child was reaped; a child that could not
-    // be reaped in time is left to QProcess.
+    // be reaped in time is ended again when its object goes.
     if (process) {
         stepEnded(-1, false);
     }
@@ -257,14 +267,9 @@ void ChdUnpack::AbortAll() {
 }
 
 void ChdUnpack::signalGroup(int signal) {
-    // Only while QProcess still holds the child: once reaped, its id may be someone else's.
-    if (!process || process->state() == QProcess::NotRunning) {
-        return;
-    }
-    const qint64 pid = process->processId();
-    if (pid > 0 && ::kill(-static_cast<pid_t>(pid), signal) != 0) {
-        // Right after the start the child may not have made its group yet.
-        ::kill(static_cast<pid_t>(pid), signal);
+    // Only while the child has not been reaped: once reaped, its id may be someone else's.
+    if (process && process->Running()) {
+        process->SignalGroup(signal);
     }
 }
 

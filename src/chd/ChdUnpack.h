@@ -1,11 +1,12 @@
 #pragma once
+#include <QByteArrayView>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
 
-#include <QProcess>
+#include "tool/ChildProcess.h"
 
 namespace chd {
 
@@ -42,7 +43,8 @@ public:
     // Starts the unpack; Ended follows, also when nothing could start. An image unpacked whole
     // already is reported at once. Does nothing while an unpack lasts.
     void Start(const QString& chdPath, const QString& folder);
-    // Starts and waits for the end, processing events (no spinning).
+    // Starts and waits for the end, processing events (no spinning). When the application quits
+    // meanwhile, the unpack is aborted and reads Canceled.
     UnpackResult Run(const QString& chdPath, const QString& folder);
     // Ends the unpack: chdman's group gets SIGTERM, SIGKILL if it lingers; the partial files
     // are removed and Ended reports Canceled.
@@ -66,6 +68,7 @@ private:
     enum class Step { Info, Extract };
     void runChdman(Step step, const QStringList& arguments);
     void stepEnded(int exitCode, bool normalExit);
+    void take(QByteArrayView bytes);
     void afterInfo();
     void finish(UnpackResult::End end, const QString& line = {});
     void signalGroup(int signal);
@@ -75,7 +78,7 @@ private:
     QString folder;
     QString chdman;
     Step step = Step::Info;
-    QPointer<QProcess> process;
+    QPointer<ChildProcess> process;
     QTimer* escalate = nullptr;
     QString output;
     // The end of the output, where a progress record split between two reads is joined.

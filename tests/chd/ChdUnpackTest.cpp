@@ -6,10 +6,12 @@
 #include "support/ChdImages.h"
 #include "support/Processes.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <sys/time.h>
@@ -147,6 +149,30 @@ TEST_F(ChdUnpackTest, AbortAtExitEndsChdmanAndRemovesItsFiles) {
     });
     unpack.Run(chdPath, folder);
     EXPECT_EQ(ended.end, UnpackResult::End::Canceled);
+}
+
+// The program quits while it waits for an unpack (its last window closed): the wait ends, and
+// chdman and what it wrote go with it.
+TEST_F(ChdUnpackTest, QuitDuringTheWaitEndsChdmanAndRemovesItsFiles) {
+    SKIP_WITHOUT_CHDMAN();
+    const QString chdPath = Chd(QStringLiteral("big.chd"), 65536);
+    chd::ChdUnpack unpack;
+    QObject::connect(&unpack, &chd::ChdUnpack::Progress, [](double p) {
+        if (p >= 0) {
+            QCoreApplication::quit();
+        }
+    });
+    UnpackResult result;
+    bool returned = false;
+    QTimer::singleShot(0, [&] {
+        result = unpack.Run(chdPath, folder);
+        returned = true;
+    });
+    QCoreApplication::exec();
+    ASSERT_TRUE(returned);
+    EXPECT_EQ(result.end, UnpackResult::End::Canceled);
+    EXPECT_FALSE(unpack.Running());
+    EXPECT_TRUE(Left().isEmpty()) << Left().join(QLatin1Char(' ')).toStdString();
 }
 
 TEST_F(ChdUnpackTest, ChdmanCannotReadItItsLineIsKept) {
