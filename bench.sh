@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the benchmarks (Release, in build-bench/) and runs them on
-# Qt's offscreen platform. Results: build/bench/parsers.json, app.json and library.json.
+# Qt's offscreen platform. Results: build/bench/parsers.json, app.json, library.json and chd.json.
 #   ./bench.sh                 every benchmark
 #   ./bench.sh --benchmark_filter=Toc    any Google Benchmark flag is passed on to both programs
 set -euo pipefail
@@ -13,7 +13,7 @@ out=${PS2DECK_BENCH_OUT:-build/bench}
 ps2deck_install_packages "${PS2DECK_PACKAGES[@]}" libbenchmark-dev
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DPS2DECK_TESTS=OFF -DPS2DECK_BENCH=ON >/dev/null
 cmake --build "$build" -j"$(nproc)" --target ps2deck_bench_parsers ps2deck_bench_app \
-    ps2deck_bench_library
+    ps2deck_bench_library ps2deck_bench_chd
 
 mkdir -p "$out"
 cpu=$(grep -m1 '^model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//' || true)
@@ -27,4 +27,7 @@ export QT_QPA_PLATFORM=offscreen
     --benchmark_out_format=json "${context[@]}" "$@"
 "$build/bench/ps2deck_bench_library" --benchmark_out="$out/library.json" \
     --benchmark_out_format=json "${context[@]}" "$@"
-echo "Results: $out/parsers.json $out/app.json $out/library.json"
+# The CHD unpack (needs chdman from mame-tools).
+"$build/bench/ps2deck_bench_chd" --benchmark_out="$out/chd.json" \
+    --benchmark_out_format=json "${context[@]}" "$@"
+echo "Results: $out/parsers.json $out/app.json $out/library.json $out/chd.json"

@@ -1,5 +1,6 @@
 #include "settings/frmSettings.h"
 
+#include "chd/UnpackedImages.h"
 #include "settings/FormatTool.h"
 #include "settings/GameTitles.h"
 #include "settings/HdlDumpConf.h"
@@ -33,6 +34,7 @@ constexpr int kNonClientHeight = 360;
 
 const QString kKeyHdlConfig = QStringLiteral("hdl_config");
 const QString kKeyDefaultIso = QStringLiteral("DefaultISO");
+const QString kKeyUnpackFolder = QStringLiteral("UnpackFolder");
 const QString kKeyTitlesFile = QStringLiteral("TitlesFile");
 
 // The "HDL_Dump" tab: each control and the value of hdl_dump.conf it shows. The initial states
@@ -214,6 +216,12 @@ void frmSettings::buildToolsFrame() {
     lblFormatUnavailable->setWordWrap(true);
     lblFormatUnavailable->hide();
     lineTools = MakeLine(fmTools, "lineTools", false, 120, 1740, 4575, 30);
+    lblUnpackFolder = MakeLabel(fmTools, "lblUnpackFolder", QStringLiteral("CHD u&npack folder:"),
+                                120, 1950, 1740, 255);
+    txtUnpackFolder = MakeTextBox(fmTools, "txtUnpackFolder", 1860, 1920, 2475, 285, true);
+    cmdUnpackFolder =
+        MakeButton(fmTools, "cmdUnpackFolder", QStringLiteral("..."), 4395, 1920, 330, 285);
+    lblUnpackFolder->setBuddy(cmdUnpackFolder);
 }
 
 void frmSettings::placeWindow() {
@@ -255,6 +263,7 @@ void frmSettings::connectControls() {
         connect(box, &QCheckBox::toggled, this, [this, box, key] { guiBox_Change(box, key); });
     }
     connect(cmdDefaultISO, &QPushButton::clicked, this, &frmSettings::cmdDefaultISO_Click);
+    connect(cmdUnpackFolder, &QPushButton::clicked, this, &frmSettings::cmdUnpackFolder_Click);
     connect(cmdHDLDumpConfig, &QPushButton::clicked, this, &frmSettings::cmdHDLDumpConfig_Click);
     connect(cmdTitlesFile, &QPushButton::clicked, this, &frmSettings::cmdTitlesFile_Click);
     connect(cmdExit, &QPushButton::clicked, this, &frmSettings::Unload);
@@ -290,6 +299,8 @@ void frmSettings::LoadGuiSettings() {
     }
     txtHDLDumpConfig->setText(HdlDumpConfPath());
     txtTitlesFile->setText(ReadSetting(kKeyTitlesFile));
+    // The folder in use: the chosen one, else the cache folder.
+    txtUnpackFolder->setText(chd::UnpackFolder(ReadSetting(kKeyUnpackFolder)));
 }
 
 QString frmSettings::HdlDumpConfPath(bool* tooLong) {
@@ -453,6 +464,17 @@ void frmSettings::cmdDefaultISO_Click() {
     }
     WriteSetting(kKeyDefaultIso, path);
     txtDefaultISO->setText(path);
+}
+
+void frmSettings::cmdUnpackFolder_Click() {
+    const std::optional<QString> folder =
+        dialogs().PickFolder(this, QStringLiteral("Select the folder for unpacked CHD images"));
+    if (!folder || folder->isEmpty()) {
+        return;
+    }
+    const QString path = chd::UnpackFolder(*folder);
+    WriteSetting(kKeyUnpackFolder, path);
+    txtUnpackFolder->setText(path);
 }
 
 void frmSettings::cmdHDLDumpConfig_Click() {

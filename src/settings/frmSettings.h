@@ -87,6 +87,9 @@ public:
     QLabel* lblDefaultISO = nullptr;
     QLineEdit* txtDefaultISO = nullptr;
     QPushButton* cmdDefaultISO = nullptr;
+    QLabel* lblUnpackFolder = nullptr;
+    QLineEdit* txtUnpackFolder = nullptr;
+    QPushButton* cmdUnpackFolder = nullptr;
     QLabel* lblHDLDumpConfig = nullptr;
     QLineEdit* txtHDLDumpConfig = nullptr;
     QPushButton* cmdHDLDumpConfig = nullptr;
@@ -130,6 +133,8 @@ private:
     void guiBox_Change(QCheckBox* box, const QString& key);
     void chkStayOnTop_Change();
     void cmdDefaultISO_Click();
+    // Lets the user choose where CHD images are unpacked.
+    void cmdUnpackFolder_Click();
     void cmdHDLDumpConfig_Click();
     void cmdTitlesFile_Click();
     void LoadGuiSettings();

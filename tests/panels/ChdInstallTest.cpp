@@ -313,6 +313,19 @@ TEST_F(ChdInstallTest, ChoosingAnotherImageGivesUpTheUnpackedOne) {
     EXPECT_TRUE(Unpacked().isEmpty());
 }
 
+TEST_F(ChdInstallTest, UnpacksIntoTheFolderChosenInTheSettings) {
+    SKIP_WITHOUT_CHDMAN();
+    const QString chd = Chd(QStringLiteral("ffx.chd"));
+    const QString chosen = Path(QStringLiteral("big disk/unpacked here"));
+    frmMain* w = Start(kFastConsole, {QStringLiteral("UnpackFolder=") + chosen});
+    dialogs->QueueOpenFile(chd);
+    Click(w, "cmdISO");
+    ASSERT_EQ(w->txtGameStartup->text(), QStringLiteral("SLUS_203.12"));
+    EXPECT_TRUE(Unpacked().isEmpty());
+    EXPECT_EQ(QDir(chosen).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 1);
+    EXPECT_TRUE(ToolRuns().at(0).at(1).startsWith(chosen + QLatin1Char('/')));
+}
+
 TEST_F(ChdInstallTest, StartRemovesLeftoversOlderThanADay) {
     const QString old = unpacked + QStringLiteral("/chd-00000000000000000000");
     const QString fresh = unpacked + QStringLiteral("/chd-00000000000000000001");

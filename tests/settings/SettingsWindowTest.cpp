@@ -489,4 +489,27 @@ TEST_F(SettingsWindowTest, MissingConfigFileWarnsWithItsPathAndSaveCreatesIt) {
     EXPECT_EQ(dialogs->messages.size(), 1u);
 }
 
+TEST_F(SettingsWindowTest, UnpackFolderShowsTheCacheFolderUntilOneIsChosen) {
+    WriteQuietSetup();
+    const QByteArray cache = qgetenv("XDG_CACHE_HOME");
+    qputenv("XDG_CACHE_HOME", "/home/someone/.cache");
+    frmSettings* s = StartAndOpen();
+    qputenv("XDG_CACHE_HOME", cache);
+    SelectTab(s, QStringLiteral("Tools"));
+    ASSERT_TRUE(s->txtUnpackFolder->isVisible());
+    EXPECT_TRUE(s->txtUnpackFolder->isReadOnly());
+    EXPECT_EQ(ShownCaption(s->lblUnpackFolder->text()), QStringLiteral("CHD unpack folder:"));
+    EXPECT_EQ(s->txtUnpackFolder->text(), QStringLiteral("/home/someone/.cache/ps2deck/unpacked"));
+
+    dialogs->QueueFolder(std::nullopt);
+    Click(s, "cmdUnpackFolder");
+    EXPECT_TRUE(ReadSetting(QStringLiteral("UnpackFolder")).isEmpty());
+    dialogs->QueueFolder(QStringLiteral("/srv/big disk/"));
+    Click(s, "cmdUnpackFolder");
+    ASSERT_EQ(dialogs->folderTitles.size(), 2u);
+    EXPECT_EQ(dialogs->folderTitles[1], QStringLiteral("Select the folder for unpacked CHD images"));
+    EXPECT_EQ(s->txtUnpackFolder->text(), QStringLiteral("/srv/big disk"));
+    EXPECT_EQ(ReadSetting(QStringLiteral("UnpackFolder")), QStringLiteral("/srv/big disk"));
+}
+
 } // namespace
