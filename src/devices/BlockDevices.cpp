@@ -19,6 +19,11 @@ std::optional<DiscoveryRoots>& setRoots() {
     return roots;
 }
 
+QStringList& ownDevices() {
+    static QStringList names;
+    return names;
+}
+
 DiscoveryRoots rootsFromEnvironment() {
     DiscoveryRoots roots;
     const QString sys = qEnvironmentVariable("PS2DECK_SYS_ROOT");
@@ -89,6 +94,14 @@ void SetDiscoveryRoots(const DiscoveryRoots& roots) { setRoots() = roots; }
 
 void ResetDiscoveryRoots() { setRoots().reset(); }
 
+void AddOwnDevice(const QString& name) {
+    if (!ownDevices().contains(name)) {
+        ownDevices().append(name);
+    }
+}
+
+void RemoveOwnDevice(const QString& name) { ownDevices().removeAll(name); }
+
 bool HasApaMark(const QByteArray& firstSector) {
     return firstSector.size() >= 8 && firstSector.mid(4, 4) == QByteArray("APA\0", 4);
 }
@@ -125,7 +138,7 @@ std::vector<BlockDevice> ListBlockDevices(const DiscoveryRoots& roots) {
         if (family == Family::None) {
             continue;
         }
-        if (roots.allow && !roots.allow->contains(name)) {
+        if (roots.allow && !roots.allow->contains(name) && !ownDevices().contains(name)) {
             continue;
         }
         const QString sysDevice = block.filePath(name);

@@ -25,6 +25,11 @@ void SetDiscoveryRoots(const DiscoveryRoots& roots);
 // Forgets the roots set, so the environment and the defaults count again.
 void ResetDiscoveryRoots();
 
+// A device the program attached itself ("loop3" for an opened disk image) is listed even where
+// an allow-list leaves other devices out: it reads only the file the user chose.
+void AddOwnDevice(const QString& name);
+void RemoveOwnDevice(const QString& name);
+
 enum class DeviceKind { Disk, Optical };
 enum class DiskFormat { Ps2, NoAccess, UnknownFormat };
 

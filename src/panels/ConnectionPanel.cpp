@@ -6,6 +6,7 @@
 #include "interpret/apply/Interpreter.h"
 #include "net/PingConsole.h"
 #include "panels/CommandInputGuard.h"
+#include "panels/DiskImagePanel.h"
 #include "panels/GameListModel.h"
 #include "shell/Dialogs.h"
 #include "shell/GuiSettings.h"
@@ -203,8 +204,15 @@ void ConnectionPanel::cmdAttach_Click() {
     modMain().AwaitingToc = true;
     if (!lan) {
         const QString device = DeviceName(f.cmbHD->currentText());
-        f.Interpret->TocTarget = {interpret::ListingTarget::Kind::Disk, device, {}};
+        f.Interpret->TocTarget = f.Images->TargetOf(device);
+        f.Interpret->LastTocRow = interpret::ListingVerdict::Row::NotRun;
         f.Tool->HDL_Command(QStringLiteral("hdl_toc ") + QuoteIfSpaced(device));
+        if (f.Interpret->TocTarget.kind == interpret::ListingTarget::Kind::Image &&
+            f.Interpret->LastTocRow == interpret::ListingVerdict::Row::NotPs2Disk) {
+            // Its mark aside, the tool takes it for no PS2 disk: every command would fail on it.
+            f.Images->Detach();
+            queryLocalDisks(true);
+        }
     } else {
         const QString address = f.txtIP->text();
         f.Interpret->TocTarget = {interpret::ListingTarget::Kind::Console, address, {}};

@@ -10,6 +10,7 @@
 #include "jobs/frmStatus.h"
 #include "panels/BrowsePanel.h"
 #include "panels/ConnectionPanel.h"
+#include "panels/DiskImagePanel.h"
 #include "panels/InstallPanel.h"
 #include "panels/AddManyPanel.h"
 #include "panels/GameListModel.h"
@@ -117,6 +118,7 @@ frmMain::frmMain() : QWidget(nullptr) {
 
     Jobs = new JobList(*this);
     Connection = new ConnectionPanel(*this);
+    Images = new DiskImagePanel(*this);
     Install = new InstallPanel(*this);
     Browse = new BrowsePanel(*this);
     MakeIso = new MakeIsoPanel(*this);
@@ -130,6 +132,8 @@ frmMain::frmMain() : QWidget(nullptr) {
 void frmMain::setToolTips() {
     cmdAttach->setToolTip(QStringLiteral("Reads the list of games and the free space again (F5)"));
     cmdShutdownPS2->setToolTip(QStringLiteral("Turns the PS2 console off"));
+    cmdOpenImage->setToolTip(
+        QStringLiteral("Works on a PS2 disk image file (an emulator's HDD) as on a local disk"));
     cmdMakeISO->setToolTip(
         QStringLiteral("Queues an ISO image of the chosen disc or image, saved on this PC"));
     cmdCompat->setToolTip(
@@ -189,6 +193,7 @@ frmMain::~frmMain() {
     delete MakeIso;
     delete Browse;
     delete Install;
+    delete Images;
     delete Connection;
     delete Jobs;
     delete Activity;
@@ -198,31 +203,36 @@ frmMain::~frmMain() {
 
 void frmMain::buildDeviceFrame() {
     fmMain = MakeFrame(this, "fmMain", QStringLiteral("Playstation 2 Device"), 120, 0, 4815, 2100);
-    fmDevice = MakeFrame(fmMain, "fmDevice", QString(), 120, 195, 4575, 915);
+    // Three rows: the mode, the console or disk with its buttons, and the disk image button,
+    // which every mode shows (a user with only an image has no disk that local mode would list).
+    // The space figures below give up a little of their frame's height for it.
+    fmDevice = MakeFrame(fmMain, "fmDevice", QString(), 120, 195, 4575, 990);
     optLAN =
-        MakeOption(fmDevice, "optLAN", QStringLiteral("LAN - Networked PS2"), 120, 120, 1935, 255);
+        MakeOption(fmDevice, "optLAN", QStringLiteral("LAN - Networked PS2"), 120, 60, 1935, 255);
     optLocal = MakeOption(fmDevice, "optLocal", QStringLiteral("Locally connected PS2 HDD"), 2100,
-                          120, 2415, 255);
+                          60, 2415, 255);
     optLAN->setChecked(true);
-    Label6 = MakeLabel(fmDevice, "Label6", QStringLiteral("  IP:"), 120, 540, 420, 255);
-    txtIP = MakeTextBox(fmDevice, "txtIP", 540, 495, 1500, 285, false, true);
-    cmbHD = MakeDropDown(fmDevice, "cmbHD", 120, 495, 1920, 315);
+    Label6 = MakeLabel(fmDevice, "Label6", QStringLiteral("  IP:"), 120, 390, 420, 255);
+    txtIP = MakeTextBox(fmDevice, "txtIP", 540, 345, 1500, 285, false, true);
+    cmbHD = MakeDropDown(fmDevice, "cmbHD", 120, 345, 1920, 315);
     cmbHD->hide();
     // "Shutdown PS2" needs a little more room than the stand-in fonts leave it beside the
     // 1215 twips of "Refresh PS2", so both sit a step to the left.
     cmdAttach =
-        MakeButton(fmDevice, "cmdAttach", QStringLiteral("&Refresh PS2"), 2100, 510, 1215, 255);
+        MakeButton(fmDevice, "cmdAttach", QStringLiteral("&Refresh PS2"), 2100, 360, 1215, 255);
     cmdShutdownPS2 = MakeButton(fmDevice, "cmdShutdownPS2", QStringLiteral("Sh&utdown PS2"), 3345,
-                                510, 1200, 255);
+                                360, 1200, 255);
+    cmdOpenImage = MakeButton(fmDevice, "cmdOpenImage", QStringLiteral("&Open Disk Image..."),
+                              120, 690, 1920, 255);
 
     fmSpace =
-        MakeFrame(fmMain, "fmSpace", QStringLiteral("HDD Space Information"), 120, 1155, 4575, 855);
+        MakeFrame(fmMain, "fmSpace", QStringLiteral("HDD Space Information"), 120, 1230, 4575, 780);
     prgDiskSpace = Named(new QProgressBar(fmSpace), "prgDiskSpace");
     prgDiskSpace->setRange(0, 100);
     prgDiskSpace->setValue(0);
     prgDiskSpace->setTextVisible(false);
-    PlaceTwips(prgDiskSpace, 120, 240, 4335, 195);
-    lblDiskSpace = MakeLabel(fmSpace, "lblDiskSpace", QString(), 120, 480, 4335, 255);
+    PlaceTwips(prgDiskSpace, 120, 240, 4335, 165);
+    lblDiskSpace = MakeLabel(fmSpace, "lblDiskSpace", QString(), 120, 435, 4335, 255);
     lblDiskSpace->setAlignment(Qt::AlignCenter);
     lblDiskSpace->setFrameShape(QFrame::Box);
 }
@@ -703,6 +713,8 @@ void frmMain::ExitSequence() {
     chd::ChdUnpack::AbortAll();
     chd::RemoveUnpackedOfThisRun();
     Connection->PowerOffAtExit();
+    // After the power-off, which may still read the console's address; no command follows.
+    Images->Detach();
     WriteSetting(QStringLiteral("xpos"), QString::number(LeftTwips()));
     WriteSetting(QStringLiteral("ypos"), QString::number(TopTwips()));
     WriteSetting(QStringLiteral("width"), QString::number(WidthTwips()));

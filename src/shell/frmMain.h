@@ -25,6 +25,7 @@ class ToolSession;
 class ActivityPane;
 class Interpreter;
 class ConnectionPanel;
+class DiskImagePanel;
 class InstallPanel;
 class BrowsePanel;
 class MakeIsoPanel;
@@ -103,6 +104,7 @@ public:
     ActivityPane* Activity = nullptr;
     Interpreter* Interpret = nullptr;
     ConnectionPanel* Connection = nullptr;
+    DiskImagePanel* Images = nullptr;
     InstallPanel* Install = nullptr;
     BrowsePanel* Browse = nullptr;
     MakeIsoPanel* MakeIso = nullptr;
@@ -120,6 +122,7 @@ public:
     QLabel* Label6 = nullptr;
     QLineEdit* txtIP = nullptr;
     QComboBox* cmbHD = nullptr;
+    QPushButton* cmdOpenImage = nullptr;
     QGroupBox* fmSpace = nullptr; // "HDD Space Information"
     QProgressBar* prgDiskSpace = nullptr;
     QLabel* lblDiskSpace = nullptr;

@@ -30,6 +30,7 @@ void ApplyToc(frmMain& f, const ToolResult& ended) {
     m.AwaitingToc = false;
     Interpreter& interpreter = *f.Interpret;
     const interpret::ListingVerdict verdict = interpret::JudgeListing(ended, interpreter.TocTarget);
+    interpreter.LastTocRow = verdict.row;
     using Action = interpret::ListingVerdict::Action;
     switch (verdict.action) {
     case Action::Show:

@@ -27,6 +27,8 @@ public:
     interpret::ListingTarget TocTarget;
     // What the game list shows now; empty once the list was reset.
     std::optional<interpret::ListingTarget> ShownListing;
+    // How the last awaited "hdl_toc" ended, for the refresh that waits for it.
+    interpret::ListingVerdict::Row LastTocRow = interpret::ListingVerdict::Row::Shown;
 
 private:
     frmMain& f;
