@@ -214,7 +214,7 @@ TEST_F(SettingsWindowTest, StayOnTopReachesTheStatusWindowOnlyWhileItIsShown) {
     WriteQuietSetup();
     frmSettings* s = StartAndOpen();
     SelectTab(s, QStringLiteral("GUI"));
-    auto status = std::make_unique<frmStatus>(*main);
+    auto status = std::make_unique<frmStatus>(*main->Tool);
     main->SetStatus(status.get());
     main->move(200, 150);
     const QPoint mainPlace = main->pos();
