@@ -1,7 +1,9 @@
 #include "interpret/JobOutcome.h"
 
+#include "interpret/TextRules.h"
 #include "interpret/ToolOutputLines.h"
 
+#include <QStringMatcher>
 #include <array>
 
 namespace interpret {
@@ -9,26 +11,35 @@ namespace interpret {
 namespace {
 
 struct OutcomeRow {
-    QLatin1String found;
-    QLatin1String result;
+    const char* found;
+    const char* result;
 };
 
 // Tested in this order, the first text found decides; each condition is listed in the
 // Windows tool's wording and then the C library's wording of the Linux tool.
-const std::array<OutcomeRow, 9> kOutcomes{{
-    {QLatin1String("Interrupted."), QLatin1String("Aborted")},
-    {QLatin1String("Input or output is unsupported."),
-     QLatin1String("Error (Input or output is unsupported)")},
-    {QLatin1String(": The file exists."), QLatin1String("Error (File exists)")},
-    {QLatin1String(": File exists"), QLatin1String("Error (File exists)")},
-    {QLatin1String("There is not enough space on the disk."),
-     QLatin1String("Error (Insufficient disk space)")},
-    {QLatin1String("No space left on device"), QLatin1String("Error (Insufficient disk space)")},
-    {QLatin1String("not enough free space."), QLatin1String("Error (Insufficient disk space)")},
-    {QLatin1String("The parameter is incorrect."),
-     QLatin1String("Error (The parameter is incorrect)")},
-    {QLatin1String("Invalid argument"), QLatin1String("Error (The parameter is incorrect)")},
+constexpr std::array<OutcomeRow, 9> kOutcomes{{
+    {"Interrupted.", "Aborted"},
+    {"Input or output is unsupported.", "Error (Input or output is unsupported)"},
+    {": The file exists.", "Error (File exists)"},
+    {": File exists", "Error (File exists)"},
+    {"There is not enough space on the disk.", "Error (Insufficient disk space)"},
+    {"No space left on device", "Error (Insufficient disk space)"},
+    {"not enough free space.", "Error (Insufficient disk space)"},
+    {"The parameter is incorrect.", "Error (The parameter is incorrect)"},
+    {"Invalid argument", "Error (The parameter is incorrect)"},
 }};
+
+// Every read of a job's output is searched for all of them, so each search is prepared once.
+const std::array<QStringMatcher, kOutcomes.size()>& OutcomeMatchers() {
+    static const std::array<QStringMatcher, kOutcomes.size()> matchers = [] {
+        std::array<QStringMatcher, kOutcomes.size()> prepared;
+        for (std::size_t i = 0; i < kOutcomes.size(); ++i) {
+            prepared[i].setPattern(QLatin1String(kOutcomes[i].found));
+        }
+        return prepared;
+    }();
+    return matchers;
+}
 
 JobOutcome Failed(const QString& result) {
     return JobOutcome{result, false};
@@ -37,9 +48,11 @@ JobOutcome Failed(const QString& result) {
 } // namespace
 
 QString OutcomeText(const QString& text) {
-    for (const OutcomeRow& row : kOutcomes) {
-        if (text.contains(row.found)) {
-            return row.result;
+    const auto& matchers = OutcomeMatchers();
+    const TextCharacters held(text);
+    for (std::size_t i = 0; i < kOutcomes.size(); ++i) {
+        if (held.MayHold(QLatin1String(kOutcomes[i].found)) && matchers[i].indexIn(text) >= 0) {
+            return QLatin1String(kOutcomes[i].result);
         }
     }
     return {};

@@ -185,10 +185,29 @@ QStringList SplitLinesLf(const QString& text) {
     return lines;
 }
 
+TextCharacters::TextCharacters(QStringView text) {
+    // Every character above ASCII lands in the one slot no pattern asks about.
+    for (const QChar c : text) {
+        seen[std::min<char16_t>(c.unicode(), 128)] = true;
+    }
+}
+
+bool TextCharacters::MayHold(QLatin1String pattern) const {
+    for (const char c : pattern) {
+        const auto code = static_cast<unsigned char>(c);
+        if (code < 128 && !seen[code]) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool ContainsConnectionLost(const QString& chunk) {
-    return chunk.contains(
-               QLatin1String("existing connection was forcibly closed by the remote host")) ||
-           chunk.contains(QLatin1String("Connection reset by peer"));
+    const QLatin1String windows("existing connection was forcibly closed by the remote host");
+    const QLatin1String linux("Connection reset by peer");
+    const TextCharacters held(chunk);
+    return (held.MayHold(windows) && chunk.contains(windows)) ||
+           (held.MayHold(linux) && chunk.contains(linux));
 }
 
 bool ContainsConnectionFailed(const QString& text) {

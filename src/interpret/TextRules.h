@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
+#include <array>
 
 namespace interpret {
 
@@ -37,6 +38,19 @@ QString TrimBlanks(const QString& text);
 // The lines of the text split at LF, CR LF or a lone CR (a tool may end its lines with either);
 // the part after the last line end is the last line (empty when the text ends with one).
 QStringList SplitLinesLf(const QString& text);
+
+// The ASCII characters a text holds, found in one pass over it. A text that lacks one of a
+// pattern's characters cannot hold the pattern, which spares most of the searches that every
+// read of a long transfer would otherwise get.
+class TextCharacters {
+public:
+    explicit TextCharacters(QStringView text);
+    // False when the text cannot hold the pattern; true when it may.
+    bool MayHold(QLatin1String pattern) const;
+
+private:
+    std::array<bool, 129> seen{};
+};
 
 // True when the chunk reports that the console dropped the connection (Windows or Linux wording).
 bool ContainsConnectionLost(const QString& chunk);

@@ -1,11 +1,12 @@
 #include "shell/Controls.h"
 
+#include "shell/CaptionFrame.h"
 #include "shell/Twips.h"
 #include "shell/WindowFonts.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QFrame>
-#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -59,7 +60,7 @@ QComboBox* MakeDropDown(QWidget* parent, const char* name, int l, int t, int w, 
 
 QGroupBox* MakeFrame(QWidget* parent, const char* name, const QString& caption, int l, int t, int w,
                      int h) {
-    auto* fm = Named(new QGroupBox(caption, parent), name);
+    auto* fm = Named(new CaptionFrame(caption, parent), name);
     PlaceTwips(fm, l, t, w, h);
     return fm;
 }
@@ -70,6 +71,33 @@ QFrame* MakeLine(QWidget* parent, const char* name, bool vertical, int l, int t,
     ln->setFrameShadow(QFrame::Sunken);
     PlaceTwips(ln, l, t, w, h);
     return ln;
+}
+
+namespace {
+
+class ClearButtonOnShow : public QObject {
+public:
+    explicit ClearButtonOnShow(QLineEdit* edit) : QObject(edit) { edit->installEventFilter(this); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show) {
+            auto* edit = static_cast<QLineEdit*>(watched);
+            edit->removeEventFilter(this);
+            edit->setClearButtonEnabled(true);
+            deleteLater();
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+void EnableClearButtonWhenShown(QLineEdit* edit) {
+    if (edit->isVisible()) {
+        edit->setClearButtonEnabled(true);
+    } else {
+        new ClearButtonOnShow(edit);
+    }
 }
 
 void UseWindowFont(QWidget* window, bool compact) { window->setFont(WindowFont(compact)); }

@@ -30,6 +30,8 @@ QFrame* MakeLine(QWidget* parent, const char* name, bool vertical, int l, int t,
 // A caption as Qt shows it: a single "&" marks the mnemonic and is not drawn, "&&" is an "&".
 // "Settings && &Tools" is "Settings & Tools".
 QString ShownCaption(const QString& caption);
+// Gives the line edit its clear button when it is first shown.
+void EnableClearButtonWhenShown(QLineEdit* edit);
 // Gives the window the windows' font (WindowFont, compact for the status window).
 void UseWindowFont(QWidget* window, bool compact = false);
 

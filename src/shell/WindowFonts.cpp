@@ -11,10 +11,28 @@ struct Choice {
     qreal pointSize = 0;
 };
 
+// The installed families, read once. Asking the database about each wanted family in turn has
+// the system's font configuration work out an alias for every one that is missing, which costs
+// more at start than reading the whole list.
+const QStringList& InstalledFamilies() {
+    static const QStringList families = [] {
+        QStringList names = QFontDatabase::families();
+        // A family that more than one foundry makes is listed as "Family [Foundry]".
+        for (QString& name : names) {
+            const qsizetype foundry = name.indexOf(QLatin1String(" ["));
+            if (foundry > 0 && name.endsWith(QLatin1Char(']'))) {
+                name.truncate(foundry);
+            }
+        }
+        return names;
+    }();
+    return families;
+}
+
 // The first of the families that is installed, or empty text.
 QString FirstInstalled(std::initializer_list<const char*> families) {
     for (const char* family : families) {
-        if (QFontDatabase::hasFamily(QLatin1String(family))) {
+        if (InstalledFamilies().contains(QLatin1String(family), Qt::CaseInsensitive)) {
             return QLatin1String(family);
         }
     }
@@ -22,7 +40,7 @@ QString FirstInstalled(std::initializer_list<const char*> families) {
 }
 
 Choice ResolveWindowFont() {
-    if (QFontDatabase::hasFamily(QStringLiteral("Tahoma"))) {
+    if (!FirstInstalled({"Tahoma"}).isEmpty()) {
         return {QStringLiteral("Tahoma"), 8.25};
     }
     // The usual stand-ins run about a tenth wider than Tahoma, so they are taken a size smaller

@@ -220,6 +220,13 @@ INSTANTIATE_TEST_SUITE_P(
         ToolTextCase{"LinuxNoRoute", "127.0.0.2: No route to host\n", false, true, false},
         ToolTextCase{"WindowsNotReady", "cd0: The device is not ready.\r\n", false, false, true},
         ToolTextCase{"LinuxNotReady", "cd0: No medium found\n", false, false, true},
+        // Found behind progress records and a title outside ASCII, as a read of a copy has it.
+        ToolTextCase{"LostAfterProgress",
+                     QStringLiteral(" 42%, 3 min, 12 sec remaining, 23.46 MB/sec\rPok\u00e9mon: "
+                                    "Connection reset by peer\n"),
+                     true, false, false},
+        // Every letter of the text is there, but not the text.
+        ToolTextCase{"LettersWithoutTheText", "peer by reset Connection", false, false, false},
         ToolTextCase{"CaseMatters", "connection refused, no medium found", false, false, false},
         ToolTextCase{"Unrelated", "total 476928MB, used 13824MB", false, false, false}),
     CaseName());

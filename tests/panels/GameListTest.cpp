@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QToolButton>
 #include <QTreeView>
 #include <algorithm>
 
@@ -122,6 +123,25 @@ TEST_F(GameListTest, SearchMatchesTitleOrStartupIgnoringCaseAndCounts) {
     Search(w, QString());
     EXPECT_EQ(RowCount(w->lstHD), kGames);
     EXPECT_EQ(w->lblGameCount->text(), QStringLiteral("3000 games"));
+}
+
+TEST_F(GameListTest, SearchBoxClearButtonShowsEveryGameAgain) {
+    frmMain* w = StartListing("console 127.0.0.1 size_mb=99999\n"
+                              "game 127.0.0.1 \"Ico\" startup=SCES_500.00 size_kb=1000 type=DVD\n"
+                              "game 127.0.0.1 \"Okami\" startup=SLUS_215.15 size_kb=2000 type=DVD\n");
+    Search(w, QStringLiteral("ico"));
+    ASSERT_EQ(w->lblGameCount->text(), QStringLiteral("1 of 2 games"));
+    QToolButton* clear = nullptr;
+    for (QToolButton* button : w->txtSearch->findChildren<QToolButton*>()) {
+        if (button->isVisible()) {
+            clear = button;
+        }
+    }
+    ASSERT_NE(clear, nullptr) << "the search box shows no clear button";
+    QTest::mouseClick(clear, Qt::LeftButton);
+    EXPECT_TRUE(w->txtSearch->text().isEmpty());
+    EXPECT_EQ(w->lblGameCount->text(), QStringLiteral("2 games"));
+    EXPECT_EQ(RowCount(w->lstHD), 2);
 }
 
 TEST_F(GameListTest, SortedAndSearchedTogetherAndKeptOverARefresh) {

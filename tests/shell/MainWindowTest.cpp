@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -49,6 +50,33 @@ TEST_F(MainWindowTest, StartsInTheInstallViewInLanModeWithGameAndJobButtonsOff) 
               (QStringList{QStringLiteral("Game Title"), QStringLiteral("Startup"),
                            QStringLiteral("Size"), QStringLiteral("Type"), QStringLiteral("Flags")}));
     EXPECT_EQ(w->lstJob->columnCount(), 8);
+}
+
+// What a frame draws: its etched border all round and its caption set into the top edge.
+TEST_F(MainWindowTest, FramesDrawTheirBorderAndCaption) {
+    frmMain* w = StartMain();
+    for (QGroupBox* frame : {w->fmSpace, w->fmDevice}) {
+        const QImage shot = frame->grab().toImage();
+        const QRgb background = shot.pixel(shot.width() / 2, shot.height() * 3 / 4);
+        const auto differs = [&](int x, int y) { return shot.pixel(x, y) != background; };
+        const int middle = shot.height() * 3 / 4;
+        const std::string name = frame->objectName().toStdString();
+        EXPECT_TRUE(differs(0, middle)) << name << ": no left border";
+        EXPECT_TRUE(differs(shot.width() - 1, middle)) << name << ": no right border";
+        EXPECT_TRUE(differs(shot.width() / 2, shot.height() - 1)) << name << ": no bottom border";
+        const QFontMetrics metrics(frame->font());
+        const int top = frame->title().isEmpty() ? 0 : metrics.height() / 2;
+        EXPECT_TRUE(differs(shot.width() - 2, top)) << name << ": no top border";
+        if (!frame->title().isEmpty()) {
+            int inked = 0;
+            for (int x = 0; x < metrics.horizontalAdvance(frame->title()) + 20; ++x) {
+                for (int y = 0; y < metrics.height(); ++y) {
+                    inked += qGray(shot.pixel(x, y)) < 96 ? 1 : 0;
+                }
+            }
+            EXPECT_GT(inked, 20) << name << ": no caption";
+        }
+    }
 }
 
 TEST_F(MainWindowTest, EmptyAddressFallsBackAndIsStored) {
