@@ -3,7 +3,7 @@
 #include "devices/DeviceWatch.h"
 #include "devices/DriveEntry.h"
 #include "interpret/DriveListing.h"
-#include "interpret/apply/Interpreter.h"
+#include "interpret/Interpreter.h"
 #include "net/PingConsole.h"
 #include "panels/CommandInputGuard.h"
 #include "panels/DiskImagePanel.h"
@@ -146,7 +146,7 @@ bool ConnectionPanel::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void ConnectionPanel::ResetGameState() {
-    ResetListing(f);
+    f.Interpret->ResetListing();
 }
 
 void ConnectionPanel::queryLocalDisks(bool keepDevice) {
@@ -155,7 +155,7 @@ void ConnectionPanel::queryLocalDisks(bool keepDevice) {
         previous >= 0 ? devices::DevicePathOfEntry(f.cmbHD->currentText()) : QString();
     f.cmbHD->clear();
     modMain().AwaitingHddQuery = true;
-    ApplyDriveQuery(f, DiscoverDrives());
+    f.Interpret->ApplyDriveQuery(DiscoverDrives());
     modMain().AwaitingHddQuery = false;
     if (previous < 0 || f.cmbHD->count() == 0) {
         if (keepDevice) {
