@@ -48,7 +48,12 @@ protected:
                     labels << dialog->labelText();
                 }
                 modality = dialog->windowModality();
-                if (cancelUnpack && dialog->isVisible() && !dialog->wasCanceled()) {
+                if (maximums.isEmpty() || maximums.last() != dialog->maximum()) {
+                    maximums << dialog->maximum();
+                }
+                // Once the bar shows chdman's percentage, which it prints as it begins.
+                if (cancelUnpack && dialog->isVisible() && dialog->maximum() == 100 &&
+                    !dialog->wasCanceled()) {
                     QTest::mouseClick(dialog->findChild<QPushButton*>(), Qt::LeftButton);
                 }
             }
@@ -121,6 +126,9 @@ protected:
     // The results each row has shown, first row first.
     QMap<int, QStringList> results;
     Qt::WindowModality modality = Qt::NonModal;
+    // The ends of the unpack dialog's bar as they changed: 0 while it is busy, 100 with a
+    // percentage.
+    QList<int> maximums;
     bool cancelUnpack = false;
     bool stopWhenUnpacking = false;
 };
@@ -201,6 +209,26 @@ TEST_F(ChdInstallTest, StopDuringTheUnpackLeavesNothing) {
     EXPECT_TRUE(Unpacked().isEmpty()) << Unpacked().join(QLatin1Char(' ')).toStdString();
 }
 
+TEST_F(ChdInstallTest, JobWithoutChdmanFailsWithTheMessageAndTheNextRuns) {
+    SKIP_WITHOUT_CHDMAN();
+    const QString chd = Chd(QStringLiteral("ffx.chd"));
+    const QString iso = MakeImage(QStringLiteral("ok.iso"), QStringLiteral("SLUS_200.01"),
+                                  QStringLiteral("OK"), 2048);
+    WriteFile(QStringLiteral("jobs.cfg"),
+              "# PS2 Deck job list\njob\tPending\tInstall\t" + chd.toUtf8() +
+                  "\t127.0.0.1\tFFX\tSLUS_203.12\tCD-ROM\t\t4096\n"
+                  "job\tPending\tInstall\t" + iso.toUtf8() +
+                  "\t127.0.0.1\tOK\tSLUS_200.01\tCD-ROM\t\t2048\n");
+    frmMain* w = Start(kFastConsole);
+    HideChdman();
+    RunQueue(w);
+    EXPECT_EQ(JobCells(w, 0).at(0),
+              QStringLiteral("Error (Install the Debian package mame-tools to install CHD images.)"));
+    EXPECT_EQ(JobCells(w, 1).at(0), QStringLiteral("Complete"));
+    ASSERT_EQ(Installs().size(), 1);
+    EXPECT_EQ(Installs()[0].at(3), iso);
+}
+
 TEST_F(ChdInstallTest, CancelInTheUnpackDialogLeavesNothing) {
     SKIP_WITHOUT_CHDMAN();
     const QString chd = Chd(QStringLiteral("big.chd"), 65536);
@@ -208,6 +236,8 @@ TEST_F(ChdInstallTest, CancelInTheUnpackDialogLeavesNothing) {
     cancelUnpack = true;
     dialogs->QueueOpenFile(chd);
     Click(w, "cmdISO");
+    EXPECT_EQ(labels, QStringList{QStringLiteral("Unpacking big.chd...")});
+    EXPECT_EQ(maximums, (QList<int>{0, 100})) << "busy, then chdman's percentage";
     EXPECT_TRUE(dialogs->messages.empty());
     EXPECT_TRUE(w->txtISO->text().isEmpty());
     EXPECT_TRUE(w->txtGameStartup->text().isEmpty());
