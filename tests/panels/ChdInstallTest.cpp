@@ -64,6 +64,9 @@ protected:
                     if (seen.isEmpty() || seen.last() != result) {
                         seen << result;
                     }
+                    if (result == QLatin1String("Unpacking...") && window->Status()) {
+                        statusTexts << window->Status()->lblRemaining->text();
+                    }
                     if (stopWhenUnpacking && result == QLatin1String("Unpacking...") &&
                         window->Status() && window->Status()->cmdStop->isEnabled()) {
                         stopWhenUnpacking = false;
@@ -130,6 +133,8 @@ protected:
     // percentage.
     QList<int> maximums;
     bool cancelUnpack = false;
+    // What the status window said while a job was unpacking.
+    QStringList statusTexts;
     bool stopWhenUnpacking = false;
 };
 
@@ -204,6 +209,8 @@ TEST_F(ChdInstallTest, StopDuringTheUnpackLeavesNothing) {
     stopWhenUnpacking = true;
     RunQueue(w);
     EXPECT_FALSE(stopWhenUnpacking) << "Stop was pressed during the unpack";
+    ASSERT_FALSE(statusTexts.isEmpty());
+    EXPECT_TRUE(statusTexts.first().startsWith(QLatin1String("Unpacking...")));
     EXPECT_EQ(JobCells(w, 0).at(0), QStringLiteral("Aborted"));
     EXPECT_TRUE(Installs().isEmpty());
     EXPECT_TRUE(Unpacked().isEmpty()) << Unpacked().join(QLatin1Char(' ')).toStdString();
@@ -329,6 +336,51 @@ TEST_F(ChdInstallTest, ExitRemovesAnImageNoJobRan) {
     EXPECT_TRUE(Unpacked().isEmpty());
     // The job itself is kept: it unpacks again when it runs.
     EXPECT_TRUE(ReadFile(QStringLiteral("jobs.cfg")).contains(chd.toUtf8()));
+}
+
+TEST_F(ChdInstallTest, ClosingTheWindowDuringAnUnpackEndsItAndLeavesNothing) {
+    SKIP_WITHOUT_CHDMAN();
+    const QString chd = Chd(QStringLiteral("big.chd"), 65536);
+    frmMain* w = Start(kFastConsole);
+    QTimer closer;
+    closer.setInterval(1);
+    QObject::connect(&closer, &QTimer::timeout, w, [&] {
+        QProgressDialog* dialog = ChdUnpackDialog::Current();
+        if (dialog && dialog->maximum() == 100) {
+            closer.stop();
+            w->close();
+        }
+    });
+    closer.start();
+    dialogs->QueueOpenFile(chd);
+    Click(w, "cmdISO");
+    EXPECT_FALSE(closer.isActive()) << "the window was closed during the unpack";
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_TRUE(dialogs->messages.empty());
+    EXPECT_TRUE(ToolRuns().isEmpty()) << "nothing was read after the exit";
+    EXPECT_TRUE(Unpacked().isEmpty());
+}
+
+TEST_F(ChdInstallTest, CancelInAddManyDuringAnUnpackEndsTheBatch) {
+    SKIP_WITHOUT_CHDMAN();
+    Chd(QStringLiteral("lib/a big one.chd"), 65536);
+    MakeImage(QStringLiteral("lib/b.iso"), QStringLiteral("SLUS_200.01"), QStringLiteral("B"), 2048);
+    frmMain* w = Start(kFastConsole);
+    QTimer canceler;
+    canceler.setInterval(1);
+    QObject::connect(&canceler, &QTimer::timeout, w, [&] {
+        QProgressDialog* dialog = ChdUnpackDialog::Current();
+        if (dialog && dialog->labelText().startsWith(QLatin1String("Unpacking"))) {
+            canceler.stop();
+            QTest::mouseClick(dialog->findChild<QPushButton*>(), Qt::LeftButton);
+        }
+    });
+    canceler.start();
+    w->AddMany->AddImages({Path(QStringLiteral("lib"))});
+    EXPECT_FALSE(canceler.isActive());
+    EXPECT_EQ(w->lstJob->topLevelItemCount(), 0);
+    EXPECT_TRUE(dialogs->messages.empty());
+    EXPECT_TRUE(Unpacked().isEmpty());
 }
 
 TEST_F(ChdInstallTest, ChoosingAnotherImageGivesUpTheUnpackedOne) {
