@@ -4,7 +4,7 @@
 #include "devices/DriveEntry.h"
 #include "devices/NbdConnection.h"
 #include "interpret/DriveListing.h"
-#include "interpret/apply/Interpreter.h"
+#include "interpret/Interpreter.h"
 #include "net/PingConsole.h"
 #include "panels/CommandInputGuard.h"
 #include "panels/DiskImagePanel.h"
@@ -96,8 +96,7 @@ ConnectionPanel::ConnectionPanel(frmMain& main) : QObject(&main), f(main) {
 }
 
 interpret::QueryResult ConnectionPanel::DiscoverDrives() {
-    return interpret::QueryFromDevices(
-        devices::ListBlockDevices(devices::CurrentDiscoveryRoots()));
+    return interpret::DiscoverDrives();
 }
 
 QString ConnectionPanel::NoAccessText(const QString& device) {
@@ -139,15 +138,6 @@ bool ConnectionPanel::CheckToolPresent(frmMain& f) {
     return false;
 }
 
-QString ConnectionPanel::ConsoleNotFoundText(const QString& address) {
-    return QStringLiteral("A PS2 console could not be found at IP address: ") + address +
-           QStringLiteral("\r\n\r\nVerify the following:\r\n\r\n"
-                          "1. The PS2 console is currently running hdld_svr.elf and it is fully "
-                          "initialized.\r\n"
-                          "2. The IP address you entered matches the IP address configured in "
-                          "mc0:SYS-CONF/IPCONFIG.DAT");
-}
-
 QString ConnectionPanel::DeviceName(const QString& entry) {
     return devices::DevicePathOfEntry(entry);
 }
@@ -167,7 +157,7 @@ bool ConnectionPanel::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void ConnectionPanel::ResetGameState() {
-    ResetListing(f);
+    f.Interpret->ResetListing();
 }
 
 void ConnectionPanel::queryLocalDisks(bool keepDevice) {
@@ -176,7 +166,7 @@ void ConnectionPanel::queryLocalDisks(bool keepDevice) {
         previous >= 0 ? devices::DevicePathOfEntry(f.cmbHD->currentText()) : QString();
     f.cmbHD->clear();
     modMain().AwaitingHddQuery = true;
-    ApplyDriveQuery(f, DiscoverDrives());
+    f.Interpret->ApplyDriveQuery(DiscoverDrives());
     modMain().AwaitingHddQuery = false;
     if (previous < 0 || f.cmbHD->count() == 0) {
         if (keepDevice) {
