@@ -461,7 +461,7 @@ void JobRunner::cmdStart_Click() {
     LockControls(false);
 
     // A fresh window per run: bars at 0, Stop unpressed.
-    auto* status = new frmStatus(f);
+    auto* status = new frmStatus(*f.Tool);
     prepareStatus(*status);
     f.SetStatus(status);
     status->show();
