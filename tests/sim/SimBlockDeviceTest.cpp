@@ -4,6 +4,7 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -21,6 +22,36 @@ disk /dev/sdb size_mb=4096
 game image1 "On The Image" startup=SLUS_203.12 size_kb=41314 type=DVD
 )";
 
+// True while something is mounted on that folder. A fuse mount whose server died answers no
+// stat at all, so only the kernel's own list tells it is still there.
+bool MountedOn(const QString& folder) {
+    QFile table(QStringLiteral("/proc/self/mountinfo"));
+    if (!table.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    // The list holds resolved paths (the folder itself may not answer a stat), and writes a
+    // blank, tab, newline and backslash as octal escapes.
+    const QFileInfo info(folder);
+    const QString path = QFileInfo(info.absolutePath()).canonicalFilePath() + QLatin1Char('/') +
+                         info.fileName();
+    QByteArray escaped;
+    for (const char c : QFile::encodeName(path)) {
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\\') {
+            escaped += '\\';
+            escaped += QByteArray::number(static_cast<unsigned char>(c), 8).rightJustified(3, '0');
+        } else {
+            escaped += c;
+        }
+    }
+    for (const QByteArray& line : table.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.split(' ');
+        if (fields.size() > 4 && fields.at(4) == escaped) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // A loop device of one image, detached again however the test ends.
 class LoopDevice {
 public:
@@ -34,8 +65,17 @@ public:
         }
     }
     ~LoopDevice() {
-        if (!path_.isEmpty()) {
-            QProcess::execute(QStringLiteral("losetup"), {"-d", path_});
+        if (path_.isEmpty()) {
+            return;
+        }
+        QProcess::execute(QStringLiteral("losetup"), {"-d", path_});
+        // The kernel lets go of the image only once nobody holds the device open any more, a
+        // moment after losetup returns; until then the file system under the image is busy.
+        const QString backing = QStringLiteral("/sys/block/") + QFileInfo(path_).fileName() +
+                                QStringLiteral("/loop/backing_file");
+        QDeadlineTimer deadline(10000);
+        while (QFileInfo::exists(backing) && !deadline.hasExpired()) {
+            QThread::msleep(20);
         }
     }
     LoopDevice(const LoopDevice&) = delete;
@@ -143,7 +183,16 @@ public:
     ~NbdAttach() {
         loop_.reset();
         if (fuse_.state() != QProcess::NotRunning) {
-            QProcess::execute(QStringLiteral("fusermount3"), {"-u", mount_});
+            // nbdfuse ends by itself once unmounted. An unmount refused as busy is tried again;
+            // killing nbdfuse instead would leave its mount behind, dead.
+            QDeadlineTimer deadline(10000);
+            while (QProcess::execute(QStringLiteral("fusermount3"), {"-u", mount_}) != 0 &&
+                   MountedOn(mount_) && !deadline.hasExpired()) {
+                QThread::msleep(20);
+            }
+            if (MountedOn(mount_)) {
+                QProcess::execute(QStringLiteral("fusermount3"), {"-u", "-z", mount_});
+            }
             if (!fuse_.waitForFinished(10000)) {
                 fuse_.kill();
                 fuse_.waitForFinished(5000);
@@ -200,7 +249,7 @@ TEST_F(SimBlockDevice, AnNbdAttachOfTheImageReachesTheSameDisk) {
         EXPECT_EQ(r.exitCode, 0) << r.err;
         EXPECT_NE(r.out.find("  On The Image\n"), std::string::npos) << r.out;
     }
-    EXPECT_FALSE(QFileInfo::exists(mount + QStringLiteral("/nbd"))) << "still mounted";
+    EXPECT_FALSE(MountedOn(mount)) << "still mounted";
 }
 
 TEST(SimDiskImage, BadArgumentsAreRefused) {
