@@ -1,18 +1,33 @@
 #include "shell/Main.h"
 
 #include "interpret/TextRules.h"
+#include "interpret/ToolGenerationParser.h"
+#include "interpret/apply/Interpreter.h"
 #include "chd/UnpackedImages.h"
 #include "jobs/ChdImages.h"
 #include "jobs/JobList.h"
+#include "jobs/JobRunner.h"
+#include "panels/AddManyPanel.h"
+#include "panels/BrowsePanel.h"
+#include "panels/ConnectionPanel.h"
+#include "panels/DiskImagePanel.h"
+#include "panels/InstallPanel.h"
+#include "panels/MakeIsoPanel.h"
+#include "shell/ActivityPane.h"
 #include "shell/GuiSettings.h"
+#include "shell/ProgramParts.h"
 #include "shell/Twips.h"
 #include "shell/frmMain.h"
+#include "tool/Paths.h"
 #include "tool/ToolGeneration.h"
+#include "tool/ToolSession.h"
+#include "tool/cStdIO.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QTreeWidget>
+#include <QTimer>
 #include <array>
 
 namespace {
@@ -30,8 +45,53 @@ bool readCoordinate(const QString& text, int& twips) {
 }
 } // namespace
 
-frmMain* Main() {
+ProgramParts::ProgramParts() = default;
+ProgramParts::~ProgramParts() = default;
+
+frmMain* BuildProgram() {
     auto* main = new frmMain();
+    auto parts = std::make_unique<ProgramParts>();
+    frmMain& f = *main;
+
+    // The one tool session for the window's life; the tool runs in the program's folder.
+    SetToolGenerationReader(&interpret::ParseToolGeneration);
+    parts->tool = std::make_unique<ToolSession>(main);
+    f.Tool = parts->tool.get();
+    f.StdIO = f.Tool->Runner();
+    f.StdIO->SetWorkingDirectory(AppDir());
+    parts->interpreter = std::make_unique<Interpreter>(f);
+    f.Interpret = parts->interpreter.get();
+    parts->activity = std::make_unique<ActivityPane>(f, *f.Tool, *f.Interpret);
+    f.Activity = parts->activity.get();
+    // A close asked for while the tool ran completes once it has ended.
+    QObject::connect(f.Tool, &ToolSession::ended, main, [main] {
+        if (main->ClosePending()) {
+            QTimer::singleShot(0, main, [main] { main->RunEnded(); });
+        }
+    });
+
+    parts->jobs = std::make_unique<JobList>(f);
+    f.Jobs = parts->jobs.get();
+    parts->connection = std::make_unique<ConnectionPanel>(f);
+    f.Connection = parts->connection.get();
+    parts->images = std::make_unique<DiskImagePanel>(f);
+    f.Images = parts->images.get();
+    parts->install = std::make_unique<InstallPanel>(f);
+    f.Install = parts->install.get();
+    parts->browse = std::make_unique<BrowsePanel>(f);
+    f.Browse = parts->browse.get();
+    parts->makeIso = std::make_unique<MakeIsoPanel>(f);
+    f.MakeIso = parts->makeIso.get();
+    parts->addMany = std::make_unique<AddManyPanel>(f);
+    f.AddMany = parts->addMany.get();
+    parts->runner = std::make_unique<JobRunner>(f);
+    f.Runner = parts->runner.get();
+    main->AdoptParts(std::move(parts));
+    return main;
+}
+
+frmMain* Main() {
+    frmMain* main = BuildProgram();
     main->LoadSettingsWindow();
     main->SetHeightTwips(frmMain::kHeightCompact);
     main->fmJob->move(TwipsToPixels(120), 0);

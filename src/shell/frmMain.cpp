@@ -1,30 +1,20 @@
 #include "shell/frmMain.h"
 #include "chd/ChdUnpack.h"
 #include "chd/UnpackedImages.h"
-#include "interpret/ToolGenerationParser.h"
-#include "tool/ToolGeneration.h"
-
-#include "interpret/apply/Interpreter.h"
 #include "jobs/JobList.h"
-#include "jobs/JobRunner.h"
 #include "jobs/frmStatus.h"
-#include "panels/BrowsePanel.h"
 #include "panels/ConnectionPanel.h"
 #include "panels/DiskImagePanel.h"
-#include "panels/InstallPanel.h"
-#include "panels/AddManyPanel.h"
 #include "panels/GameListModel.h"
-#include "panels/MakeIsoPanel.h"
 #include "settings/frmSettings.h"
-#include "shell/ActivityPane.h"
 #include "shell/Controls.h"
 #include "shell/Dialogs.h"
 #include "shell/GuiSettings.h"
+#include "shell/ProgramParts.h"
 #include "shell/Twips.h"
 #include "shell/WindowFonts.h"
 #include "tool/Paths.h"
 #include "tool/ToolSession.h"
-#include "tool/cStdIO.h"
 #include "tool/modMain.h"
 
 #include <algorithm>
@@ -99,31 +89,10 @@ frmMain::frmMain() : QWidget(nullptr) {
     buildJobFrame();
     buildMenus();
 
-    // The load step: the one runner for the window's life, then the type list.
-    SetToolGenerationReader(&interpret::ParseToolGeneration);
-    Tool = new ToolSession(this);
-    StdIO = Tool->Runner();
-    StdIO->SetWorkingDirectory(AppDir());
-    Interpret = new Interpreter(*this);
-    Activity = new ActivityPane(*this, *Tool, *Interpret);
-    // A close asked for while the tool ran completes once it has ended.
-    connect(Tool, &ToolSession::ended, this, [this] {
-        if (closePending) {
-            QTimer::singleShot(0, this, &frmMain::finishClose);
-        }
-    });
     cmbType->addItem(QStringLiteral("CD-ROM"));
     cmbType->addItem(QStringLiteral("DVD-ROM"));
     cmbType->setCurrentIndex(1);
 
-    Jobs = new JobList(*this);
-    Connection = new ConnectionPanel(*this);
-    Images = new DiskImagePanel(*this);
-    Install = new InstallPanel(*this);
-    Browse = new BrowsePanel(*this);
-    MakeIso = new MakeIsoPanel(*this);
-    AddMany = new AddManyPanel(*this);
-    Runner = new JobRunner(*this);
     connectViews();
     buildShortcuts();
     setToolTips();
@@ -188,17 +157,11 @@ void frmMain::buildShortcuts() {
 
 frmMain::~frmMain() {
     delete settingsWindow;
-    delete Runner;
-    delete AddMany;
-    delete MakeIso;
-    delete Browse;
-    delete Install;
-    delete Images;
-    delete Connection;
-    delete Jobs;
-    delete Activity;
-    delete Interpret;
-    delete Tool;
+    Parts.reset();
+}
+
+void frmMain::AdoptParts(std::unique_ptr<ProgramParts> parts) {
+    Parts = std::move(parts);
 }
 
 void frmMain::buildDeviceFrame() {

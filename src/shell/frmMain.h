@@ -2,6 +2,7 @@
 #include <QString>
 #include <QWidget>
 #include <array>
+#include <memory>
 #include <vector>
 
 class QAction;
@@ -37,6 +38,7 @@ class FormatDiskList;
 class frmStatus;
 class GameListModel;
 class GameListFilter;
+struct ProgramParts;
 
 // The main window: the device, navigation, install, browse, job queue and activity frames.
 // Its controls are public members named as their object names, so the panels, the interpreter
@@ -44,7 +46,8 @@ class GameListFilter;
 class frmMain : public QWidget {
     Q_OBJECT
 public:
-    // Builds every frame and control in its start-up state (the window's load step).
+    // Builds every frame and control in its start-up state. The parts of the program that
+    // drive them come from Main() (AdoptParts).
     frmMain();
     ~frmMain() override;
 
@@ -97,7 +100,11 @@ public:
     // Called by the job runner when a run has ended; completes a pending close.
     void RunEnded() { finishClose(); }
 
-    // Parts of the program that the window owns for its whole life.
+    // Keeps the parts that Main() built and wired for the window's whole life; they end
+    // before the controls do.
+    void AdoptParts(std::unique_ptr<ProgramParts> parts);
+
+    // The parts, as Main() wired them (the window keeps them, see AdoptParts).
     // The session's runner, the one child process of the program.
     cStdIO* StdIO = nullptr;
     ToolSession* Tool = nullptr;
@@ -252,6 +259,7 @@ private:
     int baseTitleColumn = 0;
     int baseJobNameColumn = 0;
 
+    std::unique_ptr<ProgramParts> Parts;
     frmSettings* settingsWindow = nullptr;
     frmStatus* statusWindow = nullptr;
     bool exitDone = false;

@@ -156,7 +156,7 @@ frmMain* AppFixture::StartMain() {
 }
 
 frmMain* AppFixture::BuildMain() {
-    window = std::make_unique<frmMain>();
+    window.reset(BuildProgram());
     return window.get();
 }
 

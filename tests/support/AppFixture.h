@@ -40,7 +40,7 @@ protected:
     QList<QList<QByteArray>> ToolRunBytes() const;
     // Runs the start-up sequence and returns the shown main window (owned by the fixture).
     frmMain* StartMain();
-    // Builds the main window without the start-up sequence (owned by the fixture).
+    // Builds the main window and its parts without the start-up sequence (owned by the fixture).
     frmMain* BuildMain();
 
     // This test's own disks and drives (none until a test adds them); discovery sees no other.

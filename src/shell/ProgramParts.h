@@ -1,0 +1,34 @@
+#pragma once
+#include <memory>
+
+class ActivityPane;
+class AddManyPanel;
+class BrowsePanel;
+class ConnectionPanel;
+class DiskImagePanel;
+class InstallPanel;
+class Interpreter;
+class JobList;
+class JobRunner;
+class MakeIsoPanel;
+class ToolSession;
+
+// The parts of the program that live as long as its main window. Main() builds and wires them;
+// the window keeps them and takes them down before its own controls, which a part may still
+// reach while it ends. Declared in the order they are built; they end in the reverse order.
+struct ProgramParts {
+    ProgramParts();
+    ~ProgramParts();
+
+    std::unique_ptr<ToolSession> tool;
+    std::unique_ptr<Interpreter> interpreter;
+    std::unique_ptr<ActivityPane> activity;
+    std::unique_ptr<JobList> jobs;
+    std::unique_ptr<ConnectionPanel> connection;
+    std::unique_ptr<DiskImagePanel> images;
+    std::unique_ptr<InstallPanel> install;
+    std::unique_ptr<BrowsePanel> browse;
+    std::unique_ptr<MakeIsoPanel> makeIso;
+    std::unique_ptr<AddManyPanel> addMany;
+    std::unique_ptr<JobRunner> runner;
+};
