@@ -4,10 +4,25 @@
 #include <QProcess>
 #include <QTimer>
 #include <QStandardPaths>
+#include <unistd.h>
 
 namespace devices {
 
+namespace {
+std::optional<QStringList>& helperFolders() {
+    static std::optional<QStringList> folders;
+    return folders;
+}
+std::optional<bool>& rootForTests() {
+    static std::optional<bool> root;
+    return root;
+}
+} // namespace
+
 QString FindProgram(const QString& name) {
+    if (helperFolders()) {
+        return QStandardPaths::findExecutable(name, *helperFolders());
+    }
     QString found = QStandardPaths::findExecutable(name);
     if (found.isEmpty()) {
         // A desktop user's PATH often lacks the sbin folders.
@@ -73,5 +88,13 @@ QString PackageOf(const QString& program) {
     }
     return program;
 }
+
+bool RunningAsRoot() { return rootForTests() ? *rootForTests() : ::geteuid() == 0; }
+
+void SetHelperFoldersForTests(const std::optional<QStringList>& folders) {
+    helperFolders() = folders;
+}
+
+void SetRunningAsRootForTests(std::optional<bool> root) { rootForTests() = root; }
 
 } // namespace devices

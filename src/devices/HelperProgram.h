@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace devices {
 
@@ -26,5 +27,13 @@ HelperResult RunHelper(const QString& program, const QStringList& arguments,
 
 // The Debian package that brings a helper program, for the message when it is missing.
 QString PackageOf(const QString& program);
+
+// True when the program runs as root, which may attach loop devices itself.
+bool RunningAsRoot();
+
+// Tests: the only folders helper programs are looked for in (nullopt: PATH and the sbin
+// folders), and whether the program counts as root (nullopt: its effective user id says).
+void SetHelperFoldersForTests(const std::optional<QStringList>& folders);
+void SetRunningAsRootForTests(std::optional<bool> root);
 
 } // namespace devices

@@ -3,7 +3,6 @@
 #include "devices/HelperProgram.h"
 
 #include <QRegularExpression>
-#include <unistd.h>
 
 namespace devices {
 
@@ -24,7 +23,7 @@ LoopDevice AttachImage(const QString& file) {
         }
         // No udisks service (containers) or no permission: losetup may still do.
     }
-    if (::geteuid() != 0) {
+    if (!RunningAsRoot()) {
         loop.error = QStringLiteral("Opening a disk image needs udisksctl (Debian package udisks2) "
                                     "with its service running, or PS2 Deck started as root.");
         return loop;

@@ -317,7 +317,18 @@ bool JobRunner::unpackForJob(JobRow& row, frmStatus& status, QString& result) {
     f.Jobs->SetResult(job, QStringLiteral("Unpacking..."));
     chd::ChdUnpack unpack;
     connect(&status, &frmStatus::StopAsked, &unpack, &chd::ChdUnpack::Cancel);
+    // The main window is minimised during a run: the status window tells of the unpack.
+    status.lblRemaining->setText(QStringLiteral("Unpacking..."));
+    connect(&unpack, &chd::ChdUnpack::Progress, &status, [&status](double percent) {
+        if (percent >= 0) {
+            status.prgCurrent->setValue(static_cast<int>(percent));
+            status.lblRemaining->setText(
+                QStringLiteral("Unpacking... %1%").arg(static_cast<int>(percent)));
+        }
+    });
     const chd::UnpackResult unpacked = unpack.Run(row.source, folder);
+    status.prgCurrent->setValue(0);
+    status.lblRemaining->setText(QStringLiteral("n/a"));
     if (modMain().StopRequested || unpacked.end == chd::UnpackResult::End::Canceled) {
         result = QStringLiteral("Aborted");
         return false;

@@ -212,6 +212,8 @@ void ConnectionPanel::cmdAttach_Click() {
             // Its mark aside, the tool takes it for no PS2 disk: every command would fail on it.
             f.Images->Detach();
             queryLocalDisks(true);
+            // A listing shown of it before is no longer reachable either.
+            ResetGameState();
         }
     } else {
         const QString address = f.txtIP->text();

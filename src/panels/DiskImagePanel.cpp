@@ -80,15 +80,23 @@ void DiskImagePanel::cmdOpenImage_Click() {
         return;
     }
 
-    const devices::LoopDevice loop = devices::AttachImage(file);
-    if (loop.device.isEmpty()) {
-        ShowMessage(&f, MsgIcon::Warning, loop.error);
-        return;
+    // The same file again is the image already attached: a second loop device of one file
+    // would let two devices cache its sectors apart.
+    const bool same = !attached.device.isEmpty() &&
+                      QFileInfo(attachedFile).canonicalFilePath() ==
+                          QFileInfo(file).canonicalFilePath();
+    if (!same) {
+        const devices::LoopDevice fresh = devices::AttachImage(file);
+        if (fresh.device.isEmpty()) {
+            ShowMessage(&f, MsgIcon::Warning, fresh.error);
+            return;
+        }
+        Detach();
+        attached = fresh;
+        attachedFile = file;
+        devices::AddOwnDevice(deviceName(fresh.device));
     }
-    Detach();
-    attached = loop;
-    attachedFile = file;
-    devices::AddOwnDevice(deviceName(loop.device));
+    const devices::LoopDevice loop = attached;
 
     if (devices::ProbeDiskFormat(loop.device) == devices::DiskFormat::UnknownFormat) {
         // The file changed since it was read, or the device does not show it.

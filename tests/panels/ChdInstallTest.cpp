@@ -48,7 +48,12 @@ protected:
                     labels << dialog->labelText();
                 }
                 modality = dialog->windowModality();
-                if (cancelUnpack && dialog->isVisible() && !dialog->wasCanceled()) {
+                if (maximums.isEmpty() || maximums.last() != dialog->maximum()) {
+                    maximums << dialog->maximum();
+                }
+                // Once the bar shows chdman's percentage, which it prints as it begins.
+                if (cancelUnpack && dialog->isVisible() && dialog->maximum() == 100 &&
+                    !dialog->wasCanceled()) {
                     QTest::mouseClick(dialog->findChild<QPushButton*>(), Qt::LeftButton);
                 }
             }
@@ -58,6 +63,9 @@ protected:
                     QStringList& seen = results[i];
                     if (seen.isEmpty() || seen.last() != result) {
                         seen << result;
+                    }
+                    if (result == QLatin1String("Unpacking...") && window->Status()) {
+                        statusTexts << window->Status()->lblRemaining->text();
                     }
                     if (stopWhenUnpacking && result == QLatin1String("Unpacking...") &&
                         window->Status() && window->Status()->cmdStop->isEnabled()) {
@@ -121,7 +129,12 @@ protected:
     // The results each row has shown, first row first.
     QMap<int, QStringList> results;
     Qt::WindowModality modality = Qt::NonModal;
+    // The ends of the unpack dialog's bar as they changed: 0 while it is busy, 100 with a
+    // percentage.
+    QList<int> maximums;
     bool cancelUnpack = false;
+    // What the status window said while a job was unpacking.
+    QStringList statusTexts;
     bool stopWhenUnpacking = false;
 };
 
@@ -196,9 +209,31 @@ TEST_F(ChdInstallTest, StopDuringTheUnpackLeavesNothing) {
     stopWhenUnpacking = true;
     RunQueue(w);
     EXPECT_FALSE(stopWhenUnpacking) << "Stop was pressed during the unpack";
+    ASSERT_FALSE(statusTexts.isEmpty());
+    EXPECT_TRUE(statusTexts.first().startsWith(QLatin1String("Unpacking...")));
     EXPECT_EQ(JobCells(w, 0).at(0), QStringLiteral("Aborted"));
     EXPECT_TRUE(Installs().isEmpty());
     EXPECT_TRUE(Unpacked().isEmpty()) << Unpacked().join(QLatin1Char(' ')).toStdString();
+}
+
+TEST_F(ChdInstallTest, JobWithoutChdmanFailsWithTheMessageAndTheNextRuns) {
+    SKIP_WITHOUT_CHDMAN();
+    const QString chd = Chd(QStringLiteral("ffx.chd"));
+    const QString iso = MakeImage(QStringLiteral("ok.iso"), QStringLiteral("SLUS_200.01"),
+                                  QStringLiteral("OK"), 2048);
+    WriteFile(QStringLiteral("jobs.cfg"),
+              "# PS2 Deck job list\njob\tPending\tInstall\t" + chd.toUtf8() +
+                  "\t127.0.0.1\tFFX\tSLUS_203.12\tCD-ROM\t\t4096\n"
+                  "job\tPending\tInstall\t" + iso.toUtf8() +
+                  "\t127.0.0.1\tOK\tSLUS_200.01\tCD-ROM\t\t2048\n");
+    frmMain* w = Start(kFastConsole);
+    HideChdman();
+    RunQueue(w);
+    EXPECT_EQ(JobCells(w, 0).at(0),
+              QStringLiteral("Error (Install the Debian package mame-tools to install CHD images.)"));
+    EXPECT_EQ(JobCells(w, 1).at(0), QStringLiteral("Complete"));
+    ASSERT_EQ(Installs().size(), 1);
+    EXPECT_EQ(Installs()[0].at(3), iso);
 }
 
 TEST_F(ChdInstallTest, CancelInTheUnpackDialogLeavesNothing) {
@@ -208,6 +243,8 @@ TEST_F(ChdInstallTest, CancelInTheUnpackDialogLeavesNothing) {
     cancelUnpack = true;
     dialogs->QueueOpenFile(chd);
     Click(w, "cmdISO");
+    EXPECT_EQ(labels, QStringList{QStringLiteral("Unpacking big.chd...")});
+    EXPECT_EQ(maximums, (QList<int>{0, 100})) << "busy, then chdman's percentage";
     EXPECT_TRUE(dialogs->messages.empty());
     EXPECT_TRUE(w->txtISO->text().isEmpty());
     EXPECT_TRUE(w->txtGameStartup->text().isEmpty());
@@ -299,6 +336,51 @@ TEST_F(ChdInstallTest, ExitRemovesAnImageNoJobRan) {
     EXPECT_TRUE(Unpacked().isEmpty());
     // The job itself is kept: it unpacks again when it runs.
     EXPECT_TRUE(ReadFile(QStringLiteral("jobs.cfg")).contains(chd.toUtf8()));
+}
+
+TEST_F(ChdInstallTest, ClosingTheWindowDuringAnUnpackEndsItAndLeavesNothing) {
+    SKIP_WITHOUT_CHDMAN();
+    const QString chd = Chd(QStringLiteral("big.chd"), 65536);
+    frmMain* w = Start(kFastConsole);
+    QTimer closer;
+    closer.setInterval(1);
+    QObject::connect(&closer, &QTimer::timeout, w, [&] {
+        QProgressDialog* dialog = ChdUnpackDialog::Current();
+        if (dialog && dialog->maximum() == 100) {
+            closer.stop();
+            w->close();
+        }
+    });
+    closer.start();
+    dialogs->QueueOpenFile(chd);
+    Click(w, "cmdISO");
+    EXPECT_FALSE(closer.isActive()) << "the window was closed during the unpack";
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_TRUE(dialogs->messages.empty());
+    EXPECT_TRUE(ToolRuns().isEmpty()) << "nothing was read after the exit";
+    EXPECT_TRUE(Unpacked().isEmpty());
+}
+
+TEST_F(ChdInstallTest, CancelInAddManyDuringAnUnpackEndsTheBatch) {
+    SKIP_WITHOUT_CHDMAN();
+    Chd(QStringLiteral("lib/a big one.chd"), 65536);
+    MakeImage(QStringLiteral("lib/b.iso"), QStringLiteral("SLUS_200.01"), QStringLiteral("B"), 2048);
+    frmMain* w = Start(kFastConsole);
+    QTimer canceler;
+    canceler.setInterval(1);
+    QObject::connect(&canceler, &QTimer::timeout, w, [&] {
+        QProgressDialog* dialog = ChdUnpackDialog::Current();
+        if (dialog && dialog->labelText().startsWith(QLatin1String("Unpacking"))) {
+            canceler.stop();
+            QTest::mouseClick(dialog->findChild<QPushButton*>(), Qt::LeftButton);
+        }
+    });
+    canceler.start();
+    w->AddMany->AddImages({Path(QStringLiteral("lib"))});
+    EXPECT_FALSE(canceler.isActive());
+    EXPECT_EQ(w->lstJob->topLevelItemCount(), 0);
+    EXPECT_TRUE(dialogs->messages.empty());
+    EXPECT_TRUE(Unpacked().isEmpty());
 }
 
 TEST_F(ChdInstallTest, ChoosingAnotherImageGivesUpTheUnpackedOne) {

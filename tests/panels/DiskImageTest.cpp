@@ -7,12 +7,14 @@
 #include "support/Processes.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStandardPaths>
 
 using namespace panels_test;
 
@@ -27,11 +29,19 @@ const QByteArray kImageWorld = "set time_scale=0.001\n"
                                "game image2 \"Second Image Game\" startup=SLES_503.30 "
                                "size_kb=41314\n";
 
+// The system's losetup, also while a test hides it from the program.
+QString Losetup() {
+    QString found = QStandardPaths::findExecutable(QStringLiteral("losetup"));
+    return found.isEmpty() ? QStandardPaths::findExecutable(
+                                 QStringLiteral("losetup"),
+                                 {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")})
+                           : found;
+}
+
 // The loop devices that show the file now, from losetup's own listing.
 QStringList LoopsOf(const QString& file) {
     QProcess losetup;
-    losetup.start(devices::FindProgram(QStringLiteral("losetup")),
-                  {QStringLiteral("-j"), file});
+    losetup.start(Losetup(), {QStringLiteral("-j"), file});
     losetup.waitForFinished(5000);
     QStringList loops;
     for (const QString& line :
@@ -49,6 +59,17 @@ bool DetachedWithin(const QString& file, int deadlineMs = 10000) {
     return WaitFor([&file] { return LoopsOf(file).isEmpty(); }, deadlineMs);
 }
 
+// A stand-in for a system helper program: a script in the folder, the only one searched.
+void WriteHelper(const QString& folder, const QString& name, const QByteArray& script) {
+    QDir().mkpath(folder);
+    QFile file(folder + QLatin1Char('/') + name);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("#!/bin/sh\n" + script);
+    file.close();
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    devices::SetHelperFoldersForTests(QStringList{folder});
+}
+
 class DiskImageTest : public PanelFixture {
 protected:
     void SetUp() override {
@@ -59,7 +80,7 @@ protected:
         if (!QFile::exists(QStringLiteral("/dev/loop-control"))) {
             GTEST_SKIP() << "this system has no loop devices (/dev/loop-control)";
         }
-        if (devices::FindProgram(QStringLiteral("losetup")).isEmpty()) {
+        if (Losetup().isEmpty()) {
             GTEST_SKIP() << "losetup (util-linux) is not installed";
         }
         qputenv("HDL_DUMP_SIM_WINDOWS", "no");
@@ -75,11 +96,12 @@ protected:
         for (const QString& image : images) {
             EXPECT_TRUE(DetachedWithin(image)) << image.toStdString() << " is still attached";
             for (const QString& loop : LoopsOf(image)) {
-                QProcess::execute(devices::FindProgram(QStringLiteral("losetup")),
-                                  {QStringLiteral("-d"), loop});
+                QProcess::execute(Losetup(), {QStringLiteral("-d"), loop});
             }
         }
         qputenv("HDL_DUMP_SIM_WINDOWS", "yes");
+        devices::SetHelperFoldersForTests(std::nullopt);
+        devices::SetRunningAsRootForTests(std::nullopt);
         PanelFixture::TearDown();
     }
 
@@ -161,6 +183,13 @@ TEST_F(DiskImageTest, OpeningAnImageInLanModeListsItInLocalModeWithItsGames) {
     Click(w, "cmdAttach");
     EXPECT_EQ(ToolRuns(), (Runs{{QStringLiteral("hdl_toc"), loop}}));
     EXPECT_EQ(Titles(w), QStringList{QStringLiteral("On The Image")});
+
+    // Opening it again reads it again through the device it has.
+    Forget();
+    OpenImage(w, image);
+    EXPECT_EQ(LoopsOf(image), QStringList{loop});
+    EXPECT_EQ(ToolRuns(), (Runs{{QStringLiteral("hdl_toc"), loop}}));
+    EXPECT_EQ(Titles(w), QStringList{QStringLiteral("On The Image")});
 }
 
 TEST_F(DiskImageTest, AnotherImageReplacesTheFirstAndExitDetachesIt) {
@@ -223,6 +252,22 @@ TEST_F(DiskImageTest, AGameInstalledIntoTheImageIsListedAndCopiesOut) {
     EXPECT_TRUE(dialogs->messages.empty()) << dialogs->messages[0].text.toStdString();
 }
 
+TEST_F(DiskImageTest, AShownImageThatTheToolThenFindsBrokenIsDetachedWithItsGames) {
+    frmMain* w = Start(kImageWorld);
+    const QString image = MakeDisk(QStringLiteral("HDD.raw"), QStringLiteral("image1"));
+    OpenImage(w, image);
+    ASSERT_EQ(Titles(w), QStringList{QStringLiteral("On The Image")});
+    WriteSimState(kImageWorld + "fault hdl_toc mode=fail message=\"APA partition is broken; "
+                                "aborting.\" exit=107\n");
+    Click(w, "cmdAttach");
+    EXPECT_EQ(dialogs->Texts(),
+              std::vector<QString>{QStringLiteral("HDD.raw is not a PlayStation 2 disk image.")});
+    EXPECT_TRUE(DetachedWithin(image));
+    EXPECT_EQ(w->cmbHD->count(), 0);
+    EXPECT_TRUE(Titles(w).isEmpty());
+    EXPECT_FALSE(w->cmdBackupPC->isEnabled());
+}
+
 struct RefusedCase {
     const char* name;
     bool ps2Image;     // the image holds the PS2 mark
@@ -277,6 +322,35 @@ INSTANTIATE_TEST_SUITE_P(
                                    "start PS2 Deck with the rights to open disks.")}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A desktop user's way: udisks attaches the image without root, and detaches it at exit.
+TEST_F(DiskImageTest, WithoutRootUdisksAttachesTheImageAndDetachesItAtExit) {
+    const QByteArray losetup = Losetup().toUtf8();
+    const QByteArray log = Path(QStringLiteral("udisksctl.log")).toUtf8();
+    // Its answers as udisksctl gives them; the loop device itself is a real one.
+    WriteHelper(Path(QStringLiteral("helpers")), QStringLiteral("udisksctl"),
+                "echo \"$@\" >> '" + log + "'\n"
+                "case \"$1\" in\n"
+                "loop-setup) dev=$('" + losetup + "' --find --show \"$4\") || exit 1\n"
+                "  echo \"Mapped file $4 as $dev.\" ;;\n"
+                "loop-delete) exec '" + losetup + "' -d \"$4\" ;;\n"
+                "esac\n");
+    devices::SetRunningAsRootForTests(false);
+    frmMain* w = Start(kImageWorld);
+    const QString image = MakeDisk(QStringLiteral("HDD.raw"), QStringLiteral("image1"));
+    OpenImage(w, image);
+    const QString loop = LoopOf(image);
+    ASSERT_FALSE(loop.isEmpty());
+    EXPECT_EQ(Titles(w), QStringList{QStringLiteral("On The Image")});
+    EXPECT_TRUE(dialogs->messages.empty()) << dialogs->messages[0].text.toStdString();
+
+    w->close();
+    ASSERT_TRUE(WaitFor([w] { return !w->isVisible(); }));
+    EXPECT_TRUE(DetachedWithin(image));
+    EXPECT_EQ(ReadFile(QStringLiteral("udisksctl.log")),
+              "loop-setup --no-user-interaction -f " + image.toUtf8() +
+                  "\nloop-delete --no-user-interaction -b " + loop.toUtf8() + "\n");
+}
+
 TEST_F(DiskImageTest, AFileThatCannotBeReadIsNamedAndNothingChanges) {
     frmMain* w = Start(kImageWorld);
     OpenImage(w, Path(QStringLiteral("gone.raw")));
@@ -296,5 +370,65 @@ TEST_F(DiskImageTest, ACancelledDialogDoesNothing) {
     EXPECT_TRUE(w->optLAN->isChecked());
     EXPECT_TRUE(ToolRuns().isEmpty());
 }
+
+// Without the programs that attach images: the message names what is needed, and only when the
+// user opens an image. Nothing is attached, so these need neither root nor loop devices.
+struct MissingHelperCase {
+    const char* name;
+    bool root;
+    QByteArray udisksctl; // the helper's script, or empty where it is not installed
+    QString message;
+};
+
+const QString kNeedsUdisksOrRoot =
+    QStringLiteral("Opening a disk image needs udisksctl (Debian package udisks2) with its "
+                   "service running, or PS2 Deck started as root.");
+
+class MissingHelperTest : public PanelFixture,
+                          public testing::WithParamInterface<MissingHelperCase> {
+protected:
+    void TearDown() override {
+        devices::SetHelperFoldersForTests(std::nullopt);
+        devices::SetRunningAsRootForTests(std::nullopt);
+        PanelFixture::TearDown();
+    }
+};
+
+TEST_P(MissingHelperTest, NamesWhatIsNeededAndStaysAsItWas) {
+    const MissingHelperCase& c = GetParam();
+    const QString helpers = Path(QStringLiteral("helpers"));
+    QDir().mkpath(helpers);
+    devices::SetHelperFoldersForTests(QStringList{helpers});
+    if (!c.udisksctl.isEmpty()) {
+        WriteHelper(helpers, QStringLiteral("udisksctl"), c.udisksctl);
+    }
+    devices::SetRunningAsRootForTests(c.root);
+    frmMain* w = Start(kImageWorld);
+    const QString image = Path(QStringLiteral("HDD.raw"));
+    ASSERT_EQ(QProcess::execute(QStringLiteral(PS2DECK_SIM_PATH),
+                                {QStringLiteral("--sim-make-disk"), image,
+                                 QStringLiteral("image1")}),
+              0);
+    EXPECT_TRUE(dialogs->messages.empty()) << "nothing is said before the user asks";
+    Forget();
+    dialogs->QueueOpenFile(image);
+    Click(w, "cmdOpenImage");
+    EXPECT_EQ(dialogs->Texts(), std::vector<QString>{c.message});
+    EXPECT_EQ(dialogs->messages.at(0).icon, MsgIcon::Warning);
+    EXPECT_TRUE(w->optLAN->isChecked());
+    EXPECT_TRUE(ToolRuns().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MissingHelperTest,
+    testing::Values(
+        MissingHelperCase{"NoUdisksWithoutRoot", false, {}, kNeedsUdisksOrRoot},
+        MissingHelperCase{"UdisksWithoutItsService", false,
+                          "echo 'Error connecting to the udisks daemon' >&2\nexit 1\n",
+                          kNeedsUdisksOrRoot},
+        MissingHelperCase{"RootWithoutLosetup", true, {},
+                          QStringLiteral("Opening a disk image needs losetup (Debian package "
+                                         "util-linux).")}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
