@@ -1,10 +1,12 @@
 #include "devices/HelperProgram.h"
 
-#include <QEventLoop>
-#include <QProcess>
-#include <QTimer>
+#include "tool/ChildProcess.h"
+#include "tool/Wait.h"
+
 #include <QStandardPaths>
 #include <unistd.h>
+
+#include <csignal>
 
 namespace devices {
 
@@ -33,40 +35,49 @@ QString FindProgram(const QString& name) {
 }
 
 HelperResult RunHelper(const QString& program, const QStringList& arguments, int timeoutMs) {
+    // The helpers print a line or a short list; more is not read.
+    constexpr qsizetype kMaxOutput = 1024 * 1024;
+    constexpr int kBurstReads = 16;
+    constexpr int kKillWaitMs = 1000;
     HelperResult result;
     const QString path = FindProgram(program);
     if (path.isEmpty()) {
         return result;
     }
-    QProcess process;
-    process.setProgram(path);
-    process.setArguments(arguments);
-    process.setStandardInputFile(QProcess::nullDevice());
-    QEventLoop loop;
-    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
-    QObject::connect(&process, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
-    process.start();
-    if (!process.waitForStarted(timeoutMs)) {
+    // Started, read and ended as every child of the program is (see ChildProcess.h).
+    ChildProcess process;
+    if (!process.Start(QStringList{path} + arguments, QString(), ChildProcess::Input::Null,
+                       ChildProcess::Errors::Separate)) {
         return result;
     }
     result.started = true;
-    if (process.state() != QProcess::NotRunning) {
+    const auto keep = [&result, kMaxOutput](QByteArrayView bytes) {
+        if (result.out.size() < kMaxOutput) {
+            result.out.append(bytes.first(qMin(bytes.size(), kMaxOutput - result.out.size())));
+        }
+        return true;
+    };
+    EventWait wait(timeoutMs);
+    QObject::connect(&process, &ChildProcess::finished, [&wait] { wait.Finish(); });
+    QObject::connect(&process, &ChildProcess::readable, [&process, &keep] {
+        if (process.ReadChunks(kBurstReads, keep) == ChildProcess::ReadEnd::End) {
+            process.StopReadNotification();
+        }
+    });
+    if (process.Running()) {
         // The window stays drawn meanwhile; clicks wait until the helper has answered.
-        deadline.start(timeoutMs);
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        wait.Exec(QEventLoop::ExcludeUserInputEvents);
     }
-    if (process.state() != QProcess::NotRunning) {
-        process.kill();
-        process.waitForFinished(1000);
+    if (process.Running()) {
+        // Overran, or the program is quitting.
+        process.StopNow(SIGKILL, kKillWaitMs);
         result.err = QByteArrayLiteral("timed out");
         return result;
     }
-    result.out = process.readAllStandardOutput();
-    result.err = process.readAllStandardError();
-    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    process.StopReadNotification();
+    process.ReadRest(keep);
+    result.err = process.ReadWaitingErrors(kMaxOutput);
+    result.exitCode = process.Crashed() ? -1 : process.ExitCode();
     return result;
 }
 

@@ -62,7 +62,7 @@ ChildProcess::~ChildProcess() {
         }
     }
     delete notifier.data();
-    closeAll({outFd});
+    closeAll({outFd, errFd});
 }
 
 bool ChildProcess::fail(StartStep step, int error, const QString& text) {
@@ -122,6 +122,16 @@ bool ChildProcess::Start(const QStringList& words, const QString& workingDirecto
         closeAll({out[0], out[1], status[0], status[1]});
         return fail(StartStep::Nonblocking, error);
     }
+    int err[2] = {-1, -1};
+    if (errors == Errors::Separate) {
+        if (::pipe2(err, O_CLOEXEC | O_NONBLOCK) != 0) {
+            const int error = errno;
+            closeAll({out[0], out[1], status[0], status[1]});
+            return fail(StartStep::Pipe, error);
+        }
+        // Only the read end may stay unblocking; the child's writes block as usual.
+        ::fcntl(err[1], F_SETFL, 0);
+    }
 
     auto* child = new QProcess(this);
     child->setProgram(programPath);
@@ -140,11 +150,11 @@ bool ChildProcess::Start(const QStringList& words, const QString& workingDirecto
     const char* childPath = execPath.constData();
     const int outWrite = out[1];
     const int statusWrite = status[1];
-    const bool mergeErrors = errors == Errors::Merged;
+    const int errWrite = errors == Errors::Merged ? outWrite : err[1];
     // Runs in the child between fork and exec: only async-signal-safe calls, and no variables
     // of its own on the stack, which Qt may share with this process until exec (vfork).
     prepareChild();
-    child->setChildProcessModifier([childArgv, childPath, outWrite, statusWrite, mergeErrors] {
+    child->setChildProcessModifier([childArgv, childPath, outWrite, errWrite, statusWrite] {
         // A group of its own, so that an interrupt, a stop or the end of the run reaches every
         // process the tool started.
         ::setpgid(0, 0);
@@ -161,8 +171,8 @@ bool ChildProcess::Start(const QStringList& words, const QString& workingDirecto
         ::sigaction(SIGHUP, &gDefaultAction, nullptr);
         ::sigprocmask(SIG_SETMASK, &gNoSignals, nullptr);
         ::dup2(outWrite, STDOUT_FILENO);
-        if (mergeErrors) {
-            ::dup2(outWrite, STDERR_FILENO);
+        if (errWrite >= 0) {
+            ::dup2(errWrite, STDERR_FILENO);
         }
         ::execv(childPath, childArgv);
         gExecError = errno;
@@ -172,7 +182,7 @@ bool ChildProcess::Start(const QStringList& words, const QString& workingDirecto
         ::_exit(127);
     });
     child->start();
-    closeAll({outWrite, statusWrite});
+    closeAll({outWrite, statusWrite, err[1]});
     const bool started = child->waitForStarted(kStartWaitMs);
     int execError = 0;
     if (started) {
@@ -190,7 +200,7 @@ bool ChildProcess::Start(const QStringList& words, const QString& workingDirecto
     process = child;
     pid = child->processId();
     if (!started || execError != 0) {
-        closeAll({out[0]});
+        closeAll({out[0], err[0]});
         QString reason;
         int error = execError;
         if (!started) {
@@ -206,6 +216,7 @@ bool ChildProcess::Start(const QStringList& words, const QString& workingDirecto
     }
 
     outFd = out[0];
+    errFd = err[0];
     connect(child, &QProcess::finished, this, &ChildProcess::finished);
     notifier = new QSocketNotifier(static_cast<qintptr>(outFd), QSocketNotifier::Read, this);
     connect(notifier, &QSocketNotifier::activated, this, &ChildProcess::readable);
@@ -258,6 +269,24 @@ QByteArray ChildProcess::ReadWaiting(qsizetype maxBytes) {
     char buffer[kReadSize];
     while (bytes.size() < maxBytes) {
         const qint64 n = Read(buffer, qMin<qint64>(sizeof buffer, maxBytes - bytes.size()));
+        if (n <= 0) {
+            break;
+        }
+        bytes.append(buffer, static_cast<qsizetype>(n));
+    }
+    return bytes;
+}
+
+QByteArray ChildProcess::ReadWaitingErrors(qsizetype maxBytes) {
+    QByteArray bytes;
+    char buffer[kReadSize];
+    while (errFd >= 0 && bytes.size() < maxBytes) {
+        const ssize_t n =
+            ::read(errFd, buffer, static_cast<std::size_t>(qMin<qsizetype>(sizeof buffer,
+                                                                           maxBytes - bytes.size())));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
         if (n <= 0) {
             break;
         }

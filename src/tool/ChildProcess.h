@@ -25,8 +25,9 @@ public:
     // Where a failed start failed.
     enum class StartStep { None, Pipe, Nonblocking, Exec };
     enum class Input { Pipe, Null };
-    // Whether the child's standard error shares the output pipe or goes to /dev/null.
-    enum class Errors { Merged, Discarded };
+    // Whether the child's standard error shares the output pipe, goes to /dev/null, or has a
+    // pipe of its own (read with ReadWaitingErrors once the child has ended).
+    enum class Errors { Merged, Discarded, Separate };
     // What a read of the output pipe takes at most.
     static constexpr qint64 kReadSize = 4096;
     // What is read of the pipe once the child has ended, before and after its group is stopped:
@@ -63,6 +64,8 @@ public:
     bool ReadRest(const Take& take);
     // What waits in the pipe now, up to maxBytes (for a child that was waited for by blocking).
     QByteArray ReadWaiting(qsizetype maxBytes);
+    // The same for the standard error of a child started with Errors::Separate.
+    QByteArray ReadWaitingErrors(qsizetype maxBytes);
     // Whether readable() is emitted when output waits (it is, from Start on).
     void SetReadNotification(bool on);
     // Stops watching the pipe for good (before it is read only by hand, at the end of a run).
@@ -102,6 +105,7 @@ private:
     QProcess* process = nullptr;
     QPointer<QSocketNotifier> notifier;
     int outFd = -1;
+    int errFd = -1;
     qint64 pid = 0;
     int startErrno = 0;
     QString startError;

@@ -20,11 +20,11 @@ void EventWait::Finish() {
     loop.exit(kDoneCode);
 }
 
-WaitEnd EventWait::Exec() {
+WaitEnd EventWait::Exec(QEventLoop::ProcessEventsFlags flags) {
     if (finished) {
         return WaitEnd::Done;
     }
-    const int code = loop.exec();
+    const int code = loop.exec(flags);
     if (code == kDoneCode || finished) {
         return WaitEnd::Done;
     }

@@ -15,7 +15,7 @@ public:
     // Ends the wait (also before Exec: Exec then returns at once).
     void Finish();
     // Processes events until the wait ends.
-    WaitEnd Exec();
+    WaitEnd Exec(QEventLoop::ProcessEventsFlags flags = QEventLoop::AllEvents);
 
 private:
     QEventLoop loop;
