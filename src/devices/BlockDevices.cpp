@@ -128,51 +128,74 @@ std::optional<DiskFormat> ProbeDiskFormat(const QString& path) {
     return HasApaMark(sector) ? DiskFormat::Ps2 : DiskFormat::UnknownFormat;
 }
 
+namespace {
+
+// One entry of /sys/block as discovery lists it, or nullopt when it is left out.
+std::optional<BlockDevice> describe(const QDir& block, const QString& devRoot,
+                                    const QString& name) {
+    const Family family = familyOf(name);
+    if (family == Family::None) {
+        return std::nullopt;
+    }
+    const QString sysDevice = block.filePath(name);
+    // A partition that shows up here (it never should) carries this file.
+    if (QFile::exists(sysDevice + QStringLiteral("/partition"))) {
+        return std::nullopt;
+    }
+    BlockDevice device;
+    device.name = name;
+    device.path = devRoot + QLatin1Char('/') + name;
+    device.sizeBytes = readAttribute(sysDevice + QStringLiteral("/size")).toLongLong() * 512;
+    device.removable = readAttribute(sysDevice + QStringLiteral("/removable")) ==
+                       QLatin1String("1");
+    device.model = modelOf(sysDevice);
+    if (family == Family::Optical) {
+        device.kind = DeviceKind::Optical;
+        return device;
+    }
+    if (device.sizeBytes <= 0) {
+        return std::nullopt; // an empty card reader, a loop or nbd device with nothing attached
+    }
+    if (family == Family::Loop) {
+        device.backingFile = readAttribute(sysDevice + QStringLiteral("/loop/backing_file"));
+        if (device.backingFile.isEmpty()) {
+            return std::nullopt;
+        }
+    }
+    const std::optional<DiskFormat> format = ProbeDiskFormat(device.path);
+    if (!format) {
+        return std::nullopt;
+    }
+    device.format = *format;
+    return device;
+}
+
+} // namespace
+
 std::vector<BlockDevice> ListBlockDevices(const DiscoveryRoots& roots) {
     std::vector<BlockDevice> found;
     const QDir block(roots.sysRoot + QStringLiteral("/block"));
     const QStringList names = block.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::System,
                                               QDir::Name);
     for (const QString& name : names) {
-        const Family family = familyOf(name);
-        if (family == Family::None) {
-            continue;
-        }
         if (roots.allow && !roots.allow->contains(name) && !ownDevices().contains(name)) {
             continue;
         }
-        const QString sysDevice = block.filePath(name);
-        // A partition that shows up here (it never should) carries this file.
-        if (QFile::exists(sysDevice + QStringLiteral("/partition"))) {
-            continue;
+        if (const std::optional<BlockDevice> device = describe(block, roots.devRoot, name)) {
+            found.push_back(*device);
         }
-        BlockDevice device;
-        device.name = name;
-        device.path = roots.devRoot + QLatin1Char('/') + name;
-        device.sizeBytes = readAttribute(sysDevice + QStringLiteral("/size")).toLongLong() * 512;
-        device.removable = readAttribute(sysDevice + QStringLiteral("/removable")) ==
-                           QLatin1String("1");
-        device.model = modelOf(sysDevice);
-        if (family == Family::Optical) {
-            device.kind = DeviceKind::Optical;
-            found.push_back(device);
-            continue;
-        }
-        if (device.sizeBytes <= 0) {
-            continue; // an empty card reader, a loop or nbd device with nothing attached
-        }
-        if (family == Family::Loop) {
-            device.backingFile = readAttribute(sysDevice + QStringLiteral("/loop/backing_file"));
-            if (device.backingFile.isEmpty()) {
-                continue;
+    }
+    // The devices the program attached are the machine's own, also where the roots point into a
+    // made-up tree (the demo's).
+    const DiscoveryRoots machine;
+    if (QDir(roots.sysRoot).canonicalPath() != QDir(machine.sysRoot).canonicalPath()) {
+        const QDir machineBlock(machine.sysRoot + QStringLiteral("/block"));
+        for (const QString& name : ownDevices()) {
+            if (const std::optional<BlockDevice> device =
+                    describe(machineBlock, machine.devRoot, name)) {
+                found.push_back(*device);
             }
         }
-        const std::optional<DiskFormat> format = ProbeDiskFormat(device.path);
-        if (!format) {
-            continue;
-        }
-        device.format = *format;
-        found.push_back(device);
     }
     return found;
 }

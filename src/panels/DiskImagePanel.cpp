@@ -121,4 +121,7 @@ void DiskImagePanel::cmdOpenImage_Click() {
     }
     // Gone again before it was listed: nothing to work on.
     Detach();
+    ShowMessage(&f, MsgIcon::Warning,
+                fileName + QStringLiteral(" was attached as ") + loop.device +
+                    QStringLiteral(", but that device could not be read."));
 }

@@ -192,6 +192,20 @@ TEST_F(DiskImageTest, OpeningAnImageInLanModeListsItInLocalModeWithItsGames) {
     EXPECT_EQ(Titles(w), QStringList{QStringLiteral("On The Image")});
 }
 
+// The demo's way: its disks are a made-up /sys and /dev, the opened image a real loop device.
+TEST_F(DiskImageTest, AnImageIsListedBesideTheDisksOfAMadeUpTree) {
+    devices::SetDiscoveryRoots(Devices().Roots());
+    frmMain* w = Start(kImageWorld + "disk {dev}/sda size_mb=2048\n");
+    const QString image = MakeDisk(QStringLiteral("HDD.raw"), QStringLiteral("image1"));
+    OpenImage(w, image);
+    const QString loop = LoopOf(image);
+    ASSERT_FALSE(loop.isEmpty());
+    ASSERT_EQ(w->cmbHD->count(), 2);
+    EXPECT_EQ(w->cmbHD->itemText(0), DevPath("sda") + QStringLiteral("  [2.0 GB]"));
+    EXPECT_EQ(w->cmbHD->currentText(), loop + QStringLiteral("  [1.0 GB]  HDD.raw"));
+    EXPECT_EQ(Titles(w), QStringList{QStringLiteral("On The Image")});
+}
+
 TEST_F(DiskImageTest, AnotherImageReplacesTheFirstAndExitDetachesIt) {
     frmMain* w = Start(kImageWorld);
     const QString first = MakeDisk(QStringLiteral("first.raw"), QStringLiteral("image1"));
