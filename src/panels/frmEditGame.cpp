@@ -72,21 +72,21 @@ frmEditGame::frmEditGame(frmMain& main, const QVector<interpret::TocGame>& liste
     setWindowModality(Qt::WindowModal);
     setAttribute(Qt::WA_DeleteOnClose);
 
-    MakeLabel(this, "lblNewName", QStringLiteral("Name:"), 120, 150, 900, 255);
-    txtNewName = MakeTextBox(this, "txtNewName", 1080, 120, 4200, 285);
+    MakeLabel(this, "lblNewName", QStringLiteral("Name:"), 120, 150, 1200, 255);
+    txtNewName = MakeTextBox(this, "txtNewName", 1380, 120, 4800, 285);
     txtNewName->setText(game.title);
     int top = 540;
     for (int i = 0; i < 8; ++i) {
         auto* box = new QCheckBox(f.mnuFlags[static_cast<std::size_t>(i)]->text(), this);
         box->setObjectName(QStringLiteral("chkMode%1").arg(i + 1));
         box->setChecked(listedFlags & (1 << i));
-        PlaceTwips(box, 120 + (i % 2) * 2640, top + (i / 2) * 300, 2580, 285);
+        PlaceTwips(box, 120 + (i % 2) * 3060, top + (i / 2) * 300, 3000, 285);
         chkMode[static_cast<std::size_t>(i)] = box;
     }
     top += 4 * 300 + 60;
     if (generation != ToolBuild::Old) {
-        MakeLabel(this, "lblDMA", QStringLiteral("DMA mode:"), 120, top + 30, 900, 255);
-        cmbDMA = MakeDropDown(this, "cmbDMA", 1080, top, 1500, 315);
+        MakeLabel(this, "lblDMA", QStringLiteral("DMA mode:"), 120, top + 30, 1200, 255);
+        cmbDMA = MakeDropDown(this, "cmbDMA", 1380, top, 1500, 315);
         for (const DmaChoice& choice : DmaChoices()) {
             if (*choice.argument != '\0') {
                 cmbDMA->addItem(QLatin1String(choice.caption), QLatin1String(choice.argument));
@@ -101,15 +101,15 @@ frmEditGame::frmEditGame(frmMain& main, const QVector<interpret::TocGame>& liste
     if (CanHide(generation)) {
         chkHidden = new QCheckBox(QStringLiteral("&Hidden"), this);
         chkHidden->setObjectName(QStringLiteral("chkHidden"));
-        PlaceTwips(chkHidden, 120, top, 2580, 285);
+        PlaceTwips(chkHidden, 120, top, 3000, 285);
         // Only the partition table shows it; until it is read the box tells nothing.
         chkHidden->setEnabled(false);
         top += 360;
     }
-    cmdApply = MakeButton(this, "cmdApply", QStringLiteral("&Apply"), 2880, top, 1140, 345);
-    cmdCancel = MakeButton(this, "cmdCancel", QStringLiteral("&Cancel"), 4140, top, 1140, 345);
+    cmdApply = MakeButton(this, "cmdApply", QStringLiteral("&Apply"), 3780, top, 1140, 345);
+    cmdCancel = MakeButton(this, "cmdCancel", QStringLiteral("&Cancel"), 5040, top, 1140, 345);
     cmdApply->setDefault(true);
-    setFixedSize(TwipsToPixels(5400), TwipsToPixels(top + 465));
+    setFixedSize(TwipsToPixels(6300), TwipsToPixels(top + 465));
     connect(cmdApply, &QPushButton::clicked, this, &frmEditGame::cmdApply_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -179,8 +179,8 @@ void frmEditGame::cmdApply_Click() {
     if (titleShared && address == game.title) {
         // By its title the tool would change whichever of the two it finds first.
         ShowMessage(this, MsgIcon::Warning,
-                    QStringLiteral("Another game on this disk is also called %1, and the partition "
-                                   "table that tells them apart could not be read: %2")
+                    QStringLiteral("Another game on this disk is also called %1, and only the "
+                                   "partition table tells them apart, which could not be used: %2")
                         .arg(game.title, partitionProblem));
         return;
     }

@@ -357,11 +357,33 @@ TEST_F(EditGameTest, ASharedTitleIsNotChangedWhenThePartitionTableCannotBeRead) 
     Click(dialog, "chkMode2");
     Click(dialog, "cmdApply");
     EXPECT_EQ(dialogs->Texts(),
-              std::vector<QString>{"Another game on this disk is also called Ico, and the "
-                                   "partition table that tells them apart could not be read: "
+              std::vector<QString>{"Another game on this disk is also called Ico, and only the "
+                                   "partition table tells them apart, which could not be used: "
                                    "Something broke"});
     EXPECT_TRUE(ToolRuns().isEmpty());
     EXPECT_TRUE(dialog->isVisible());
+}
+
+TEST_F(EditGameTest, ASharedTitleIsNotChangedWhenTheDiskChangedSinceItWasListed) {
+    frmMain* w = Start(WithGeneration("current", kTwoIcos));
+    GoLocal(w);
+    Click(w, "optBrowse");
+    ClickRow(w->lstHD, 1);
+    // A game put first since the listing: the second row's partition is now another game's.
+    WriteSimState(WithGeneration("current", kDisk + "game {dev}/sda Okami startup=SLUS_215.15\n" +
+                                                kTwoIcos.mid(kDisk.size())));
+    frmEditGame* dialog = Reopen(w);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_FALSE(Find<QCheckBox>(dialog, "chkHidden")->isEnabled());
+    Forget();
+    Click(dialog, "chkMode2");
+    Click(dialog, "cmdApply");
+    EXPECT_EQ(dialogs->Texts(),
+              std::vector<QString>{"Another game on this disk is also called Ico, and only the "
+                                   "partition table tells them apart, which could not be used: The "
+                                   "games on the disk have changed since they were listed. "
+                                   "Refresh the list and try again."});
+    EXPECT_TRUE(ToolRuns().isEmpty());
 }
 
 } // namespace

@@ -1,6 +1,7 @@
-// Every caption of the main, settings and status windows fits its control in the font the
+// Every caption of the main, settings, status and edit windows fits its control in the font the
 // program uses, and no control's caption runs under a neighbour.
 #include "jobs/frmStatus.h"
+#include "panels/frmEditGame.h"
 #include "settings/frmSettings.h"
 #include "shell/Twips.h"
 #include "shell/frmMain.h"
@@ -213,6 +214,17 @@ TEST_F(CaptionFitTest, StatusWindow) {
     frmStatus status(*w);
     status.show();
     EXPECT_EQ(problems(&status), QStringList());
+}
+
+TEST_F(CaptionFitTest, EditGameWindowWithEveryControl) {
+    frmMain* w = StartQuiet();
+    interpret::TocGame game;
+    game.title = QStringLiteral("Grand Theft Auto");
+    game.dma = QStringLiteral("*u4");
+    auto* edit = new frmEditGame(*w, {game}, 0, QStringLiteral("127.0.0.1"), ToolBuild::Current);
+    edit->show();
+    EXPECT_EQ(problems(edit), QStringList());
+    edit->close();
 }
 
 } // namespace
