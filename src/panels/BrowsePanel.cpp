@@ -73,8 +73,7 @@ std::optional<QString> BrowsePanel::highlightedTitle() const {
 }
 
 QString BrowsePanel::sourceDevice() const {
-    return f.optLAN->isChecked() ? f.txtIP->text()
-                                 : ConnectionPanel::DeviceName(f.cmbHD->currentText());
+    return ConnectionPanel::Target(f);
 }
 
 QStringList BrowsePanel::highlightedTitles() const {

@@ -2,18 +2,21 @@
 
 #include "devices/DeviceWatch.h"
 #include "devices/DriveEntry.h"
+#include "devices/NbdConnection.h"
 #include "interpret/DriveListing.h"
 #include "interpret/apply/Interpreter.h"
 #include "net/PingConsole.h"
 #include "panels/CommandInputGuard.h"
 #include "panels/DiskImagePanel.h"
 #include "panels/GameListModel.h"
+#include "panels/frmChooseExport.h"
 #include "shell/Dialogs.h"
 #include "shell/GuiSettings.h"
 #include "shell/Twips.h"
 #include "shell/frmMain.h"
 #include "tool/Paths.h"
 #include "tool/QuoteIfSpaced.h"
+#include "tool/ToolResult.h"
 #include "tool/ToolSession.h"
 #include "tool/modMain.h"
 
@@ -60,13 +63,31 @@ ConnectionPanel::ConnectionPanel(frmMain& main) : QObject(&main), f(main) {
             ButtonCommand::FromUser([this] { optLocal_Click(); });
         }
     });
+    connect(f.optNBD, &QRadioButton::toggled, this, [this](bool on) {
+        if (on) {
+            ButtonCommand::FromUser([this] { optNBD_Click(); });
+        } else {
+            leaveNbd();
+        }
+    });
     connect(f.cmbHD, &QComboBox::currentIndexChanged, this, &ConnectionPanel::cmbHD_Click);
     // Only the user's choice warns; the listing selecting its first entry does not.
     connect(f.cmbHD, &QComboBox::activated, this, [this] { WarnIfNoAccess(); });
     connect(f.txtIP, &QLineEdit::textChanged, this, &ConnectionPanel::txtIP_Change);
     f.txtIP->installEventFilter(this);
     // A mode switch during a command would show its listing under the other mode.
-    (new CommandInputGuard(this))->Watch(f.optLocal);
+    auto* guard = new CommandInputGuard(this);
+    guard->Watch(f.optLocal);
+    guard->Watch(f.optNBD);
+
+    nbd = new devices::NbdConnection(this);
+    connect(nbd, &devices::NbdConnection::Lost, this, &ConnectionPanel::NbdLost);
+    // A failed command may be the first sign of a console gone: its device is read at once.
+    connect(f.Tool, &ToolSession::ended, this, [this](const ToolResult& result) {
+        if (nbd->Attached() && !result.succeeded() && !result.interrupted) {
+            nbd->CheckNow();
+        }
+    });
 
     watch = new devices::DeviceWatch(this);
     connect(watch, &devices::DeviceWatch::Changed, this, &ConnectionPanel::DevicesChanged);
@@ -176,7 +197,108 @@ void ConnectionPanel::queryLocalDisks(bool keepDevice) {
     }
 }
 
+QString ConnectionPanel::Target(const frmMain& f) {
+    if (f.optNBD->isChecked()) {
+        return f.Connection ? f.Connection->NbdDevice() : QString();
+    }
+    return f.optLocal->isChecked() ? DeviceName(f.cmbHD->currentText()) : f.txtIP->text();
+}
+
+QString ConnectionPanel::NbdDevice() const {
+    return nbd->Device();
+}
+
+void ConnectionPanel::DetachNbd() {
+    nbd->Detach();
+}
+
+void ConnectionPanel::NbdLost() {
+    // Let go first, so nothing of the export stays behind while the message is up.
+    DetachNbd();
+    ResetGameState();
+    ShowMessage(&f, MsgIcon::Warning, QStringLiteral("The connection to the console was lost."));
+}
+
+void ConnectionPanel::leaveNbd() {
+    DetachNbd();
+}
+
+void ConnectionPanel::showAddress(const QString& key) {
+    if (addressKey == key) {
+        return;
+    }
+    addressKey = key;
+    // Stored again under the same key by txtIP_Change: the other mode's text stays as it was.
+    f.txtIP->setText(ReadSetting(key));
+}
+
+void ConnectionPanel::refreshNbd() {
+    if (!CheckToolPresent(f)) {
+        return;
+    }
+    const QString text = f.txtIP->text();
+    if (text.trimmed().isEmpty()) {
+        ShowMessage(&f, MsgIcon::Warning,
+                    QStringLiteral("Please enter the IP address of your PlayStation2."));
+        return;
+    }
+    const devices::NbdAddress address = devices::ParseNbdAddress(text);
+    if (!address.ok()) {
+        ShowMessage(&f, MsgIcon::Warning, address.error);
+        return;
+    }
+    f.cmdAddGame->setEnabled(false);
+    // An address change detaches, so an attached export is the one this text names.
+    if (!nbd->Attached()) {
+        const devices::NbdSupport support = devices::CheckNbdSupport();
+        if (!support.message.isEmpty()) {
+            ShowMessage(&f, MsgIcon::Warning, support.message);
+            return;
+        }
+        QString exportName = address.exportName;
+        if (!address.exportNamed) {
+            const devices::NbdListing listing = devices::ListNbdExports(address);
+            if (!listing.ok) {
+                ShowMessage(&f, MsgIcon::Warning, listing.error);
+                return;
+            }
+            if (listing.exports.isEmpty()) {
+                ShowMessage(&f, MsgIcon::Warning,
+                            QStringLiteral("The NBD server at ") +
+                                devices::NbdServerText(address) +
+                                QStringLiteral(" offers no disk."));
+                return;
+            }
+            if (listing.exports.size() == 1) {
+                exportName = listing.exports.front().name;
+            } else {
+                const std::optional<QString> chosen =
+                    frmChooseExport::Choose(&f, devices::NbdServerText(address), listing.exports);
+                if (!chosen) {
+                    return;
+                }
+                exportName = *chosen;
+            }
+        }
+        if (!nbd->Attach(address, exportName, support.method)) {
+            ShowMessage(&f, MsgIcon::Warning, nbd->Error());
+            return;
+        }
+    }
+    // Renews the local disk list that "Copy to HDD" offers, the attached export among them.
+    queryLocalDisks(false);
+    modMain().AwaitingToc = true;
+    const QString device = nbd->Device();
+    f.Interpret->TocTarget = {interpret::ListingTarget::Kind::Disk, device, {}};
+    f.Tool->HDL_Command(QStringLiteral("hdl_toc ") + QuoteIfSpaced(device));
+    modMain().AwaitingToc = false;
+}
+
 void ConnectionPanel::cmdAttach_Click() {
+    if (f.optNBD->isChecked()) {
+        refreshNbd();
+        return;
+    }
     const bool lan = f.optLAN->isChecked();
     if (!CheckToolPresent(f)) {
         return;
@@ -237,6 +359,26 @@ void ConnectionPanel::optLAN_Click() {
     f.cmdShutdownPS2->show();
     f.cmdAttach->setText(QStringLiteral("&Refresh PS2"));
     setAttachWidth(f, kAttachWidthLan);
+    showAddress(QStringLiteral("IP"));
+    ResetGameState();
+}
+
+void ConnectionPanel::optNBD_Click() {
+    const devices::NbdSupport support = devices::CheckNbdSupport();
+    if (!support.message.isEmpty()) {
+        f.optLAN->setChecked(true);
+        ShowMessage(&f, MsgIcon::Warning, support.message);
+        return;
+    }
+    f.cmbHD->setCurrentIndex(-1);
+    f.cmbHD->hide();
+    f.Label6->show();
+    f.txtIP->show();
+    // The NBD server has no power-off; the LAN mode's server does.
+    f.cmdShutdownPS2->hide();
+    f.cmdAttach->setText(QStringLiteral("&Refresh PS2"));
+    setAttachWidth(f, kAttachWidthLan);
+    showAddress(QStringLiteral("NBDAddress"));
     ResetGameState();
 }
 
@@ -264,13 +406,22 @@ void ConnectionPanel::optLocal_Click() {
 void ConnectionPanel::cmbHD_Click() {
     const int selected = f.cmbHD->currentIndex();
     const bool local = f.optLocal->isChecked();
+    // In NBD mode the games are read from the attached export: it is no destination.
+    const QString source = f.optNBD->isChecked() ? NbdDevice() : QString();
     for (int i = 0; i < frmMain::kHddMenuCount && i < f.cmbHD->count(); ++i) {
-        f.mnuHDD[static_cast<std::size_t>(i)]->setEnabled(!(local && i == selected));
+        const bool isSource =
+            local ? i == selected
+                  : !source.isEmpty() && devices::DevicePathOfEntry(f.cmbHD->itemText(i)) == source;
+        f.mnuHDD[static_cast<std::size_t>(i)]->setEnabled(!isSource);
     }
 }
 
 void ConnectionPanel::txtIP_Change() {
-    WriteSetting(QStringLiteral("IP"), f.txtIP->text());
+    WriteSetting(addressKey, f.txtIP->text());
+    // The export attached belongs to the address as it was.
+    if (f.optNBD->isChecked()) {
+        DetachNbd();
+    }
     ResetGameState();
 }
 

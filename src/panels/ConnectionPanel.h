@@ -4,6 +4,7 @@
 class frmMain;
 namespace devices {
 class DeviceWatch;
+class NbdConnection;
 }
 namespace interpret {
 struct QueryResult;
@@ -21,6 +22,8 @@ public:
     void cmdShutdownPS2_Click();
     void optLAN_Click();
     void optLocal_Click();
+    // NBD mode: the console's NBD server, its address kept apart from the LAN mode's.
+    void optNBD_Click();
     void cmbHD_Click();
     void txtIP_Change();
     // The first step of the exit sequence: switches the console off when "ClosePS2" asks for it.
@@ -43,6 +46,18 @@ public:
     // Lists the local disks again after a device came or went.
     void DevicesChanged();
 
+    // What the tool works on: the address (LAN), the chosen disk (local) or the attached NBD
+    // export's device (NBD; empty until a refresh attached it).
+    static QString Target(const frmMain& f);
+    // The block device of the attached NBD export, or empty.
+    QString NbdDevice() const;
+    // Lets go of the NBD export (mode change, lost connection, exit); nothing stays behind.
+    void DetachNbd();
+    // "The connection to the console was lost." and the detach.
+    void NbdLost();
+    // The NBD connection itself, for tests that shorten its checks.
+    devices::NbdConnection* Nbd() const { return nbd; }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -50,7 +65,16 @@ private:
     // keepDevice: a disk that is gone leaves nothing chosen instead of its list position.
     void queryLocalDisks(bool keepDevice);
     void sendPowerOff();
+    // NBD mode's refresh: attaches the export the address names (or the user chooses) and reads
+    // its games as in local mode.
+    void refreshNbd();
+    void leaveNbd();
+    // Shows the text stored under the key ("IP" or "NBDAddress") in the address field.
+    void showAddress(const QString& key);
 
     frmMain& f;
     devices::DeviceWatch* watch = nullptr;
+    devices::NbdConnection* nbd = nullptr;
+    // The config.cfg key the address field shows and stores: "IP" or "NBDAddress".
+    QString addressKey = QStringLiteral("IP");
 };

@@ -84,8 +84,7 @@ void onOptionChosen(QObject* context, QRadioButton* option, const std::function<
 } // namespace
 
 QString InstallPanel::Destination(const frmMain& f) {
-    return f.optLocal->isChecked() ? ConnectionPanel::DeviceName(f.cmbHD->currentText())
-                                   : f.txtIP->text();
+    return ConnectionPanel::Target(f);
 }
 
 InstallPanel::InstallPanel(frmMain& main) : QObject(&main), f(main) {

@@ -166,36 +166,39 @@ void frmMain::AdoptParts(std::unique_ptr<ProgramParts> parts) {
 
 void frmMain::buildDeviceFrame() {
     fmMain = MakeFrame(this, "fmMain", QStringLiteral("Playstation 2 Device"), 120, 0, 4815, 2100);
-    // Three rows: the mode, the console or disk with its buttons, and the disk image button,
-    // which every mode shows (a user with only an image has no disk that local mode would list).
-    // The space figures below give up a little of their frame's height for it.
-    fmDevice = MakeFrame(fmMain, "fmDevice", QString(), 120, 195, 4575, 990);
+    // Four rows: the modes (the NBD mode below the first two), the console or disk with its
+    // buttons, and the disk image button, which every mode shows (a user with only an image has
+    // no disk that local mode would list). The space figures below give up a little of their
+    // frame's height for it.
+    fmDevice = MakeFrame(fmMain, "fmDevice", QString(), 120, 195, 4575, 1140);
     optLAN =
-        MakeOption(fmDevice, "optLAN", QStringLiteral("LAN - Networked PS2"), 120, 60, 1935, 255);
+        MakeOption(fmDevice, "optLAN", QStringLiteral("LAN - Networked PS2"), 120, 30, 1935, 255);
     optLocal = MakeOption(fmDevice, "optLocal", QStringLiteral("Locally connected PS2 HDD"), 2100,
-                          60, 2415, 255);
+                          30, 2415, 255);
+    optNBD = MakeOption(fmDevice, "optNBD", QStringLiteral("NBD - Networked PS2 (NBD server)"),
+                        120, 285, 4395, 255);
     optLAN->setChecked(true);
-    Label6 = MakeLabel(fmDevice, "Label6", QStringLiteral("  IP:"), 120, 390, 420, 255);
-    txtIP = MakeTextBox(fmDevice, "txtIP", 540, 345, 1500, 285, false, true);
-    cmbHD = MakeDropDown(fmDevice, "cmbHD", 120, 345, 1920, 315);
+    Label6 = MakeLabel(fmDevice, "Label6", QStringLiteral("  IP:"), 120, 600, 420, 255);
+    txtIP = MakeTextBox(fmDevice, "txtIP", 540, 555, 1500, 285, false, true);
+    cmbHD = MakeDropDown(fmDevice, "cmbHD", 120, 555, 1920, 315);
     cmbHD->hide();
     // "Shutdown PS2" needs a little more room than the stand-in fonts leave it beside the
     // 1215 twips of "Refresh PS2", so both sit a step to the left.
     cmdAttach =
-        MakeButton(fmDevice, "cmdAttach", QStringLiteral("&Refresh PS2"), 2100, 360, 1215, 255);
+        MakeButton(fmDevice, "cmdAttach", QStringLiteral("&Refresh PS2"), 2100, 570, 1215, 255);
     cmdShutdownPS2 = MakeButton(fmDevice, "cmdShutdownPS2", QStringLiteral("Sh&utdown PS2"), 3345,
-                                360, 1200, 255);
+                                570, 1200, 255);
     cmdOpenImage = MakeButton(fmDevice, "cmdOpenImage", QStringLiteral("&Open Disk Image..."),
-                              120, 690, 1920, 255);
+                              120, 870, 1920, 255);
 
     fmSpace =
-        MakeFrame(fmMain, "fmSpace", QStringLiteral("HDD Space Information"), 120, 1230, 4575, 780);
+        MakeFrame(fmMain, "fmSpace", QStringLiteral("HDD Space Information"), 120, 1350, 4575, 660);
     prgDiskSpace = Named(new QProgressBar(fmSpace), "prgDiskSpace");
     prgDiskSpace->setRange(0, 100);
     prgDiskSpace->setValue(0);
     prgDiskSpace->setTextVisible(false);
-    PlaceTwips(prgDiskSpace, 120, 240, 4335, 165);
-    lblDiskSpace = MakeLabel(fmSpace, "lblDiskSpace", QString(), 120, 435, 4335, 255);
+    PlaceTwips(prgDiskSpace, 120, 210, 4335, 150);
+    lblDiskSpace = MakeLabel(fmSpace, "lblDiskSpace", QString(), 120, 390, 4335, 240);
     lblDiskSpace->setAlignment(Qt::AlignCenter);
     lblDiskSpace->setFrameShape(QFrame::Box);
 }
@@ -678,6 +681,8 @@ void frmMain::ExitSequence() {
     chd::RemoveUnpackedOfThisRun();
     Connection->PowerOffAtExit();
     // After the power-off, which may still read the console's address; no command follows.
+    // An attached NBD export or disk image leaves no mount, loop device or process behind.
+    Connection->DetachNbd();
     Images->Detach();
     WriteSetting(QStringLiteral("xpos"), QString::number(LeftTwips()));
     WriteSetting(QStringLiteral("ypos"), QString::number(TopTwips()));

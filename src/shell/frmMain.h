@@ -124,6 +124,8 @@ public:
     QGroupBox* fmDevice = nullptr; // the uncaptioned inner frame
     QRadioButton* optLocal = nullptr;
     QRadioButton* optLAN = nullptr;
+    // The console's NBD server: its export is attached and worked on as a local disk.
+    QRadioButton* optNBD = nullptr;
     QPushButton* cmdAttach = nullptr;
     QPushButton* cmdShutdownPS2 = nullptr;
     QLabel* Label6 = nullptr;
