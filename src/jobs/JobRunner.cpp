@@ -17,7 +17,7 @@
 #include "settings/GameTitles.h"
 #include "tool/QuoteIfSpaced.h"
 #include "jobs/frmStatus.h"
-#include "panels/ConnectionPanel.h"
+#include "tool/ConnectionState.h"
 #include "shell/Dialogs.h"
 #include "shell/GuiSettings.h"
 #include "shell/frmMain.h"
@@ -458,7 +458,7 @@ void JobRunner::showReport(qint64 runMs) {
 }
 
 void JobRunner::cmdStart_Click() {
-    if (!ConnectionPanel::CheckToolPresent(f)) {
+    if (!f.Link->CheckTool()) {
         return;
     }
     if (!checkBeforeRun()) {
@@ -500,7 +500,7 @@ void JobRunner::cmdStart_Click() {
         takePowerActions(*status);
     }
     if (!closing) {
-        f.Connection->cmdAttach_Click();
+        f.Link->RefreshListing();
     }
 
     status->CloseAtRunEnd();
