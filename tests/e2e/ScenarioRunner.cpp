@@ -1464,8 +1464,8 @@ ScenarioOutcome ScenarioRunner::Run(const QString& path, Watchdog& watchdog, boo
         s.record(s.currentLine, shorten(s.currentSource, 160) + QStringLiteral(": ") + message);
     });
     s.echo = std::make_unique<FakeEcho>();
-    s.echo->answers = [&s, state = s.dir + QLatin1Char('/') + QLatin1String(kStateFile)](
-                          const QString& address) {
+    const QString state = s.dir + QLatin1Char('/') + QLatin1String(kStateFile);
+    s.echo->answers = [&s, state](const QString& address) {
         const auto forced = s.forcedPings.constFind(address);
         return forced != s.forcedPings.constEnd() ? *forced : ConsoleSwitchedOn(state, address);
     };
