@@ -16,7 +16,9 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <csignal>
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <functional>
 #include <unistd.h>
 
@@ -291,6 +293,8 @@ bool NbdConnection::attachFuse(const NbdAddress& address, const QString& exportN
     // nbdfuse writes its pid file once the mount serves, so the wait below ends on that.
     fuse->setArguments({QStringLiteral("-P"), pidFile, mount, NbdUri(address, exportName)});
     fuse->setStandardInputFile(QProcess::nullDevice());
+    // Should PS2 Deck itself be killed, nbdfuse ends with it and unmounts.
+    fuse->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     // It reports every failed read after the server died; nobody reads those.
     fuse->setStandardOutputFile(QProcess::nullDevice());
     QFileSystemWatcher watcher({folder});
