@@ -7,7 +7,7 @@
 #include "BenchSeams.h"
 #include "BenchTexts.h"
 
-#include "interpret/apply/Interpreter.h"
+#include "interpret/Interpreter.h"
 #include "jobs/JobList.h"
 #include "jobs/JobRunner.h"
 #include "jobs/frmStatus.h"

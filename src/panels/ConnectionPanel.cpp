@@ -4,7 +4,7 @@
 #include "devices/DriveEntry.h"
 #include "devices/NbdConnection.h"
 #include "interpret/DriveListing.h"
-#include "interpret/apply/Interpreter.h"
+#include "interpret/Interpreter.h"
 #include "net/PingConsole.h"
 #include "panels/CommandInputGuard.h"
 #include "panels/DiskImagePanel.h"
@@ -167,7 +167,7 @@ bool ConnectionPanel::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void ConnectionPanel::ResetGameState() {
-    ResetListing(f);
+    f.Interpret->ResetListing();
 }
 
 void ConnectionPanel::queryLocalDisks(bool keepDevice) {
@@ -176,7 +176,7 @@ void ConnectionPanel::queryLocalDisks(bool keepDevice) {
         previous >= 0 ? devices::DevicePathOfEntry(f.cmbHD->currentText()) : QString();
     f.cmbHD->clear();
     modMain().AwaitingHddQuery = true;
-    ApplyDriveQuery(f, DiscoverDrives());
+    f.Interpret->ApplyDriveQuery(DiscoverDrives());
     modMain().AwaitingHddQuery = false;
     if (previous < 0 || f.cmbHD->count() == 0) {
         if (keepDevice) {

@@ -1,7 +1,7 @@
 #include "panels/InstallPanel.h"
 
 #include "interpret/QueryParser.h"
-#include "interpret/apply/Interpreter.h"
+#include "interpret/Interpreter.h"
 #include "jobs/InstallDma.h"
 #include "jobs/JobCommands.h"
 #include "interpret/DiscInfoParser.h"
@@ -221,7 +221,7 @@ void InstallPanel::optOptical_Click() {
     f.cmbOptical->clear();
     ModMain& m = modMain();
     m.AwaitingOpticalQuery = true;
-    ApplyDriveQuery(f, ConnectionPanel::DiscoverDrives());
+    f.Interpret->ApplyDriveQuery(ConnectionPanel::DiscoverDrives());
     m.AwaitingOpticalQuery = false;
     // The listing chooses no drive, whatever Qt did with the first entry added.
     f.cmbOptical->setCurrentIndex(-1);

@@ -1,7 +1,7 @@
 #include "settings/FormatTool.h"
 
 #include "interpret/QueryParser.h"
-#include "interpret/apply/Interpreter.h"
+#include "interpret/Interpreter.h"
 #include "tool/QuoteIfSpaced.h"
 #include "panels/ConnectionPanel.h"
 #include "settings/frmSettings.h"
@@ -24,7 +24,7 @@ void refresh(frmMain& f, const QPointer<frmSettings>& settings) {
     settings->cmbHD->clear();
     ModMain& m = modMain();
     m.AwaitingFormatQuery = true;
-    ApplyFormatQuery(f, ConnectionPanel::DiscoverDrives());
+    f.Interpret->ApplyFormatQuery(ConnectionPanel::DiscoverDrives());
     m.AwaitingFormatQuery = false;
     if (settings) {
         settings->cmdFormat->setEnabled(settings->cmbHD->count() > 0 &&

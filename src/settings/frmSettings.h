@@ -1,5 +1,5 @@
 #pragma once
-#include "interpret/apply/FormatDiskList.h"
+#include "interpret/FormatDiskList.h"
 
 #include <QByteArray>
 #include <QWidget>

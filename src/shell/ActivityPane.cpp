@@ -1,7 +1,7 @@
 #include "shell/ActivityPane.h"
 
 #include "interpret/AnsiEscapes.h"
-#include "interpret/apply/Interpreter.h"
+#include "interpret/Interpreter.h"
 #include "panels/ConnectionPanel.h"
 #include "shell/Dialogs.h"
 #include "shell/frmMain.h"

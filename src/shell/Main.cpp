@@ -2,12 +2,16 @@
 
 #include "interpret/TextRules.h"
 #include "interpret/ToolGenerationParser.h"
-#include "interpret/apply/Interpreter.h"
+#include "interpret/Interpreter.h"
 #include "chd/UnpackedImages.h"
 #include "jobs/ChdImages.h"
+#include "jobs/ApplyJobProgress.h"
 #include "jobs/JobList.h"
 #include "jobs/JobRunner.h"
 #include "panels/AddManyPanel.h"
+#include "panels/ApplyDiscInfo.h"
+#include "panels/ApplyDriveQuery.h"
+#include "panels/ApplyToc.h"
 #include "panels/BrowsePanel.h"
 #include "panels/ConnectionPanel.h"
 #include "panels/DiskImagePanel.h"
@@ -16,6 +20,7 @@
 #include "shell/ActivityPane.h"
 #include "shell/GuiSettings.h"
 #include "shell/ProgramParts.h"
+#include "shell/ToolMessageBoxes.h"
 #include "shell/Twips.h"
 #include "shell/frmMain.h"
 #include "tool/Paths.h"
@@ -59,7 +64,14 @@ frmMain* BuildProgram() {
     f.Tool = parts->tool.get();
     f.StdIO = f.Tool->Runner();
     f.StdIO->SetWorkingDirectory(AppDir());
-    parts->interpreter = std::make_unique<Interpreter>(f);
+    parts->messages = std::make_unique<ToolMessageBoxes>(f);
+    parts->progress = std::make_unique<JobProgressApplier>(f);
+    parts->discInfo = std::make_unique<DiscInfoApplier>(f);
+    parts->drives = std::make_unique<DriveQueryApplier>(f);
+    parts->listing = std::make_unique<TocApplier>(f);
+    parts->interpreter = std::make_unique<Interpreter>(InterpreterViews{
+        *parts->messages, *parts->progress, *parts->discInfo, *parts->drives, *parts->listing,
+        [main]() -> FormatDiskList* { return main->FormatDisks(); }});
     f.Interpret = parts->interpreter.get();
     parts->activity = std::make_unique<ActivityPane>(f, *f.Tool, *f.Interpret);
     f.Activity = parts->activity.get();

@@ -2,6 +2,11 @@
 #include <memory>
 
 class ActivityPane;
+class DiscInfoApplier;
+class DriveQueryApplier;
+class JobProgressApplier;
+class TocApplier;
+class ToolMessageBoxes;
 class AddManyPanel;
 class BrowsePanel;
 class ConnectionPanel;
@@ -21,6 +26,12 @@ struct ProgramParts {
     ~ProgramParts();
 
     std::unique_ptr<ToolSession> tool;
+    // What the interpreter writes into: the windows' side of each of its branches.
+    std::unique_ptr<ToolMessageBoxes> messages;
+    std::unique_ptr<JobProgressApplier> progress;
+    std::unique_ptr<DiscInfoApplier> discInfo;
+    std::unique_ptr<DriveQueryApplier> drives;
+    std::unique_ptr<TocApplier> listing;
     std::unique_ptr<Interpreter> interpreter;
     std::unique_ptr<ActivityPane> activity;
     std::unique_ptr<JobList> jobs;

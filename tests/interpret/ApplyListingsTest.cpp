@@ -1,5 +1,5 @@
 // The drive query and TOC branches writing into real widgets of the main window.
-#include "interpret/apply/Interpreter.h"
+#include "interpret/Interpreter.h"
 #include "shell/frmMain.h"
 #include "support/AppFixture.h"
 #include "support/ListViews.h"

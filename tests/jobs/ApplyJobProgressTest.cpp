@@ -1,7 +1,7 @@
 // Job output chunks read into the status window, as the interpreter routes them while a run
 // lasts. No chunk decides the job's row: that waits for the tool's exit status.
 #include "JobsFixture.h"
-#include "interpret/apply/Interpreter.h"
+#include "interpret/Interpreter.h"
 #include "tool/modMain.h"
 #include "support/CaseName.h"
 
@@ -135,10 +135,10 @@ TEST_F(ApplyJobProgressRunTest, WithoutAStatusWindowChunksAreStillRead) {
     AddInstall(w, QStringLiteral("Game"));
     modMain().JobsRunning = true;
     modMain().CurrentJob = 1;
-    EXPECT_FALSE(ApplyJobProgress(*w, QStringLiteral(" 50%, 1 sec remaining, 2.00 MB/sec\r")));
-    EXPECT_FALSE(ApplyJobProgress(*w, QStringLiteral("100%\r")));
-    EXPECT_TRUE(ApplyJobProgress(*w, QStringLiteral("Interrupted.\n")))
-        << "an outcome text ends the chunk's reading";
+    ASSERT_EQ(w->Status(), nullptr);
+    w->Interpret->InterpretToolOutput(QStringLiteral(" 50%, 1 sec remaining, 2.00 MB/sec\r"));
+    w->Interpret->InterpretToolOutput(QStringLiteral("100%\r"));
+    w->Interpret->InterpretToolOutput(QStringLiteral("Interrupted.\n"));
     EXPECT_EQ(Results(w), QStringList{"Pending"}) << "the row waits for the tool's end";
 }
 

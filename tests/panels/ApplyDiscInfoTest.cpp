@@ -1,5 +1,5 @@
 // The disc info branch of the interpreter, on real widgets of the install frame.
-#include "interpret/apply/Interpreter.h"
+#include "interpret/Interpreter.h"
 #include "panels/PanelFixture.h"
 #include "tool/modMain.h"
 #include "support/CaseName.h"

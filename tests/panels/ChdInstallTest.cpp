@@ -200,6 +200,16 @@ TEST_F(ChdInstallTest, SavedQueueUnpacksAgainWhenTheJobStarts) {
     EXPECT_TRUE(dialogs->messages.empty());
 }
 
+TEST_F(ChdInstallTest, JobCutShortWhileUnpackingIsPendingAfterARestart) {
+    WriteFile(QStringLiteral("jobs.cfg"),
+              "# PS2 Deck job list\njob\tUnpacking...\tInstall\t/games/ffx.chd\t127.0.0.1\tFFX\t"
+              "SLUS_203.12\tCD-ROM\t\t4096\n");
+    frmMain* w = Start(kFastConsole);
+    EXPECT_EQ(JobCells(w, 0).mid(0, 3), (QStringList{QStringLiteral("Pending"),
+                                                      QStringLiteral("Install"),
+                                                      QStringLiteral("/games/ffx.chd")}));
+}
+
 TEST_F(ChdInstallTest, StopDuringTheUnpackLeavesNothing) {
     SKIP_WITHOUT_CHDMAN();
     // 64 MB: about half a second of unpacking, long enough to press Stop in.

@@ -11,7 +11,10 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <csignal>
 #include <string>
+#include <sys/prctl.h>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -84,6 +87,14 @@ public:
         process.setArguments(args);
         process.setWorkingDirectory(dir_.path());
         process.setProcessEnvironment(environment(extra));
+        // A test program killed at its time-out takes its stand-ins with it, as the program does.
+        const pid_t parent = ::getpid();
+        process.setChildProcessModifier([parent] {
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (::getppid() != parent) {
+                ::_exit(127);
+            }
+        });
     }
 
     SimResult run(const QStringList& args, const Env& extra = {}) const {

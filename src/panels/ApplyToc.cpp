@@ -1,12 +1,10 @@
-#include "interpret/ListingOutcome.h"
+#include "panels/ApplyToc.h"
+
 #include "interpret/TocParser.h"
-#include "interpret/apply/Interpreter.h"
 #include "panels/GameListModel.h"
 #include "panels/InstallPanel.h"
-#include "shell/Dialogs.h"
 #include "shell/frmMain.h"
 #include "tool/ToolGeneration.h"
-#include "tool/modMain.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -14,7 +12,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-void ResetListing(frmMain& f) {
+void TocApplier::ClearListing() {
     f.Games->Clear();
     f.prgDiskSpace->setValue(0);
     f.lblDiskSpace->setText(QString());
@@ -22,42 +20,9 @@ void ResetListing(frmMain& f) {
          {f.cmdAddGame, f.cmdBackupPC, f.cmdBackupPS2, f.cmdBackupHDD, f.cmdDelete}) {
         b->setEnabled(false);
     }
-    f.Interpret->ShownListing.reset();
 }
 
-void ApplyToc(frmMain& f, const ToolResult& ended) {
-    ModMain& m = modMain();
-    m.AwaitingToc = false;
-    Interpreter& interpreter = *f.Interpret;
-    const interpret::ListingVerdict verdict = interpret::JudgeListing(ended, interpreter.TocTarget);
-    interpreter.LastTocRow = verdict.row;
-    using Action = interpret::ListingVerdict::Action;
-    switch (verdict.action) {
-    case Action::Show:
-        break;
-    case Action::LeaveAlone:
-        return;
-    case Action::KeepIfSameTarget:
-    case Action::Reset:
-        if (verdict.action == Action::Reset || interpreter.ShownListing != interpreter.TocTarget) {
-            ResetListing(f);
-        }
-        // The interpreter shows the connection-lost message for every command, once.
-        if (!verdict.message.isEmpty() &&
-            verdict.row != interpret::ListingVerdict::Row::ConnectionLost) {
-            ShowMessage(&f,
-                        verdict.icon == interpret::ListingVerdict::Icon::Critical
-                            ? MsgIcon::Critical
-                            : MsgIcon::Warning,
-                        verdict.message);
-        }
-        return;
-    }
-    const interpret::TocResult result = interpret::ParseToc(ended.output);
-    if (result.games.isEmpty() && !result.hasSpace) {
-        // Not a table of contents at all: keep what is shown.
-        return;
-    }
+void TocApplier::ShowListing(const interpret::TocResult& result) {
     f.prgDiskSpace->setValue(0);
     f.lblDiskSpace->setText(QString());
     f.Games->Clear();
@@ -81,5 +46,4 @@ void ApplyToc(frmMain& f, const ToolResult& ended) {
         f.prgDiskSpace->setValue(result.barValue);
         f.lblDiskSpace->setText(result.spaceLabel);
     }
-    interpreter.ShownListing = interpreter.TocTarget;
 }

@@ -1,4 +1,4 @@
-#include "interpret/apply/Interpreter.h"
+#include "jobs/ApplyJobProgress.h"
 
 #include "interpret/JobProgressParser.h"
 #include "jobs/JobList.h"
@@ -9,13 +9,8 @@
 #include <QLabel>
 #include <QProgressBar>
 
-bool ApplyJobProgress(frmMain& f, const QString& chunk) {
+void JobProgressApplier::ShowJobProgress(const interpret::JobProgress& progress) {
     ModMain& m = modMain();
-    const interpret::JobProgress progress = interpret::ParseJobProgress(chunk);
-    if (!progress.outcome.isEmpty()) {
-        // The row is written when the tool has ended, from its exit status.
-        return true;
-    }
     // The window can be gone: a chunk that arrives after the run closed it.
     if (frmStatus* status = f.Status()) {
         if (progress.remaining) {
@@ -31,5 +26,4 @@ bool ApplyJobProgress(frmMain& f, const QString& chunk) {
                 interpret::OverallProgress(progress.percent, f.Jobs->Count(), m.CurrentJob));
         }
     }
-    return false;
 }

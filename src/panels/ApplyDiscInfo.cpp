@@ -1,5 +1,6 @@
+#include "panels/ApplyDiscInfo.h"
+
 #include "interpret/DiscInfoParser.h"
-#include "interpret/apply/Interpreter.h"
 #include "shell/Dialogs.h"
 #include "shell/frmMain.h"
 #include "tool/modMain.h"
@@ -9,8 +10,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-bool ApplyDiscInfo(frmMain& f, const QString& chunk) {
-    const interpret::DiscInfoResult result = interpret::ParseDiscInfo(chunk);
+bool DiscInfoApplier::ShowDiscInfo(const interpret::DiscInfoResult& result) {
     // An image file is read with no drive chosen; its errors are not about a missing disc.
     if (f.cmbOptical->currentIndex() != -1 && result.notReady) {
         f.cmbOptical->setCurrentIndex(-1);

@@ -1,6 +1,6 @@
+#include "panels/ApplyDriveQuery.h"
+
 #include "interpret/QueryParser.h"
-#include "interpret/apply/FormatDiskList.h"
-#include "interpret/apply/Interpreter.h"
 #include "shell/Dialogs.h"
 #include "shell/frmMain.h"
 #include "tool/modMain.h"
@@ -9,11 +9,7 @@
 #include <QComboBox>
 #include <QRadioButton>
 
-bool ApplyDriveQuery(frmMain& f, const QString& wholeOutput) {
-    return ApplyDriveQuery(f, interpret::ParseQuery(wholeOutput));
-}
-
-bool ApplyDriveQuery(frmMain& f, const interpret::QueryResult& result) {
+bool DriveQueryApplier::ShowDriveLists(const interpret::QueryResult& result) {
     ModMain& m = modMain();
     for (QAction* entry : f.mnuHDD) {
         entry->setText(QString());
@@ -59,17 +55,4 @@ bool ApplyDriveQuery(frmMain& f, const interpret::QueryResult& result) {
         m.AwaitingOpticalQuery = false;
     }
     return false;
-}
-
-void ApplyFormatQuery(frmMain& f, const QString& wholeOutput) {
-    ApplyFormatQuery(f, interpret::ParseQuery(wholeOutput));
-}
-
-void ApplyFormatQuery(frmMain& f, const interpret::QueryResult& result) {
-    if (FormatDiskList* disks = f.FormatDisks()) {
-        for (const QString& entry : result.formatDisks) {
-            disks->AddFormatDisk(entry);
-        }
-    }
-    modMain().AwaitingFormatQuery = false;
 }
