@@ -98,7 +98,7 @@ void QuietToolRun::StopNow() {
         return;
     }
     result.interrupted = true;
-    // SIGINT first, as Stop: the real tool leaves a disk it was reading in order on Ctrl+C.
+    // SIGINT first, as Stop sends it: the tool gets its chance to end as after Ctrl+C.
     child->StopNow(SIGINT, kEscalateMs);
     if (!child) {
         // The child was reaped while it was waited for: finish() has reported the run.
