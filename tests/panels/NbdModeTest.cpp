@@ -224,13 +224,19 @@ int FreeLoopbackPort() {
 // nbdkit serving every file of a folder as an export, on 127.0.0.1 only.
 class NbdServer {
 public:
-    explicit NbdServer(const QString& folder) : pidFile_(folder + QStringLiteral(".pid")) {
+    // Serves every file of the folder, or what the plugin arguments name.
+    explicit NbdServer(const QString& folder, QStringList plugin = {})
+        : pidFile_(folder + QStringLiteral(".pid")) {
+        if (plugin.isEmpty()) {
+            plugin = {QStringLiteral("file"), QStringLiteral("dir=") + folder};
+        }
         for (int attempt = 0; attempt < 5 && port_ == 0; ++attempt) {
             const int port = FreeLoopbackPort();
             QFile::remove(pidFile_);
             process_.start(QStringLiteral("nbdkit"),
-                           {"-f", "-i", "127.0.0.1", "-p", QString::number(port), "-P", pidFile_,
-                            "file", QStringLiteral("dir=") + folder});
+                           QStringList{"-f", "-i", "127.0.0.1", "-p", QString::number(port), "-P",
+                                       pidFile_} +
+                               plugin);
             // The pid file is written once it listens; an exit means the port was taken.
             WaitFor([this] {
                 return QFileInfo::exists(pidFile_) || process_.state() == QProcess::NotRunning;
@@ -450,6 +456,21 @@ TEST_F(NbdExportTest, ExitLetsGoOfTheExport) {
     Click(w, "cmdExit");
     ASSERT_TRUE(WaitFor([w] { return !w->isVisible(); }));
     EXPECT_EQ(LeftBehind(folder), QStringList{});
+}
+
+TEST_F(NbdExportTest, AServerThatListsNothingGivesItsDefaultExport) {
+    server = std::make_unique<NbdServer>(
+        Path(QStringLiteral("single")),
+        QStringList{QStringLiteral("--filter=exportname"), QStringLiteral("file"),
+                    Path(QStringLiteral("exports/ps2.img")),
+                    QStringLiteral("exportname-list=error")});
+    ASSERT_NE(server->Port(), 0);
+    frmMain* w = StartNbd();
+    TypeAddress(w, Server());
+    Click(w, "cmdAttach");
+    EXPECT_TRUE(dialogs->messages.empty()) << dialogs->Texts().front().toStdString();
+    ASSERT_TRUE(Nbd(w)->Attached()) << Nbd(w)->Error().toStdString();
+    EXPECT_EQ(Titles(w), QStringList{QStringLiteral("On The Image")});
 }
 
 TEST_F(NbdExportTest, AServerThatIsNotThereIsReportedAndNothingIsAttached) {
