@@ -140,7 +140,7 @@ void ShowPane(frmMain& f, bool shown) {
 // A job running with the status window shown, for the progress benchmarks.
 class RunningJob {
 public:
-    explicit RunningJob(frmMain& main) : f(main), status(new frmStatus(main)) {
+    explicit RunningJob(frmMain& main) : f(main), status(new frmStatus(*main.Tool)) {
         f.Jobs->AddJob(QStringLiteral("Install"), QStringLiteral("/iso/bench.iso"), kConsole,
                        QStringLiteral("Bench Game"), QStringLiteral("SLUS_203.12"),
                        QStringLiteral("DVD-ROM"), QString());

@@ -20,4 +20,8 @@ QueryResult QueryFromDevices(const std::vector<devices::BlockDevice>& found) {
     return result;
 }
 
+QueryResult DiscoverDrives() {
+    return QueryFromDevices(devices::ListBlockDevices(devices::CurrentDiscoveryRoots()));
+}
+
 } // namespace interpret

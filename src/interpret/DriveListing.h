@@ -12,5 +12,7 @@ namespace interpret {
 // Main window list: PS2 disks and disks that could not be opened (they may be PS2 disks);
 // optical list: every drive, with or without a disc; format tool: every disk.
 QueryResult QueryFromDevices(const std::vector<devices::BlockDevice>& found);
+// The disks and drives of this PC now, as those three lists.
+QueryResult DiscoverDrives();
 
 } // namespace interpret

@@ -17,7 +17,7 @@
 #include "settings/GameTitles.h"
 #include "tool/QuoteIfSpaced.h"
 #include "jobs/frmStatus.h"
-#include "panels/ConnectionPanel.h"
+#include "tool/ConnectionState.h"
 #include "shell/Dialogs.h"
 #include "shell/GuiSettings.h"
 #include "shell/frmMain.h"
@@ -452,7 +452,7 @@ void JobRunner::showReport(qint64 runMs) {
 }
 
 void JobRunner::cmdStart_Click() {
-    if (!ConnectionPanel::CheckToolPresent(f)) {
+    if (!f.Link->CheckTool()) {
         return;
     }
     if (!checkBeforeRun()) {
@@ -461,7 +461,7 @@ void JobRunner::cmdStart_Click() {
     LockControls(false);
 
     // A fresh window per run: bars at 0, Stop unpressed.
-    auto* status = new frmStatus(f);
+    auto* status = new frmStatus(*f.Tool);
     prepareStatus(*status);
     f.SetStatus(status);
     status->show();
@@ -494,7 +494,7 @@ void JobRunner::cmdStart_Click() {
         takePowerActions(*status);
     }
     if (!closing) {
-        f.Connection->cmdAttach_Click();
+        f.Link->RefreshListing();
     }
 
     status->CloseAtRunEnd();

@@ -3,7 +3,6 @@
 #include "jobs/DesktopNotice.h"
 #include "shell/Controls.h"
 #include "shell/Twips.h"
-#include "shell/frmMain.h"
 #include "tool/ToolSession.h"
 #include "tool/modMain.h"
 
@@ -51,7 +50,7 @@ QCheckBox* checkBox(QWidget* parent, const char* name, const QString& caption, i
 
 } // namespace
 
-frmStatus::frmStatus(frmMain& main) : QWidget(nullptr), f(main) {
+frmStatus::frmStatus(ToolSession& tool) : QWidget(nullptr), tool(tool) {
     setObjectName(QStringLiteral("frmStatus"));
     setWindowTitle(QStringLiteral(" Status"));
     // A tool window stays out of the taskbar; without the close hint it offers no close button,
@@ -126,7 +125,7 @@ void frmStatus::cmdStop_Click() {
         return;
     }
     modMain().StopRequested = true;
-    f.Tool->ShowToolConsole();
+    tool.ShowToolConsole();
     cmdStop->setText(QStringLiteral("Interrupting hdl_dump..."));
     emit StopAsked();
 }

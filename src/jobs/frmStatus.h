@@ -1,7 +1,7 @@
 #pragma once
 #include <QWidget>
 
-class frmMain;
+class ToolSession;
 class QCheckBox;
 class QGroupBox;
 class QLabel;
@@ -13,8 +13,9 @@ class QPushButton;
 class frmStatus : public QWidget {
     Q_OBJECT
 public:
-    // Builds every control in its initial state; the window is not shown.
-    explicit frmStatus(frmMain& main);
+    // Builds every control in its initial state; the window is not shown. Stop interrupts the
+    // tool that `tool` runs.
+    explicit frmStatus(ToolSession& tool);
 
     // Sizes of the window, in twips.
     static constexpr int kWidth = 6375;
@@ -57,6 +58,6 @@ private:
     // " Status (42%)" from the overall bar, and the same progress on the task-bar entry.
     void showOverallProgress();
 
-    frmMain& f;
+    ToolSession& tool;
     bool closeAllowed = false;
 };

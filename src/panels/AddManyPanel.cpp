@@ -3,7 +3,7 @@
 #include "interpret/DiscInfo2Parser.h"
 #include "jobs/JobCommands.h"
 #include "jobs/JobList.h"
-#include "panels/ConnectionPanel.h"
+#include "tool/ConnectionState.h"
 #include "jobs/InstallChecks.h"
 #include "jobs/ChdImages.h"
 #include "chd/UnpackedImages.h"
@@ -111,7 +111,7 @@ bool AddManyPanel::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void AddManyPanel::cmdAddMany_Click() {
-    if (reading || !ConnectionPanel::CheckToolPresent(f)) {
+    if (reading || !f.Link->CheckTool()) {
         return;
     }
     FileDialogRequest request;
@@ -185,7 +185,7 @@ bool AddManyPanel::addImage(const QString& path, const QString& destination,
 }
 
 void AddManyPanel::AddImages(const QStringList& paths) {
-    if (reading || !ConnectionPanel::CheckToolPresent(f)) {
+    if (reading || !f.Link->CheckTool()) {
         return;
     }
     // Checked once for the whole batch: without a target every install would be refused.

@@ -4,7 +4,8 @@
 #include "jobs/JobList.h"
 #include "tool/QuoteIfSpaced.h"
 #include "net/PingConsole.h"
-#include "panels/ConnectionPanel.h"
+#include "tool/ConnectionState.h"
+#include "devices/DriveEntry.h"
 #include "panels/GameListModel.h"
 #include "panels/frmEditGame.h"
 #include "shell/Dialogs.h"
@@ -73,7 +74,7 @@ std::optional<QString> BrowsePanel::highlightedTitle() const {
 }
 
 QString BrowsePanel::sourceDevice() const {
-    return ConnectionPanel::Target(f);
+    return f.Link->CurrentTarget();
 }
 
 QStringList BrowsePanel::highlightedTitles() const {
@@ -193,7 +194,7 @@ void BrowsePanel::cmdBackupPS2_Click() {
         return;
     }
     if (PingConsole(*entry) == -1) {
-        ShowMessage(&f, MsgIcon::Warning, ConnectionPanel::ConsoleNotFoundText(*entry));
+        ShowMessage(&f, MsgIcon::Warning, ConnectionState::ConsoleNotFoundText(*entry));
         return;
     }
     f.Jobs->EnableJobButtons();
@@ -213,7 +214,7 @@ void BrowsePanel::mnuHDD_Click(int index) {
         return;
     }
     const QString destination =
-        ConnectionPanel::DeviceName(f.mnuHDD[static_cast<std::size_t>(index)]->text());
+        devices::DevicePathOfEntry(f.mnuHDD[static_cast<std::size_t>(index)]->text());
     f.Jobs->EnableJobButtons();
     for (const QString& title : games) {
         f.Jobs->AddJob(QStringLiteral("Copy to HDD"), sourceDevice(), destination, title,
@@ -260,7 +261,7 @@ void BrowsePanel::cmdDelete_Click() {
                             QLatin1Char(' ') + QuoteIfSpaced(title));
     }
     WaitWithEvents(0.5);
-    f.Connection->cmdAttach_Click();
+    f.Link->RefreshListing();
 }
 
 void BrowsePanel::cmdEditGame_Click() {

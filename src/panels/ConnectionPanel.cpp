@@ -96,8 +96,7 @@ ConnectionPanel::ConnectionPanel(frmMain& main) : QObject(&main), f(main) {
 }
 
 interpret::QueryResult ConnectionPanel::DiscoverDrives() {
-    return interpret::QueryFromDevices(
-        devices::ListBlockDevices(devices::CurrentDiscoveryRoots()));
+    return interpret::DiscoverDrives();
 }
 
 QString ConnectionPanel::NoAccessText(const QString& device) {
@@ -137,15 +136,6 @@ bool ConnectionPanel::CheckToolPresent(frmMain& f) {
                 QStringLiteral("hdl_dump was not found. Place it in the same directory as "
                                "this program and try again."));
     return false;
-}
-
-QString ConnectionPanel::ConsoleNotFoundText(const QString& address) {
-    return QStringLiteral("A PS2 console could not be found at IP address: ") + address +
-           QStringLiteral("\r\n\r\nVerify the following:\r\n\r\n"
-                          "1. The PS2 console is currently running hdld_svr.elf and it is fully "
-                          "initialized.\r\n"
-                          "2. The IP address you entered matches the IP address configured in "
-                          "mc0:SYS-CONF/IPCONFIG.DAT");
 }
 
 QString ConnectionPanel::DeviceName(const QString& entry) {

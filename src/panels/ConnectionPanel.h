@@ -1,4 +1,6 @@
 #pragma once
+#include "tool/ConnectionState.h"
+
 #include <QObject>
 
 class frmMain;
@@ -12,10 +14,15 @@ struct QueryResult;
 
 // The "Playstation 2 Device" frame: LAN or local mode, the console address or the local disk,
 // "Refresh PS2" / "Refresh HDD", "Shutdown PS2" and the power-off at exit.
-class ConnectionPanel : public QObject {
+class ConnectionPanel : public QObject, public ConnectionState {
     Q_OBJECT
 public:
     explicit ConnectionPanel(frmMain& main);
+
+    // The connection as the other parts see it.
+    QString CurrentTarget() const override { return Target(f); }
+    bool CheckTool() override { return CheckToolPresent(f); }
+    void RefreshListing() override { cmdAttach_Click(); }
 
     // Reads the disk's table of contents (also run after a delete and at the end of a job run).
     void cmdAttach_Click();
@@ -33,8 +40,6 @@ public:
 
     // "hdl_dump was not found..." when the tool is missing; true when it is there.
     static bool CheckToolPresent(frmMain& f);
-    // The console-not-found message for an address.
-    static QString ConsoleNotFoundText(const QString& address);
     // The device path a drive entry starts with ("/dev/sdb").
     static QString DeviceName(const QString& entry);
     // The disks and drives of this PC as the three drive lists (the Linux form of "query").

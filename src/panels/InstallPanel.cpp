@@ -8,7 +8,9 @@
 #include "interpret/TextRules.h"
 #include "jobs/JobList.h"
 #include "panels/CommandInputGuard.h"
-#include "panels/ConnectionPanel.h"
+#include "tool/ConnectionState.h"
+#include "devices/DriveEntry.h"
+#include "interpret/DriveListing.h"
 #include "jobs/InstallChecks.h"
 #include "jobs/ChdImages.h"
 #include "panels/ChdUnpackDialog.h"
@@ -84,7 +86,7 @@ void onOptionChosen(QObject* context, QRadioButton* option, const std::function<
 } // namespace
 
 QString InstallPanel::Destination(const frmMain& f) {
-    return ConnectionPanel::Target(f);
+    return f.Link->CurrentTarget();
 }
 
 InstallPanel::InstallPanel(frmMain& main) : QObject(&main), f(main) {
@@ -202,7 +204,7 @@ void InstallPanel::optISO_Click() {
 }
 
 void InstallPanel::optOptical_Click() {
-    if (!ConnectionPanel::CheckToolPresent(f)) {
+    if (!f.Link->CheckTool()) {
         f.optISO->setChecked(true);
         return;
     }
@@ -221,7 +223,7 @@ void InstallPanel::optOptical_Click() {
     f.cmbOptical->clear();
     ModMain& m = modMain();
     m.AwaitingOpticalQuery = true;
-    f.Interpret->ApplyDriveQuery(ConnectionPanel::DiscoverDrives());
+    f.Interpret->ApplyDriveQuery(interpret::DiscoverDrives());
     m.AwaitingOpticalQuery = false;
     // The listing chooses no drive, whatever Qt did with the first entry added.
     f.cmbOptical->setCurrentIndex(-1);
@@ -237,15 +239,15 @@ void InstallPanel::cmbOptical_Click() {
     if (f.cmbOptical->currentIndex() < 0) {
         return;
     }
-    if (!ConnectionPanel::CheckToolPresent(f)) {
+    if (!f.Link->CheckTool()) {
         return;
     }
     readDiscInfo(QStringLiteral("cdvd_info2 ") +
-                 QuoteIfSpaced(ConnectionPanel::DeviceName(f.cmbOptical->currentText())));
+                 QuoteIfSpaced(devices::DevicePathOfEntry(f.cmbOptical->currentText())));
 }
 
 void InstallPanel::cmdISO_Click() {
-    if (!ConnectionPanel::CheckToolPresent(f)) {
+    if (!f.Link->CheckTool()) {
         return;
     }
     FileDialogRequest request;
@@ -437,7 +439,7 @@ void InstallPanel::cmdAddGame_Click() {
     }
     const QString source = fromImage
                                ? f.txtISO->text()
-                               : ConnectionPanel::DeviceName(f.cmbOptical->currentText());
+                               : devices::DevicePathOfEntry(f.cmbOptical->currentText());
     if (!CheckInstallFiles(f)) {
         return;
     }

@@ -1,7 +1,8 @@
 #include "panels/MakeIsoPanel.h"
 
 #include "jobs/JobList.h"
-#include "panels/ConnectionPanel.h"
+#include "tool/ConnectionState.h"
+#include "devices/DriveEntry.h"
 #include "shell/Dialogs.h"
 #include "shell/GuiSettings.h"
 #include "shell/frmMain.h"
@@ -15,7 +16,7 @@ MakeIsoPanel::MakeIsoPanel(frmMain& main) : QObject(&main), f(main) {
 }
 
 void MakeIsoPanel::cmdMakeISO_Click() {
-    if (!ConnectionPanel::CheckToolPresent(f)) {
+    if (!f.Link->CheckTool()) {
         return;
     }
     // Adding an install forgets the drive but leaves this button enabled; a job without a drive
@@ -37,7 +38,7 @@ void MakeIsoPanel::cmdMakeISO_Click() {
     if (!chosen || chosen->isEmpty()) {
         return;
     }
-    f.Jobs->AddJob(QStringLiteral("Make ISO"), ConnectionPanel::DeviceName(f.cmbOptical->currentText()), *chosen,
+    f.Jobs->AddJob(QStringLiteral("Make ISO"), devices::DevicePathOfEntry(f.cmbOptical->currentText()), *chosen,
                    QString(), QString(), QString(), QString());
     f.Jobs->EnableJobButtons();
 }

@@ -4,7 +4,7 @@
 #include "interpret/ToolOutputLines.h"
 #include "jobs/InstallDma.h"
 #include "jobs/ModifyCommand.h"
-#include "panels/ConnectionPanel.h"
+#include "tool/ConnectionState.h"
 #include "panels/GameListModel.h"
 #include "shell/Controls.h"
 #include "shell/Dialogs.h"
@@ -202,7 +202,7 @@ void frmEditGame::judge(const QString& newName) {
     // The tool prints nothing on success: its exit status is the only verdict.
     if (exited && result.exitCode == 0) {
         accept();
-        f.Connection->cmdAttach_Click();
+        f.Link->RefreshListing();
         // A modify keeps the game's place in the table, which tells it from a namesake.
         int found = -1;
         for (int shown = 0; shown < f.GamesShown->rowCount(); ++shown) {
@@ -222,7 +222,7 @@ void frmEditGame::judge(const QString& newName) {
         accept();
         ShowMessage(&f, MsgIcon::Warning,
                     QStringLiteral("The game %1 is no longer on the disk.").arg(game.title));
-        f.Connection->cmdAttach_Click();
+        f.Link->RefreshListing();
         return;
     }
     if (exited && result.exitCode == kExitUsage && interpret::HoldsUsage(result.output)) {

@@ -3,7 +3,9 @@
 #include "interpret/QueryParser.h"
 #include "interpret/Interpreter.h"
 #include "tool/QuoteIfSpaced.h"
-#include "panels/ConnectionPanel.h"
+#include "tool/ConnectionState.h"
+#include "devices/DriveEntry.h"
+#include "interpret/DriveListing.h"
 #include "settings/frmSettings.h"
 #include "shell/Dialogs.h"
 #include "shell/frmMain.h"
@@ -18,13 +20,13 @@ namespace {
 // Lists the disks into the settings window's list. The window can be unloaded by a handler
 // that runs during the waits, so it is reached only through the guard afterwards.
 void refresh(frmMain& f, const QPointer<frmSettings>& settings) {
-    if (!ConnectionPanel::CheckToolPresent(f)) {
+    if (!f.Link->CheckTool()) {
         return;
     }
     settings->cmbHD->clear();
     ModMain& m = modMain();
     m.AwaitingFormatQuery = true;
-    f.Interpret->ApplyFormatQuery(ConnectionPanel::DiscoverDrives());
+    f.Interpret->ApplyFormatQuery(interpret::DiscoverDrives());
     m.AwaitingFormatQuery = false;
     if (settings) {
         settings->cmdFormat->setEnabled(settings->cmbHD->count() > 0 &&
@@ -52,7 +54,7 @@ void FormatTool::cmdRefresh_Click() {
 void FormatTool::cmdFormat_Click() {
     frmMain& main = f;
     const QPointer<frmSettings> settings(&s);
-    if (!ConnectionPanel::CheckToolPresent(main)) {
+    if (!main.Link->CheckTool()) {
         return;
     }
     // Where "initialize" only writes a boot record it must never run as a format.
@@ -67,7 +69,7 @@ void FormatTool::cmdFormat_Click() {
         return;
     }
     main.Tool->HDL_Execute(QStringLiteral("initialize ") +
-                           QuoteIfSpaced(ConnectionPanel::DeviceName(entry)));
+                           QuoteIfSpaced(devices::DevicePathOfEntry(entry)));
     if (!settings) {
         return;
     }

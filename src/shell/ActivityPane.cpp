@@ -2,7 +2,6 @@
 
 #include "interpret/AnsiEscapes.h"
 #include "interpret/Interpreter.h"
-#include "panels/ConnectionPanel.h"
 #include "shell/Dialogs.h"
 #include "shell/frmMain.h"
 #include "tool/modMain.h"
@@ -61,7 +60,7 @@ void ActivityPane::ended(const ToolResult& result) {
         m.AwaitingHddQuery = m.AwaitingOpticalQuery = m.AwaitingFormatQuery = m.AwaitingToc =
             false;
         if (wasToc) {
-            f.Connection->ResetGameState();
+            f.Interpret->ResetListing();
             ShowMessage(&f, MsgIcon::Warning,
                         QStringLiteral("The list of games could not be read: hdl_dump printed "
                                        "more than 64 MB."));

@@ -86,6 +86,7 @@ frmMain* BuildProgram() {
     f.Jobs = parts->jobs.get();
     parts->connection = std::make_unique<ConnectionPanel>(f);
     f.Connection = parts->connection.get();
+    f.Link = parts->connection.get();
     parts->images = std::make_unique<DiskImagePanel>(f);
     f.Images = parts->images.get();
     parts->install = std::make_unique<InstallPanel>(f);

@@ -26,6 +26,7 @@ class ToolSession;
 class ActivityPane;
 class Interpreter;
 class ConnectionPanel;
+class ConnectionState;
 class DiskImagePanel;
 class InstallPanel;
 class BrowsePanel;
@@ -111,6 +112,8 @@ public:
     ActivityPane* Activity = nullptr;
     Interpreter* Interpret = nullptr;
     ConnectionPanel* Connection = nullptr;
+    // The connection as the other panels, the runner and the format tool see it.
+    ConnectionState* Link = nullptr;
     DiskImagePanel* Images = nullptr;
     InstallPanel* Install = nullptr;
     BrowsePanel* Browse = nullptr;

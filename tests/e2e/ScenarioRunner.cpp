@@ -5,9 +5,11 @@
 #include "Watchdog.h"
 #include "WorldFakes.h"
 #include "devices/BlockDevices.h"
+#include "support/DefaultFiles.h"
 #include "support/FakeBlockDevices.h"
 #include "support/FakeEcho.h"
 #include "support/FakeHostPower.h"
+#include "support/ProgramTexts.h"
 
 #include "jobs/HostPower.h"
 #include "jobs/frmStatus.h"
@@ -42,6 +44,7 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -53,6 +56,36 @@
 #include <utility>
 
 namespace {
+
+// {Name} and {Name:argument}: the texts that C++ tests expect too, so a wording is written once.
+// A name the table lacks stays as written, and the expectation holding it fails visibly.
+QString ExpandSharedTexts(const QString& text) {
+    static const QRegularExpression shared(QStringLiteral("\\{([A-Z][A-Za-z]*)(?::([^{}]*))?\\}"));
+    QString out;
+    qsizetype from = 0;
+    for (auto it = shared.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const QString name = m.captured(1);
+        const QString argument = m.captured(2);
+        QString value = m.captured(0);
+        if (name == QLatin1String("ToolMissing")) {
+            value = texts::ToolMissing();
+        } else if (name == QLatin1String("ConsoleNotFound")) {
+            value = texts::ConsoleNotFound(argument);
+        } else if (name == QLatin1String("ConsoleWithoutServer")) {
+            value = texts::ConsoleWithoutServer();
+        } else if (name == QLatin1String("ConfNotFound")) {
+            value = texts::ConfNotFound(argument);
+        } else if (name == QLatin1String("DefaultConfigCfg")) {
+            value = QString::fromUtf8(DefaultConfigCfg(argument.toUtf8()));
+        } else if (name == QLatin1String("FreshHdlDumpConf")) {
+            value = QString::fromUtf8(FreshHdlDumpConf());
+        }
+        out += text.mid(from, m.capturedStart() - from) + value;
+        from = m.capturedEnd();
+    }
+    return out + text.mid(from);
+}
 
 // A step that cannot go on; caught by the runner and reported with the step's line. It is
 // thrown only by the runner's own code, never through the program's event handlers: work that
@@ -236,7 +269,7 @@ struct ScenarioRunner::State {
         if (devices) {
             text.replace(QLatin1String("{dev}"), devices->DevRoot());
         }
-        return text;
+        return ExpandSharedTexts(text);
     }
     QString word(const Token& token) const { return expand(token.text); }
     QString filePath(const QString& name) const {

@@ -3,6 +3,7 @@
 #include "shell/frmMain.h"
 #include "support/AppFixture.h"
 #include "support/ListViews.h"
+#include "support/ProgramTexts.h"
 #include "tool/modMain.h"
 #include "support/CaseName.h"
 
@@ -155,9 +156,7 @@ struct FailureCase {
     bool keptForSameTarget;
 };
 
-const QString kConsoleNotFound = QStringLiteral(
-    "The PS2 console could not be found at the IP address entered. Make sure that the console has "
-    "hdld_svr.elf running and the IP address is configured properly in IPCONFIG.DAT.");
+const QString kConsoleNotFound = texts::ConsoleWithoutServer();
 const QString kReload =
     QStringLiteral("An error has occurred and you must reload hdld_svr.elf on PS2.");
 

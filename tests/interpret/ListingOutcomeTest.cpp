@@ -1,4 +1,5 @@
 #include "interpret/ListingOutcome.h"
+#include "support/ProgramTexts.h"
 
 #include "ParserTestSupport.h"
 
@@ -20,9 +21,7 @@ const QString kGame =
     QStringLiteral("DVD 4194304KB               0 *u4 SLUS_203.12  Final Fantasy X\n");
 const QString kSpace = QStringLiteral("total 20480MB, used 4736MB, available 15744MB\n");
 
-const QString kConsoleNotFound = QStringLiteral(
-    "The PS2 console could not be found at the IP address entered. Make sure that the console has "
-    "hdld_svr.elf running and the IP address is configured properly in IPCONFIG.DAT.");
+const QString kConsoleNotFound = texts::ConsoleWithoutServer();
 
 ToolResult Ended(int code, const QString& output) {
     ToolResult result;

@@ -68,7 +68,7 @@ protected:
             AddInstall(w, QStringLiteral("Game %1").arg(i));
         }
         w->Jobs->SetResult(2, kActive);
-        status = std::make_unique<frmStatus>(*w);
+        status = std::make_unique<frmStatus>(*w->Tool);
         w->SetStatus(status.get());
         status->prgCurrent->setValue(kCurrentBefore);
         status->prgOverall->setValue(kOverallBefore);
@@ -111,7 +111,7 @@ TEST_F(ApplyJobProgressRunTest, OverallBarRisesOverTheRunWithinItsRange) {
     for (int i = 1; i <= 3; ++i) {
         AddInstall(w, QStringLiteral("Game %1").arg(i));
     }
-    frmStatus status(*w);
+    frmStatus status(*w->Tool);
     w->SetStatus(&status);
     modMain().JobsRunning = true;
     int previous = 0;

@@ -126,6 +126,34 @@ INSTANTIATE_TEST_SUITE_P(
         PlainCommandCase{"PowerOff", "fault poweroff mode=hang", "poweroff", "poweroff"}),
     CaseName());
 
+// A command waits for the probe of a tool that never answers when the window is closed: the
+// program quits at once and the probe's tool goes with it.
+TEST_F(CloseDuringWorkTest, CloseWhileACommandWaitsForTheProbeLeavesNoProbe) {
+    frmMain* w = Start({}, kFastWorld);
+    toolGeneration().AwaitCapabilities();
+    // Another tool file: the next command probes it first.
+    RemoveTool();
+    WriteFile(QStringLiteral("hdl_dump"),
+              "#!/bin/sh\necho \"$*\" >> \"$HOME/probe.log\"\nexec sleep 60\n");
+    QFile::setPermissions(Path(QStringLiteral("hdl_dump")),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    When([this] { return QFile::exists(Path(QStringLiteral("probe.log"))); }, [w] { w->close(); });
+    QTimer::singleShot(0, w, [w] { Click(w, "cmdAttach"); });
+    QTimer limit;
+    bool timedOut = false;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, [&] {
+        timedOut = true;
+        QCoreApplication::exit(1);
+    });
+    limit.start(30000);
+    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_FALSE(timedOut) << "the program did not quit";
+    EXPECT_FALSE(toolGeneration().Probing());
+    EXPECT_EQ(LiveChildren(), 0);
+    EXPECT_EQ(ReadFile(QStringLiteral("probe.log")), QByteArray("\n")) << "one probe step only";
+}
+
 // Once the application quits, every nested wait returns at once; a command started then is
 // stopped as at a close (it may be ended before it logs its start), is never taken for one that
 // could not start and is never tried again.

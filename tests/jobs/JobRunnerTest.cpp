@@ -4,6 +4,7 @@
 #include "panels/ConnectionPanel.h"
 #include "shell/GuiSettings.h"
 #include "support/ListViews.h"
+#include "support/ProgramTexts.h"
 #include "tool/modMain.h"
 #include "support/CaseName.h"
 
@@ -433,9 +434,7 @@ TEST_F(JobRunnerTest, WithoutTheToolNothingStarts) {
     RemoveTool();
     ClearRuns();
     Click(w, "cmdStart");
-    EXPECT_EQ(dialogs->Texts(), std::vector<QString>{QStringLiteral(
-                                    "hdl_dump was not found. Place it in the same directory "
-                                    "as this program and try again.")});
+    EXPECT_EQ(dialogs->Texts(), std::vector<QString>{texts::ToolMissing()});
     EXPECT_EQ(Results(w), QStringList{"Complete"});
     EXPECT_TRUE(w->cmdStart->isEnabled());
     EXPECT_TRUE(w->lstJob->isEnabled());

@@ -2,6 +2,7 @@
 #include "JobsFixture.h"
 #include "shell/Twips.h"
 #include "shell/WindowFonts.h"
+#include "tool/ToolSession.h"
 #include "tool/modMain.h"
 
 #include <QCheckBox>
@@ -53,9 +54,8 @@ class StatusWindowTest : public JobsFixture {
 protected:
     void SetUp() override {
         JobsFixture::SetUp();
-        // The status window needs its main window's object, not the program's start-up.
-        main = BuildMain();
-        status = std::make_unique<frmStatus>(*main);
+        // The window on its own: no main window, only the session whose tool Stop interrupts.
+        status = std::make_unique<frmStatus>(tool);
         status->show();
     }
     void TearDown() override {
@@ -64,7 +64,7 @@ protected:
     }
     void ClickBox(const char* name) { Click(status.get(), name); }
 
-    frmMain* main = nullptr;
+    ToolSession tool;
     std::unique_ptr<frmStatus> status;
 };
 

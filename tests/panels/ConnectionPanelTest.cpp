@@ -6,6 +6,7 @@
 #include "support/AppFixture.h"
 #include "support/ListViews.h"
 #include "support/CaseName.h"
+#include "support/ProgramTexts.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -102,13 +103,7 @@ TEST_F(ConnectionPanelTest, SwitchedOffConsoleStillQueriesThenReportsTheAddress)
     ASSERT_EQ(dialogs->messages.size(), 1u);
     EXPECT_EQ(dialogs->messages[0].icon, MsgIcon::Warning);
     EXPECT_EQ(dialogs->messages[0].title, QStringLiteral("PS2 Deck"));
-    EXPECT_EQ(dialogs->messages[0].text,
-              QStringLiteral("A PS2 console could not be found at IP address: 127.0.0.1\r\n\r\n"
-                             "Verify the following:\r\n\r\n"
-                             "1. The PS2 console is currently running hdld_svr.elf and it is "
-                             "fully initialized.\r\n"
-                             "2. The IP address you entered matches the IP address configured "
-                             "in mc0:SYS-CONF/IPCONFIG.DAT"));
+    EXPECT_EQ(dialogs->messages[0].text, texts::ConsoleNotFound(QStringLiteral("127.0.0.1")));
     EXPECT_EQ(test_support::RowCount(w->lstHD), 0);
 }
 
@@ -120,15 +115,14 @@ TEST_F(ConnectionPanelTest, ConsoleWithoutServerReportsTheFailedConnection) {
     Click(w, "cmdAttach");
     ASSERT_EQ(dialogs->messages.size(), 1u);
     EXPECT_EQ(dialogs->messages[0].icon, MsgIcon::Critical);
-    EXPECT_TRUE(dialogs->messages[0].text.startsWith(
-        QStringLiteral("The PS2 console could not be found at the IP address entered.")));
+    EXPECT_EQ(dialogs->messages[0].text, texts::ConsoleWithoutServer());
 }
 
 struct CheckCase {
     const char* name;
     bool removeTool;
     const char* ip;
-    const char* message;
+    QString message;
 };
 
 class RefreshCheckTest : public ConnectionPanelTest,
@@ -143,18 +137,16 @@ TEST_P(RefreshCheckTest, FirstFailingCheckIsReportedAndNothingIsIssued) {
     }
     Clear();
     Click(w, "cmdAttach");
-    EXPECT_EQ(dialogs->Texts(), std::vector<QString>{QLatin1String(GetParam().message)});
+    EXPECT_EQ(dialogs->Texts(), std::vector<QString>{GetParam().message});
     EXPECT_TRUE(ToolRuns().isEmpty());
     EXPECT_TRUE(echo->requests.isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Checks, RefreshCheckTest,
-    ::testing::Values(CheckCase{"ToolMissing", true, "",
-                                "hdl_dump was not found. Place it in the same directory as "
-                                "this program and try again."},
+    ::testing::Values(CheckCase{"ToolMissing", true, "", texts::ToolMissing()},
                       CheckCase{"NoAddress", false, "",
-                                "Please enter the IP address of your PlayStation2."}),
+                                QStringLiteral("Please enter the IP address of your PlayStation2.")}),
     CaseName());
 
 TEST_F(ConnectionPanelTest, LocalModeListsPs2DisksAndRefreshesWithOneCommand) {
@@ -216,9 +208,7 @@ TEST_F(ConnectionPanelTest, LocalModeWithoutTheToolGoesBackToLan) {
     RemoveTool();
     Click(w, "optLocal");
     EXPECT_TRUE(w->optLAN->isChecked());
-    EXPECT_EQ(dialogs->Texts(), std::vector<QString>{QStringLiteral(
-                                    "hdl_dump was not found. Place it in the "
-                                    "same directory as this program and try again.")});
+    EXPECT_EQ(dialogs->Texts(), std::vector<QString>{texts::ToolMissing()});
 }
 
 TEST_F(ConnectionPanelTest, LocalRefreshWithNoDiskChosenSaysSo) {

@@ -1,6 +1,7 @@
 // The "Install" frame through clicks, against the stand-in tool.
 #include "panels/PanelFixture.h"
 #include "support/CaseName.h"
+#include "support/ProgramTexts.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -89,10 +90,7 @@ TEST_F(InstallPanelTest, OpticalDriveWithoutTheToolStaysOnIsoFile) {
     frmMain* w = Start();
     RemoveTool();
     Click(w, "optOptical");
-    EXPECT_EQ(dialogs->Texts(),
-              std::vector<QString>{QStringLiteral("hdl_dump was not found. Place it in the "
-                                                  "same directory as this program and try "
-                                                  "again.")});
+    EXPECT_EQ(dialogs->Texts(), std::vector<QString>{texts::ToolMissing()});
     EXPECT_TRUE(w->optISO->isChecked());
     EXPECT_FALSE(w->cmbOptical->isEnabled());
 }

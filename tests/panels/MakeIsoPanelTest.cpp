@@ -1,6 +1,7 @@
 // "Make ISO" of the install frame through clicks, against the stand-in tool.
 #include "panels/PanelFixture.h"
 #include "support/CaseName.h"
+#include "support/ProgramTexts.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -94,10 +95,7 @@ TEST_F(MakeIsoPanelTest, MissingToolIsReportedBeforeTheDialog) {
     RemoveTool();
     Click(w, "cmdMakeISO");
     EXPECT_TRUE(dialogs->saveRequests.empty());
-    EXPECT_EQ(dialogs->Texts(),
-              std::vector<QString>{QStringLiteral("hdl_dump was not found. Place it in the "
-                                                  "same directory as this program and try "
-                                                  "again.")});
+    EXPECT_EQ(dialogs->Texts(), std::vector<QString>{texts::ToolMissing()});
     EXPECT_EQ(w->lstJob->topLevelItemCount(), 0);
 }
 

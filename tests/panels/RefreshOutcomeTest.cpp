@@ -4,6 +4,7 @@
 #include "support/AppFixture.h"
 #include "support/CaseName.h"
 #include "support/ListViews.h"
+#include "support/ProgramTexts.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -29,9 +30,7 @@ const QByteArray kWorld = "console 127.0.0.1 size_mb=512\n"
                           "type=DVD\n"
                           "game {dev}/sdb Okami startup=SLUS_215.15 size_kb=1048576 type=DVD\n";
 
-const QString kConsoleNotFound = QStringLiteral(
-    "The PS2 console could not be found at the IP address entered. Make sure that the console has "
-    "hdld_svr.elf running and the IP address is configured properly in IPCONFIG.DAT.");
+const QString kConsoleNotFound = texts::ConsoleWithoutServer();
 
 class RefreshOutcomeTest : public AppFixture {
 protected:

@@ -1,6 +1,7 @@
 // The "Tools" tab against the stand-in tool: listing the local disks, the confirmation, the
 // exact initialize command, and the list rebuilt afterwards.
 #include "SettingsFixture.h"
+#include "support/ProgramTexts.h"
 
 #include "shell/Dialogs.h"
 #include "tool/modMain.h"
@@ -37,8 +38,7 @@ QStringList entries(const QComboBox* list) {
     return texts;
 }
 
-const QString kToolMissing = QStringLiteral(
-    "hdl_dump was not found. Place it in the same directory as this program and try again.");
+const QString kToolMissing = texts::ToolMissing();
 
 class FormatToolTest : public SettingsFixture {
 protected:

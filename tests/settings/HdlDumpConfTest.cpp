@@ -1,5 +1,6 @@
 #include "settings/HdlDumpConf.h"
 #include "support/CaseName.h"
+#include "support/DefaultFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -158,15 +159,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(HdlDumpConfWrite, SavedFileIsTheEightLinesExactly) {
     EXPECT_EQ(BuildHdlDumpConfText(kSavedValues, {}).toStdString(), kSavedFile);
-    EXPECT_EQ(BuildHdlDumpConfText(kFresh, {}).toStdString(),
-              "\"auto_throttle\" = \"0\"\n"
-              "\"disc_database_file\" = \"\"\n"
-              "\"enable_aspi\" = \"yes\"\n"
-              "\"last_ip\" = \"192.168.0.10\"\n"
-              "\"limit_to_28bit\" = \"yes\"\n"
-              "\"partition_naming\" = \"toxicos\"\n"
-              "\"target_kbps\" = \"\"\n"
-              "\"use_compression\" = \"no\"\n");
+    EXPECT_EQ(BuildHdlDumpConfText(kFresh, {}).toStdString(), FreshHdlDumpConf().toStdString());
 }
 
 TEST(HdlDumpConfWrite, SaveThenLoadRestoresEveryValue) {

@@ -2,6 +2,8 @@
 // the two pickers, reopening, and the first start.
 #include "shell/Controls.h"
 #include "SettingsFixture.h"
+#include "support/DefaultFiles.h"
+#include "support/ProgramTexts.h"
 
 #include "jobs/frmStatus.h"
 #include "settings/HdlDumpConf.h"
@@ -26,15 +28,6 @@ namespace {
 
 bool onTop(const QWidget* window) {
     return window->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
-}
-
-QString notFoundText(const QString& path) {
-    return QStringLiteral("Your hdl_dump settings could not be loaded because your hdl_dump "
-                          "configuration file could not be found.\r\n\r\n"
-                          "The default path for this file is displayed below. \r\n\r\n") +
-           path +
-           QStringLiteral("\r\n\r\nTo fix this problem, go to Settings, click the GUI tab and "
-                          "locate the hdl_dump config file.\r\n\r\n");
 }
 
 const char* const kGuiBoxes[] = {"chkShutdownPS2", "chkShutdownPC", "chkStandby", "chkClosePS2",
@@ -221,7 +214,7 @@ TEST_F(SettingsWindowTest, StayOnTopReachesTheStatusWindowOnlyWhileItIsShown) {
     WriteQuietSetup();
     frmSettings* s = StartAndOpen();
     SelectTab(s, QStringLiteral("GUI"));
-    auto status = std::make_unique<frmStatus>(*main);
+    auto status = std::make_unique<frmStatus>(*main->Tool);
     main->SetStatus(status.get());
     main->move(200, 150);
     const QPoint mainPlace = main->pos();
@@ -463,7 +456,7 @@ TEST_F(SettingsWindowTest, FirstStartWritesDefaultsAndPutsBothWindowsOnTop) {
     EXPECT_EQ(s->txtHDLDumpConfig->text(), defaultConf);
     // The tool has no settings file yet: the start-up says so once.
     ASSERT_EQ(dialogs->messages.size(), 1u);
-    EXPECT_EQ(dialogs->messages[0].text, notFoundText(defaultConf));
+    EXPECT_EQ(dialogs->messages[0].text, texts::ConfNotFound(defaultConf));
 
     Click(main, "cmdSettings");
     EXPECT_TRUE(s->isVisible());
@@ -488,19 +481,11 @@ TEST_F(SettingsWindowTest, MissingConfigFileWarnsWithItsPathAndSaveCreatesIt) {
     EXPECT_EQ(box.icon, MsgIcon::Warning);
     EXPECT_EQ(box.buttons, MsgButtons::Ok);
     EXPECT_EQ(box.title, ProgramTitle());
-    EXPECT_EQ(box.text, notFoundText(conf));
+    EXPECT_EQ(box.text, texts::ConfNotFound(conf));
     EXPECT_TRUE(s->ConfValues() == HdlDumpConfValues{});
 
     SaveAndExit(s);
-    EXPECT_EQ(ReadFile(QStringLiteral("tool/hdl_dump.conf")),
-              QByteArray("\"auto_throttle\" = \"0\"\n"
-                         "\"disc_database_file\" = \"\"\n"
-                         "\"enable_aspi\" = \"yes\"\n"
-                         "\"last_ip\" = \"192.168.0.10\"\n"
-                         "\"limit_to_28bit\" = \"yes\"\n"
-                         "\"partition_naming\" = \"toxicos\"\n"
-                         "\"target_kbps\" = \"\"\n"
-                         "\"use_compression\" = \"no\"\n"));
+    EXPECT_EQ(ReadFile(QStringLiteral("tool/hdl_dump.conf")), FreshHdlDumpConf());
     EXPECT_EQ(dialogs->messages.size(), 1u);
 }
 

@@ -211,7 +211,7 @@ TEST_F(CaptionFitTest, SettingsWindowOnEveryTab) {
 
 TEST_F(CaptionFitTest, StatusWindow) {
     frmMain* w = StartQuiet();
-    frmStatus status(*w);
+    frmStatus status(*w->Tool);
     status.show();
     EXPECT_EQ(problems(&status), QStringList());
 }

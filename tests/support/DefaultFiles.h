@@ -16,3 +16,16 @@ inline QByteArray DefaultConfigCfg(const QByteArray& confPath) {
            "hdl_config=" +
            confPath + "\r\n";
 }
+
+// The hdl_dump.conf that saving the settings window's fresh states writes: its eight lines,
+// LF, in key order.
+inline QByteArray FreshHdlDumpConf() {
+    return "\"auto_throttle\" = \"0\"\n"
+           "\"disc_database_file\" = \"\"\n"
+           "\"enable_aspi\" = \"yes\"\n"
+           "\"last_ip\" = \"192.168.0.10\"\n"
+           "\"limit_to_28bit\" = \"yes\"\n"
+           "\"partition_naming\" = \"toxicos\"\n"
+           "\"target_kbps\" = \"\"\n"
+           "\"use_compression\" = \"no\"\n";
+}
