@@ -1,7 +1,9 @@
 # Fails when a source includes a header of a folder it may not depend on, or one of Qt's GUI
 # modules. Run by ps2deck_check_direction() as a build step:
-#   cmake -DROOT=src -DALLOWED="tool|interpret" -DSOURCES="a.cpp|b.h" -DSTAMP=out -P CheckDirection.cmake
-# A source may always include its own folder.
+#   cmake -DROOT=src -DALLOWED="tool|interpret|shell/Dialogs.h" -DSOURCES="a.cpp|b.h" -DSTAMP=out
+#         [-DWIDGETS=ON] -P CheckDirection.cmake
+# A source may always include its own folder. An entry with a file name allows that one header of
+# its folder. WIDGETS=ON: the sources are widget code, so the Qt GUI modules are theirs to use.
 string(REPLACE "|" ";" SOURCES "${SOURCES}")
 string(REPLACE "|" ";" ALLOWED "${ALLOWED}")
 cmake_minimum_required(VERSION 3.25)
@@ -14,12 +16,13 @@ foreach(source IN LISTS SOURCES)
   string(REGEX REPLACE "/.*" "" own "${relative}")
   file(STRINGS "${source}" includes REGEX "^[ \t]*#[ \t]*include")
   foreach(line IN LISTS includes)
-    if(line MATCHES "#[ \t]*include[ \t]*\"([A-Za-z_]+)/")
-      set(folder "${CMAKE_MATCH_1}")
-      if(NOT folder STREQUAL own AND NOT folder IN_LIST ALLOWED)
+    if(line MATCHES "#[ \t]*include[ \t]*\"(([A-Za-z_]+)/[A-Za-z_0-9./]+)\"")
+      set(header "${CMAKE_MATCH_1}")
+      set(folder "${CMAKE_MATCH_2}")
+      if(NOT folder STREQUAL own AND NOT folder IN_LIST ALLOWED AND NOT header IN_LIST ALLOWED)
         string(APPEND faults "\n  ${relative}: ${line} (${own} may use: ${own} ${ALLOWED})")
       endif()
-    elseif(line MATCHES "<Qt(Widgets|Gui|Test)/")
+    elseif(NOT WIDGETS AND line MATCHES "<Qt(Widgets|Gui|Test)/")
       string(APPEND faults "\n  ${relative}: ${line} (this code links Qt::Core alone)")
     endif()
   endforeach()

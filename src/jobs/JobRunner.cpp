@@ -13,7 +13,7 @@
 #include "jobs/DesktopNotice.h"
 #include "jobs/JobReport.h"
 #include "jobs/frmReport.h"
-#include "panels/GameListModel.h"
+#include "interpret/ListedGames.h"
 #include "settings/GameTitles.h"
 #include "tool/QuoteIfSpaced.h"
 #include "jobs/frmStatus.h"
@@ -393,12 +393,12 @@ QString JobRunner::startupKey(const QString& startup) {
 
 bool JobRunner::checkBeforeRun() {
     skipped.clear();
-    const QString disk = f.Games->ListedOn();
+    const QString disk = f.Listed->ListedOn();
     if (disk.isEmpty()) {
         return true;
     }
     QSet<QString> startups;
-    for (const interpret::TocGame& game : f.Games->Games()) {
+    for (const interpret::TocGame& game : f.Listed->Games()) {
         if (!game.startup.isEmpty()) {
             startups.insert(startupKey(game.startup));
         }
@@ -429,7 +429,7 @@ bool JobRunner::checkBeforeRun() {
             return false;
         }
     }
-    const qint64 freeMb = f.Games->FreeMb();
+    const qint64 freeMb = f.Listed->FreeMb();
     if (freeMb >= 0 && neededKb > freeMb * 1024) {
         const QString text = QStringLiteral("The queue needs %1; %2 is free on %3. Start anyway?")
                                  .arg(sizeText(neededKb), sizeText(freeMb * 1024), disk);

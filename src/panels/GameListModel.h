@@ -1,4 +1,5 @@
 #pragma once
+#include "interpret/ListedGames.h"
 #include "interpret/TocParser.h"
 
 #include <QAbstractTableModel>
@@ -7,7 +8,7 @@
 
 // The games of the last table of contents, one row each, in the tool's order. The rows are the
 // parsed structs themselves, so a disk of 30,000 games costs no item objects.
-class GameListModel : public QAbstractTableModel {
+class GameListModel : public QAbstractTableModel, public ListedGames {
     Q_OBJECT
 public:
     enum Column { Title, Startup, Size, Type, Flags, ColumnCount };
@@ -21,9 +22,9 @@ public:
     // The disk the games were listed from (as an install names its destination) and its free
     // space in MB when the listing gave it (-1 when not).
     void SetDisk(const QString& destination, qint64 freeMb);
-    const QString& ListedOn() const { return listedOn; }
-    qint64 FreeMb() const { return freeMb; }
-    const QVector<interpret::TocGame>& Games() const { return games; }
+    const QString& ListedOn() const override { return listedOn; }
+    qint64 FreeMb() const override { return freeMb; }
+    const QVector<interpret::TocGame>& Games() const override { return games; }
     // The game of a row of this model (not of a view's sorted or filtered order).
     const interpret::TocGame& Game(int row) const { return games.at(row); }
 

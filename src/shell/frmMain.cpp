@@ -279,6 +279,7 @@ void frmMain::buildBrowseFrame() {
     lblGameCount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
     Games = new GameListModel(this);
+    Listed = Games;
     GamesShown = new GameListFilter(*Games, this);
     lstHD = Named(new QTreeView(fmBrowse), "lstHD");
     reportStyle(lstHD);

@@ -39,6 +39,7 @@ class FormatDiskList;
 class frmStatus;
 class GameListModel;
 class GameListFilter;
+class ListedGames;
 struct ProgramParts;
 
 // The main window: the device, navigation, install, browse, job queue and activity frames.
@@ -185,6 +186,8 @@ public:
     // The games of the last listing, and what lstHD shows of them (searched and sorted).
     GameListModel* Games = nullptr;
     GameListFilter* GamesShown = nullptr;
+    // The same games as the job run reads them.
+    const ListedGames* Listed = nullptr;
     QPushButton* cmdBackupHDD = nullptr;
     QPushButton* cmdBackupPS2 = nullptr;
     QPushButton* cmdBackupPC = nullptr;

@@ -5,6 +5,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -118,6 +119,61 @@ public:
 private:
     bool windows_ = true;
     QTemporaryDir dir_;
+};
+
+// A world of the Linux build and the small images the tables name. Each image is made the first
+// time a run names it, so a case that reads none makes none.
+class LinuxSimWorld : public SimWorld {
+public:
+    explicit LinuxSimWorld(const QByteArray& state) : SimWorld(false) { writeState(state); }
+
+    void makeIso(const QString& name, const QString& startup, const QString& volume,
+                 int kb) const {
+        const SimResult r =
+            SimWorld::run({"--sim-make-iso", path(name), startup, volume, QString::number(kb)});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+    }
+    SimResult run(const char* generation, const QStringList& args, Env extra = {}) const {
+        extra.emplace_back(QStringLiteral("HDL_DUMP_SIM_GENERATION"),
+                           QString::fromUtf8(generation));
+        makeImagesNamedBy(args);
+        return SimWorld::run(args, extra);
+    }
+    void prepare(QProcess& process, const QStringList& args, const Env& extra = {}) const {
+        makeImagesNamedBy(args);
+        SimWorld::prepare(process, args, extra);
+    }
+    std::string toc(const char* generation, const char* device = "/dev/sdb") const {
+        return run(generation, {"hdl_toc", device}).out;
+    }
+
+private:
+    void makeImagesNamedBy(const QStringList& args) const {
+        struct Image {
+            const char* name;
+            const char* startup;
+            const char* volume;
+            int kb;
+        };
+        static const Image kImages[] = {
+            {"ffx.iso", "SLUS_203.12", "FINAL FANTASY X", 40000},
+            {"data.iso", "", "DATA", 100},
+            {"ps1.iso", "-ps1", "PS1", 100},
+        };
+        for (const Image& image : kImages) {
+            const QString name = QString::fromLatin1(image.name);
+            if (QFileInfo::exists(path(name))) {
+                continue; // made by an earlier run, or written by the case itself
+            }
+            for (const QString& arg : args) {
+                if (QFileInfo(arg).fileName() == name) {
+                    makeIso(name, QString::fromLatin1(image.startup),
+                            QString::fromLatin1(image.volume), image.kb);
+                    break;
+                }
+            }
+        }
+    }
 };
 
 // Waits, reading events of the process, until its stdout so far holds the text.

@@ -99,7 +99,6 @@ struct Row {
     int afterExit = 0;
 };
 
-// Names the row in test listings instead of dumping its bytes.
 Env knob(const char* key, const char* value) {
     return {{QString::fromLatin1(key), QString::fromLatin1(value)}};
 }

@@ -30,26 +30,12 @@ game /dev/sdb "Game Two" startup=SCES_500.00 size_kb=41314 type=CD dma=*m1
 game /dev/sde Filler startup=SLES_000.01 size_kb=262144 type=DVD
 )";
 
-// A Linux-build world with the images the tables use.
-class LinuxWorld : public SimWorld {
+// A Linux-build world with the files the tables use that are not images.
+class LinuxWorld : public LinuxSimWorld {
 public:
-    LinuxWorld() : SimWorld(false) {
-        writeState(kWorld);
-        makeIso("ffx.iso", "SLUS_203.12", "FINAL FANTASY X", 40000);
-        makeIso("data.iso", "", "DATA", 100);
-        makeIso("ps1.iso", "-ps1", "PS1", 100);
+    LinuxWorld() : LinuxSimWorld(kWorld) {
         writeFile("junk.iso", "not an image");
         writeFile("game.chd", "MComprHD");
-    }
-    void makeIso(const QString& name, const QString& startup, const QString& volume, int kb) {
-        const SimResult r =
-            SimWorld::run({"--sim-make-iso", path(name), startup, volume, QString::number(kb)});
-        ASSERT_EQ(r.exitCode, 0) << r.err;
-    }
-    SimResult run(const char* generation, const QStringList& args, Env extra = {}) const {
-        extra.emplace_back(QStringLiteral("HDL_DUMP_SIM_GENERATION"),
-                           QString::fromUtf8(generation));
-        return SimWorld::run(args, extra);
     }
 };
 

@@ -25,26 +25,9 @@ game /dev/sdb "Game Two" startup=SCES_500.00 size_kb=41314 type=CD
 game /dev/sdb "Game Three" startup=SLES_000.03 size_kb=1024 type=CD
 )";
 
-class LinuxWorld : public SimWorld {
+class LinuxWorld : public LinuxSimWorld {
 public:
-    LinuxWorld() : SimWorld(false) {
-        writeState(kWorld);
-        makeIso("ffx.iso", "SLUS_203.12", "FINAL FANTASY X", 40000);
-        makeIso("data.iso", "", "DATA", 100);
-    }
-    void makeIso(const QString& name, const QString& startup, const QString& volume, int kb) {
-        const SimResult r =
-            SimWorld::run({"--sim-make-iso", path(name), startup, volume, QString::number(kb)});
-        ASSERT_EQ(r.exitCode, 0) << r.err;
-    }
-    SimResult run(const char* generation, const QStringList& args, Env extra = {}) const {
-        extra.emplace_back(QStringLiteral("HDL_DUMP_SIM_GENERATION"),
-                           QString::fromUtf8(generation));
-        return SimWorld::run(args, extra);
-    }
-    std::string toc(const char* generation, const char* device = "/dev/sdb") const {
-        return run(generation, {"hdl_toc", device}).out;
-    }
+    LinuxWorld() : LinuxSimWorld(kWorld) {}
 };
 
 bool contains(const std::string& text, const std::string& part) {
