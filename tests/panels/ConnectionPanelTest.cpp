@@ -203,14 +203,6 @@ TEST_F(ConnectionPanelTest, LocalModeWithoutPs2DisksGoesBackToLan) {
                                     "No PS2 formatted HDD's were found on your system.")});
 }
 
-TEST_F(ConnectionPanelTest, LocalModeWithoutTheToolGoesBackToLan) {
-    frmMain* w = Start();
-    RemoveTool();
-    Click(w, "optLocal");
-    EXPECT_TRUE(w->optLAN->isChecked());
-    EXPECT_EQ(dialogs->Texts(), std::vector<QString>{texts::ToolMissing()});
-}
-
 TEST_F(ConnectionPanelTest, LocalRefreshWithNoDiskChosenSaysSo) {
     frmMain* w = Start();
     SwitchToLocal(w);

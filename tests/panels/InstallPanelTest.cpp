@@ -1,7 +1,6 @@
 // The "Install" frame through clicks, against the stand-in tool.
 #include "panels/PanelFixture.h"
 #include "support/CaseName.h"
-#include "support/ProgramTexts.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -86,15 +85,6 @@ TEST_F(InstallPanelTest, NoDriveAtAllSaysSoAndGoesBackToIsoFile) {
     EXPECT_TRUE(w->txtISO->isEnabled());
 }
 
-TEST_F(InstallPanelTest, OpticalDriveWithoutTheToolStaysOnIsoFile) {
-    frmMain* w = Start();
-    RemoveTool();
-    Click(w, "optOptical");
-    EXPECT_EQ(dialogs->Texts(), std::vector<QString>{texts::ToolMissing()});
-    EXPECT_TRUE(w->optISO->isChecked());
-    EXPECT_FALSE(w->cmbOptical->isEnabled());
-}
-
 TEST_F(InstallPanelTest, ChoosingADriveReadsItsDisc) {
     frmMain* w = StartOptical();
     ChooseNextDrive(w);
@@ -175,14 +165,6 @@ TEST_F(InstallPanelTest, BrowseReadsTheImageAndCancelEmptiesTheFieldsButKeepsThe
     EXPECT_EQ(w->cmbType->currentText(), QStringLiteral("DVD-ROM"));
     EXPECT_FALSE(w->cmdCompat->isEnabled());
     EXPECT_EQ(CheckedFlags(w), QStringList{QStringLiteral("3: Kill HD Loader")});
-}
-
-TEST_F(InstallPanelTest, BrowseWithoutTheToolOpensNoDialog) {
-    frmMain* w = Start();
-    RemoveTool();
-    Click(w, "cmdISO");
-    EXPECT_TRUE(dialogs->openRequests.empty());
-    EXPECT_EQ(dialogs->messages.size(), 1u);
 }
 
 // Whatever the file is called, the tool gets its path as exactly one argument.

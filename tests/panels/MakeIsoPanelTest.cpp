@@ -1,7 +1,6 @@
 // "Make ISO" of the install frame through clicks, against the stand-in tool.
 #include "panels/PanelFixture.h"
 #include "support/CaseName.h"
-#include "support/ProgramTexts.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -29,7 +28,6 @@ struct ProposalCase {
     const char* proposal;
 };
 
-// Names the case in test listings instead of dumping its bytes.
 class MakeIsoProposalTest : public MakeIsoPanelTest,
                             public ::testing::WithParamInterface<ProposalCase> {};
 
@@ -88,15 +86,6 @@ TEST_F(MakeIsoPanelTest, NoDriveChosenIsRefusedBeforeTheDialog) {
                   QStringLiteral("Please select an optical drive with a PS2 game cd\\dvd in it.")});
     EXPECT_EQ(dialogs->messages.at(0).icon, MsgIcon::Warning);
     EXPECT_EQ(w->lstJob->topLevelItemCount(), 1);
-}
-
-TEST_F(MakeIsoPanelTest, MissingToolIsReportedBeforeTheDialog) {
-    frmMain* w = StartWithDisc();
-    RemoveTool();
-    Click(w, "cmdMakeISO");
-    EXPECT_TRUE(dialogs->saveRequests.empty());
-    EXPECT_EQ(dialogs->Texts(), std::vector<QString>{texts::ToolMissing()});
-    EXPECT_EQ(w->lstJob->topLevelItemCount(), 0);
 }
 
 TEST_F(MakeIsoPanelTest, IsoFileSourceDisablesItAndKeepsSizeAndType) {

@@ -198,6 +198,15 @@ TEST_F(CaptionFitTest, MainWindowInEveryView) {
     EXPECT_LE(captionExtent(w->cmdAttach).width(), TwipsToPixels(2175));
 }
 
+TEST_F(CaptionFitTest, MainWindowInLocalMode) {
+    WriteSimState("disk {dev}/sda size_mb=1000\n");
+    frmMain* w = StartQuiet();
+    Click(w, "optLocal");
+    ASSERT_TRUE(w->cmbHD->isVisible());
+    EXPECT_TRUE(w->cmdOpenImage->isVisible());
+    EXPECT_EQ(problems(w), QStringList());
+}
+
 TEST_F(CaptionFitTest, SettingsWindowOnEveryTab) {
     frmMain* w = StartQuiet();
     Click(w, "cmdSettings");
