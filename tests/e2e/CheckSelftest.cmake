@@ -16,6 +16,14 @@ function(run_runner result_var output_var)
   message(STATUS "runner ${ARGN}:\n${output}${errors}")
 endfunction()
 
+# A temporary folder of this run's own, to see that no scenario leaves its folder behind, not even
+# one the watchdog ends.
+string(RANDOM LENGTH 8 scratch_name)
+set(scratch "${SCRATCH}/selftest-${scratch_name}")
+file(REMOVE_RECURSE "${scratch}")
+file(MAKE_DIRECTORY "${scratch}")
+set(ENV{TMPDIR} "${scratch}")
+
 # The folder: one line per scenario, then the counts.
 run_runner(result output ${SELFTEST})
 if(result EQUAL 0)
@@ -43,3 +51,11 @@ if(NOT result EQUAL 0)
   message(FATAL_ERROR "the runner failed passes.scn")
 endif()
 expect_output("${output}" "^PASS passes\\.scn\n1 passed, 0 failed\n$")
+
+# Qt's stand-in runtime folder (no XDG_RUNTIME_DIR here) is Qt's own; anything else was left.
+file(GLOB left RELATIVE "${scratch}" "${scratch}/*")
+list(REMOVE_ITEM left runtime-root)
+file(REMOVE_RECURSE "${scratch}")
+if(left)
+  message(FATAL_ERROR "the runner left these in the temporary folder: ${left}")
+endif()

@@ -9,6 +9,7 @@
 #include "support/FakeBlockDevices.h"
 #include "support/FakeEcho.h"
 #include "support/FakeHostPower.h"
+#include "support/Processes.h"
 #include "support/ProgramTexts.h"
 
 #include "jobs/HostPower.h"
@@ -20,6 +21,7 @@
 #include "shell/Twips.h"
 #include "shell/frmMain.h"
 #include "tool/Paths.h"
+#include "tool/ToolGeneration.h"
 #include "tool/cStdIO.h"
 #include "tool/modMain.h"
 
@@ -1442,6 +1444,9 @@ ScenarioOutcome ScenarioRunner::Run(const QString& path, Watchdog& watchdog, boo
         return outcome;
     }
     s.dir = QDir(s.temporary->path()).canonicalPath();
+    if (!keepFolder) {
+        watchdog.RemoveOnHang(QFile::encodeName(s.dir).toStdString());
+    }
     s.home = s.dir + QStringLiteral("/home");
     QDir().mkpath(s.home);
 
@@ -1464,7 +1469,9 @@ ScenarioOutcome ScenarioRunner::Run(const QString& path, Watchdog& watchdog, boo
         s.record(s.currentLine, shorten(s.currentSource, 160) + QStringLiteral(": ") + message);
     });
     s.echo = std::make_unique<FakeEcho>();
-    s.echo->answers = [&s, state = s.dir + QLatin1Char('/') + QLatin1String(kStateFile)](
+    // A QString of its own: the sum alone would be a string builder that still points at the
+    // temporaries of this line when the answer is asked for.
+    s.echo->answers = [&s, state = QString(s.dir + QLatin1Char('/') + QLatin1String(kStateFile))](
                           const QString& address) {
         const auto forced = s.forcedPings.constFind(address);
         return forced != s.forcedPings.constEnd() ? *forced : ConsoleSwitchedOn(state, address);
@@ -1518,6 +1525,13 @@ ScenarioOutcome ScenarioRunner::Run(const QString& path, Watchdog& watchdog, boo
 
     s.main.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // The probe of the tool's generation lives with the application, not with the window: left
+    // alone it runs on in the scenario's folder while the folder is removed.
+    resetToolGeneration();
+    if (test_support::LiveChildren() != 0 && outcome.passed) {
+        outcome.passed = false;
+        outcome.failure = path + QStringLiteral(": at the end, a child process is still running");
+    }
     if (const QString problem = TakeQtProblem(); !problem.isEmpty() && outcome.passed) {
         outcome.passed = false;
         outcome.failure = path + QStringLiteral(": at the end, Qt reports: ") + problem;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <filesystem>
 #include <sys/types.h>
 #include <unistd.h>
 #include <utility>
@@ -103,6 +104,11 @@ void Watchdog::Disarm() {
     armed = false;
 }
 
+void Watchdog::RemoveOnHang(std::string folder) {
+    const std::lock_guard<std::mutex> lock(mutex);
+    scratch = std::move(folder);
+}
+
 void Watchdog::watch() {
     std::unique_lock<std::mutex> lock(mutex);
     while (!stopping) {
@@ -117,6 +123,15 @@ void Watchdog::watch() {
                                      std::to_string(limit.count() / 1000) + " s\n" +
                                      (summary ? "0 passed, 1 failed\n" : "");
             KillChildProcesses();
+            // The hung step's event loop still runs and may start a tool that writes into the
+            // folder while it is removed: kill and remove again until it is gone.
+            std::error_code ignored;
+            for (int attempt = 0; attempt < 20 && !scratch.empty() &&
+                                  std::filesystem::exists(scratch, ignored);
+                 ++attempt) {
+                std::filesystem::remove_all(scratch, ignored);
+                KillChildProcesses();
+            }
             std::fwrite(text.data(), 1, text.size(), stdout);
             std::fflush(stdout);
             std::_Exit(1);

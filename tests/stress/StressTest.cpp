@@ -28,6 +28,8 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
+#include <cerrno>
+#include <cstring>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -291,8 +293,12 @@ protected:
     }
     void TearDown() override {
         window.reset();
+        // The tool's probe outlives the window and runs in the program folder, which is the small
+        // filesystem here: while it runs the filesystem is busy and stays mounted.
+        resetToolGeneration();
         if (mounted) {
-            umount(small.toLocal8Bit().constData());
+            EXPECT_EQ(umount(small.toLocal8Bit().constData()), 0)
+                << "the small filesystem stays mounted: " << strerror(errno);
         }
         StressTest::TearDown();
     }
