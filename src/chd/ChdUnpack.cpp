@@ -27,12 +27,29 @@ constexpr qsizetype kTail = 256;
 // Reads taken at once before the program gets back to its windows.
 constexpr int kBurstReads = 16;
 
+std::function<qint64(const QString&)>& freeSpaceReplacement() {
+    static std::function<qint64(const QString&)> replacement;
+    return replacement;
+}
+
 // Unpacks live in the thread of the windows only.
 QSet<ChdUnpack*>& living() {
     static QSet<ChdUnpack*> unpacks;
     return unpacks;
 }
 } // namespace
+
+qint64 FreeBytesIn(const QString& folder) {
+    if (freeSpaceReplacement()) {
+        return freeSpaceReplacement()(folder);
+    }
+    const QStorageInfo storage(folder);
+    return storage.isValid() ? storage.bytesAvailable() : -1;
+}
+
+void SetFreeSpaceForTests(std::function<qint64(const QString& folder)> replacement) {
+    freeSpaceReplacement() = std::move(replacement);
+}
 
 ChdUnpack::ChdUnpack(QObject* parent) : QObject(parent) {
     living().insert(this);
@@ -213,11 +230,9 @@ void ChdUnpack::afterInfo() {
         finish(UnpackResult::End::FolderFailed, QStringLiteral("Could not make the folder ") + folder);
         return;
     }
-    const QStorageInfo storage(folder);
     result.neededBytes = info.logicalBytes;
-    result.freeBytes = storage.bytesAvailable();
-    if (storage.isValid() && storage.bytesAvailable() >= 0 &&
-        storage.bytesAvailable() < info.logicalBytes) {
+    result.freeBytes = FreeBytesIn(folder);
+    if (result.freeBytes >= 0 && result.freeBytes < info.logicalBytes) {
         finish(UnpackResult::End::NoSpace);
         return;
     }

@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <functional>
+
 #include "tool/ChildProcess.h"
 
 namespace chd {
@@ -27,6 +29,13 @@ struct UnpackResult {
     qint64 freeBytes = 0;
     bool ok() const { return end == End::Unpacked; }
 };
+
+// The bytes free for the program in the file system that holds folder, -1 when it cannot be
+// told (then the unpack goes ahead and a full disk is chdman's own failure).
+qint64 FreeBytesIn(const QString& folder);
+// Replaces that answer, so a test can have a full disk without filling one (an empty function
+// restores the file system's answer).
+void SetFreeSpaceForTests(std::function<qint64(const QString& folder)> replacement);
 
 // Unpacks one CHD with chdman into its image folder inside the unpack folder: "chdman info" to
 // tell a CD-form CHD from a raw one and to learn its size, a check of the free space, then

@@ -16,11 +16,12 @@ QString badAddressText(const QString& text) {
 
 bool validHost(const QString& host, bool bracketed) {
     if (bracketed) {
-        static const QRegularExpression v6(QStringLiteral("^[0-9A-Fa-f:.]+$"));
+        static const QRegularExpression v6(QStringLiteral("\\A[0-9A-Fa-f:.]+\\z"));
         return host.contains(QLatin1Char(':')) && v6.match(host).hasMatch();
     }
-    // A leading "-" would reach nbd-client as an option.
-    static const QRegularExpression name(QStringLiteral("^[A-Za-z0-9_](?:[A-Za-z0-9_.-]*)$"));
+    // A leading "-" would reach nbd-client as an option. \z, as "$" would let a last line feed
+    // through.
+    static const QRegularExpression name(QStringLiteral("\\A[A-Za-z0-9_][A-Za-z0-9_.-]*\\z"));
     return name.match(host).hasMatch();
 }
 
@@ -79,7 +80,7 @@ NbdAddress ParseNbdAddress(const QString& typed) {
         return address;
     }
     if (!port.isEmpty()) {
-        static const QRegularExpression digits(QStringLiteral("^[0-9]{1,5}$"));
+        static const QRegularExpression digits(QStringLiteral("\\A[0-9]{1,5}\\z"));
         const int value = digits.match(port).hasMatch() ? port.toInt() : 0;
         if (value < 1 || value > 65535) {
             address.error = badAddressText(text);

@@ -16,7 +16,9 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <csignal>
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <functional>
 #include <unistd.h>
 
@@ -116,16 +118,20 @@ QString unreachableText(const NbdAddress& address, const QString& detail) {
 // A private folder for nbdfuse's mount point: under $XDG_RUNTIME_DIR, which only the user may
 // enter, else a fresh folder of mode 0700 in the temporary folder (root has no runtime folder).
 QString makePrivateFolder() {
-    QString base = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (base.isEmpty() || !QFileInfo(base).isDir()) {
-        base = QDir::tempPath();
+    QStringList bases;
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && QFileInfo(runtime).isDir()) {
+        bases << runtime;
     }
-    QTemporaryDir dir(base + QStringLiteral("/ps2deck-nbd-XXXXXX"));
-    if (!dir.isValid()) {
-        return {};
+    bases << QDir::tempPath();
+    for (const QString& base : bases) {
+        QTemporaryDir dir(base + QStringLiteral("/ps2deck-nbd-XXXXXX"));
+        if (dir.isValid()) {
+            dir.setAutoRemove(false);
+            return dir.path();
+        }
     }
-    dir.setAutoRemove(false);
-    return dir.path();
+    return {};
 }
 
 } // namespace
@@ -193,10 +199,18 @@ NbdListing ListNbdExports(const NbdAddress& address) {
                                        "and choose NBD again.");
         return listing;
     }
-    const NbdExportList parsed = ParseNbdExportList(r.out);
+    NbdExportList parsed = ParseNbdExportList(r.out);
     if (!r.ok() || !parsed.ok) {
-        listing.error = unreachableText(address, lastLine(r.err));
-        return listing;
+        // A server may refuse to list its exports and still serve its default one; nbdinfo
+        // without --list describes that one in the same form.
+        const HelperResult single =
+            RunHelper(QStringLiteral("nbdinfo"), {QStringLiteral("--json"), NbdUri(address, {})},
+                      kAttachTimeoutMs);
+        parsed = ParseNbdExportList(single.out);
+        if (!single.ok() || !parsed.ok) {
+            listing.error = unreachableText(address, lastLine(r.err));
+            return listing;
+        }
     }
     listing.ok = true;
     listing.exports = parsed.exports;
@@ -291,6 +305,8 @@ bool NbdConnection::attachFuse(const NbdAddress& address, const QString& exportN
     // nbdfuse writes its pid file once the mount serves, so the wait below ends on that.
     fuse->setArguments({QStringLiteral("-P"), pidFile, mount, NbdUri(address, exportName)});
     fuse->setStandardInputFile(QProcess::nullDevice());
+    // Should PS2 Deck itself be killed, nbdfuse ends with it and unmounts.
+    fuse->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     // It reports every failed read after the server died; nobody reads those.
     fuse->setStandardOutputFile(QProcess::nullDevice());
     QFileSystemWatcher watcher({folder});

@@ -30,7 +30,8 @@ NbdExportList ParseNbdExportList(const QByteArray& json) {
         entry.name = name.toString();
         entry.description = object.value(QLatin1String("description")).toString();
         const QJsonValue size = object.value(QLatin1String("export-size"));
-        if (size.isDouble() && size.toDouble() >= 0) {
+        // JSON numbers are doubles; one past 2^63 would not convert.
+        if (size.isDouble() && size.toDouble() >= 0 && size.toDouble() < 9.2e18) {
             entry.sizeBytes = static_cast<qint64>(size.toDouble());
         }
         list.exports << entry;

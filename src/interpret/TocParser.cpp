@@ -2,7 +2,8 @@
 
 #include "interpret/TextRules.h"
 
-#include <QStringList>
+#include <QList>
+#include <QStringView>
 #include <algorithm>
 #include <limits>
 
@@ -29,18 +30,57 @@ bool IsSpaceLine(const QString& line) {
            line.contains(QLatin1String("available"));
 }
 
-TocGame ReadGame(const QString& line, GameColumns columns) {
+// The 1-based fixed-width field of a line without its blanks; the part inside the line when the
+// line is shorter.
+QStringView TrimmedField(QStringView line, qsizetype position1, qsizetype length) {
+    const qsizetype start = position1 - 1;
+    if (length < 1 || start >= line.size()) {
+        return {};
+    }
+    QStringView field = line.mid(start, std::min(length, line.size() - start));
+    while (!field.isEmpty() && field.front() == QLatin1Char(' ')) {
+        field = field.sliced(1);
+    }
+    while (!field.isEmpty() && field.back() == QLatin1Char(' ')) {
+        field.chop(1);
+    }
+    return field;
+}
+
+// The cells that take only a handful of values (type, flags, DMA) share one copy of each value
+// across the list: a listing of tens of thousands of games would otherwise hold as many copies.
+class SharedCells {
+public:
+    QString Cell(QStringView text) {
+        for (const QString& known : values) {
+            if (known == text) {
+                return known;
+            }
+        }
+        QString value = text.toString();
+        if (values.size() < kKept) {
+            values.append(value);
+        }
+        return value;
+    }
+
+private:
+    static constexpr qsizetype kKept = 16;
+    QList<QString> values;
+};
+
+TocGame ReadGame(const QString& line, GameColumns columns, SharedCells& cells) {
     TocGame game;
-    game.type = TrimBlanks(Field(line, 1, 3));
+    game.type = cells.Cell(TrimmedField(line, 1, 3));
     const double kilobytes = std::max(0.0, NumericValue(Field(line, 5, 7)));
     game.size = Format0_00(kilobytes / 1048576.0) + QLatin1String("GB");
     game.sizeKb = static_cast<qint64>(kilobytes);
-    game.flags = TrimBlanks(Field(line, 15, 15));
+    game.flags = cells.Cell(TrimmedField(line, 15, 15));
     if (columns.dma) {
-        game.dma = TrimBlanks(Field(line, 31, 3));
+        game.dma = cells.Cell(TrimmedField(line, 31, 3));
     }
-    game.startup = TrimBlanks(Field(line, columns.startup, kStartupWidth));
-    game.title = TrimBlanks(FieldToEnd(line, columns.title));
+    game.startup = TrimmedField(line, columns.startup, kStartupWidth).toString();
+    game.title = TrimmedField(line, columns.title, line.size()).toString();
     return game;
 }
 
@@ -84,13 +124,32 @@ bool IsListingLine(const QString& line) {
 //   DVD 4194304KB             1+2 SLUS_203.12  Final Fantasy X
 TocResult ParseToc(const QString& text) {
     TocResult result;
-    const QStringList lines = SplitLinesLf(text);
-    const GameColumns columns =
-        lines.first().contains(QLatin1String("dma")) ? kWithDma : kWithoutDma;
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QString& line = lines.at(i);
+    // Line by line as SplitLinesLf cuts them, without keeping a copy of every line at once.
+    const QStringView whole(text);
+    SharedCells cells;
+    GameColumns columns = kWithoutDma;
+    result.games.reserve(whole.count(QLatin1Char('\n')));
+    qsizetype start = 0;
+    bool header = true;
+    while (start <= whole.size()) {
+        qsizetype end = start;
+        while (end < whole.size() && whole[end] != QLatin1Char('\n') &&
+               whole[end] != QLatin1Char('\r')) {
+            ++end;
+        }
+        const QString line = whole.sliced(start, end - start).toString();
+        if (end + 1 < whole.size() && whole[end] == QLatin1Char('\r') &&
+            whole[end + 1] == QLatin1Char('\n')) {
+            ++end;
+        }
+        start = end + 1;
+        if (header) {
+            header = false;
+            columns = line.contains(QLatin1String("dma")) ? kWithDma : kWithoutDma;
+            continue;
+        }
         if (IsGameLine(line)) {
-            result.games.append(ReadGame(line, columns));
+            result.games.append(ReadGame(line, columns, cells));
         }
         if (IsSpaceLine(line)) {
             ReadSpace(line, result);

@@ -280,9 +280,15 @@ std::optional<QString> JobRunner::commandFor(const JobRow& row, frmStatus& statu
     // now from the source itself: the list on screen may be of another disk, or older than
     // the queue. The listing is part of the job, not a refresh: it changes no list or flag.
     toolGeneration().AwaitCapabilities();
+    // A stop asked while the generation was still being learnt must not wait out the listing.
+    if (modMain().StopRequested) {
+        result = QStringLiteral("Aborted");
+        return std::nullopt;
+    }
     QuietToolRun toc;
+    // StopAsked, not the button: Escape and closing the program stop without a click.
     const QMetaObject::Connection stop =
-        connect(status.cmdStop, &QPushButton::clicked, &toc, &QuietToolRun::Cancel);
+        connect(&status, &frmStatus::StopAsked, &toc, &QuietToolRun::Cancel);
     const ToolResult listing = toc.Run(ToolPath(), {QStringLiteral("hdl_toc"), row.source},
                                        AppDir(), kSourceTocTimeoutMs);
     disconnect(stop);

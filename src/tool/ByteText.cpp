@@ -50,29 +50,44 @@ int sequenceLength(const unsigned char* data, qsizetype i, qsizetype size) {
 }
 
 // Decodes bytes[0, size); returns how many bytes were used (less than size only when `partial`
-// allows a cut sequence to wait at the end).
+// allows a cut sequence to wait at the end). The text is written straight into room made for
+// it: a UTF-8 text never decodes to more UTF-16 units than it has bytes, and a tool's output is
+// read a few kilobytes at a time, so going through append for each character would cost more
+// than everything else a read does.
 qsizetype decodeInto(const QByteArray& bytes, bool partial, QString& out) {
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.constData());
     const qsizetype size = bytes.size();
-    out.reserve(out.size() + size);
+    const qsizetype before = out.size();
+    out.resize(before + size);
+    char16_t* to = reinterpret_cast<char16_t*>(out.data()) + before;
     qsizetype i = 0;
     while (i < size) {
+        if (data[i] < 0x80) {
+            *to++ = data[i++];
+            continue;
+        }
         const int length = sequenceLength(data, i, size);
         if (length == -1 && partial) {
             break;
         }
         if (length <= 0) {
-            out.append(QChar(char16_t(kEscapeBase + data[i])));
+            *to++ = char16_t(kEscapeBase + data[i]);
             ++i;
             continue;
         }
-        if (length == 1) {
-            out.append(QChar(char16_t(data[i])));
+        char32_t cp = data[i] & (0x7F >> length);
+        for (int k = 1; k < length; ++k) {
+            cp = (cp << 6) | (data[i + k] & 0x3F);
+        }
+        if (cp >= 0x10000) {
+            *to++ = QChar::highSurrogate(cp);
+            *to++ = QChar::lowSurrogate(cp);
         } else {
-            out.append(QString::fromUtf8(bytes.constData() + i, length));
+            *to++ = char16_t(cp);
         }
         i += length;
     }
+    out.truncate(to - reinterpret_cast<const char16_t*>(out.constData()));
     return i;
 }
 

@@ -61,7 +61,10 @@ INSTANTIATE_TEST_SUITE_P(
         // nbd-client would take these as its own options.
         AddressCase{"HostLikeAnOption", "-d", false, "", 0, false, ""},
         AddressCase{"HostWithBlank", "my console", false, "", 0, false, ""},
-        AddressCase{"HostWithShellCharacters", "a;b", false, "", 0, false, ""}),
+        AddressCase{"HostWithShellCharacters", "a;b", false, "", 0, false, ""},
+        AddressCase{"HostEndingInALineFeed", "8\n/export", false, "", 0, false, ""},
+        AddressCase{"PortEndingInALineFeed", "127.0.0.1:80\n/export", false, "", 0, false, ""},
+        AddressCase{"Ipv6EndingInALineFeed", "[::1\n]", false, "", 0, false, ""}),
     CaseName());
 
 TEST(NbdAddress, UriEncodesTheExportAndBracketsIpv6) {

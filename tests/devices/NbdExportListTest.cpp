@@ -52,12 +52,15 @@ TEST(NbdExportList, ReadsEveryExportInTheServersOrder) {
 TEST(NbdExportList, DefaultExportAndOddEntries) {
     const devices::NbdExportList list = devices::ParseNbdExportList(
         R"({"exports": [ {"export-name": ""}, {"uri": "nameless"}, {"export-name": 7},
-                         {"export-name": "x", "export-size": -1} ]})");
+                         {"export-name": "x", "export-size": -1},
+                         {"export-name": "huge", "export-size": 8888888888888888888887216} ]})");
     ASSERT_TRUE(list.ok);
-    ASSERT_EQ(list.exports.size(), 2);
+    ASSERT_EQ(list.exports.size(), 3);
     EXPECT_EQ(devices::NbdExportCaption(list.exports[0]), QStringLiteral("(default export)"));
     EXPECT_EQ(list.exports[1].sizeBytes, -1);
     EXPECT_EQ(devices::NbdExportCaption(list.exports[1]), QStringLiteral("x"));
+    // Beyond what a disk can hold: an unknown size, not a wrapped-around number.
+    EXPECT_EQ(list.exports[2].sizeBytes, -1);
 }
 
 TEST(NbdExportList, AServerWithoutExportsListsNone) {

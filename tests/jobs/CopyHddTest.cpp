@@ -3,8 +3,12 @@
 // about that game. Against the stand-in's Windows forms and its three Linux generations.
 #include "JobsFixture.h"
 #include "support/CaseName.h"
+#include "support/Processes.h"
 
 #include "tool/modMain.h"
+
+#include <QApplication>
+#include <QTest>
 
 namespace {
 
@@ -108,5 +112,57 @@ TEST_F(JobsFixture, CopyFindsTheGameWhereTheSourceHasItNow) {
               (QList<QStringList>{{"copy_hdd", "127.0.0.1", "127.0.0.2", "nny"}}));
     EXPECT_EQ(Results(w), QStringList{QStringLiteral("Complete")});
 }
+
+// Every way of stopping a run ends the source's listing at once: a console that never answers
+// would otherwise hold the run for the listing's whole time-out.
+struct StopWay {
+    const char* label;
+    std::function<void(frmMain*, frmStatus*, FakeDialogs&)> stop;
+};
+
+const StopWay kStopWays[] = {
+    {"StopClick",
+     [](frmMain*, frmStatus* status, FakeDialogs&) {
+         QTest::mouseClick(status->cmdStop, Qt::LeftButton);
+     }},
+    {"Escape",
+     [](frmMain*, frmStatus* status, FakeDialogs&) {
+         QApplication::setActiveWindow(status);
+         QTest::keyClick(status, Qt::Key_Escape);
+     }},
+    {"ClosingTheProgram",
+     [](frmMain* w, frmStatus*, FakeDialogs& dialogs) {
+         dialogs.QueueAnswer(MsgAnswer::Yes);
+         w->close();
+     }},
+};
+
+class StopDuringTheListingTest : public JobsFixture,
+                                 public testing::WithParamInterface<StopWay> {};
+
+TEST_P(StopDuringTheListingTest, EndsTheListingAtOnce) {
+    // The first listing hangs until interrupted; the closing refresh's listing answers.
+    frmMain* w = Start({}, "set time_scale=0.001\nconsole 127.0.0.1\nconsole 127.0.0.2\n"
+                           "game 127.0.0.1 A startup=SLUS_100.01 size_kb=1024\n"
+                           "fault hdl_toc mode=hang times=1\n");
+    Add(w, QStringLiteral("Copy to PS2"), kConsole, QStringLiteral("127.0.0.2"),
+        QStringLiteral("A"));
+    ClearRuns();
+    bool stopped = false;
+    When([this, w] { return ToolStarted(QStringLiteral("hdl_toc")) && w->Status(); },
+         [this, w, &stopped] {
+             stopped = true;
+             GetParam().stop(w, w->Status(), *dialogs);
+         });
+    // Far below the listing's own time-out, so only an interrupted listing ends in time.
+    RunJobs(w, 10000);
+    EXPECT_TRUE(stopped);
+    EXPECT_EQ(Results(w), QStringList{QStringLiteral("Aborted")});
+    EXPECT_TRUE(RunsOf(QStringLiteral("copy_hdd")).isEmpty());
+    EXPECT_EQ(test_support::LiveChildren(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, StopDuringTheListingTest, testing::ValuesIn(kStopWays),
+                         CaseName());
 
 } // namespace

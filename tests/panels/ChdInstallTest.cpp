@@ -4,6 +4,7 @@
 // "Add Many"; Stop and Cancel during an unpack; a missing chdman and a CHD it cannot read.
 #include "panels/AddManyPanel.h"
 #include "panels/ChdUnpackDialog.h"
+#include "chd/ChdUnpack.h"
 #include "panels/PanelFixture.h"
 #include "jobs/frmStatus.h"
 #include "support/ChdImages.h"
@@ -298,6 +299,50 @@ TEST_F(ChdInstallTest, MissingChdmanIsNamedWhenAChdIsChosen) {
               QStringLiteral("Install the Debian package mame-tools to install CHD images."));
     ASSERT_EQ(w->lstJob->topLevelItemCount(), 1);
     EXPECT_EQ(JobCells(w, 0).at(2), iso);
+}
+
+// A disk too full for the unpacked image is told before chdman writes anything, from the
+// install panel and from "Add Many" alike.
+TEST_F(ChdInstallTest, TooLittleFreeSpaceRefusesTheUnpack) {
+    SKIP_WITHOUT_CHDMAN();
+    const QString chd = Chd(QStringLiteral("Full Disk.chd"));
+    frmMain* w = Start(kFastConsole);
+    QStringList asked;
+    // Less than the 4 MB disc, far more than the CHD file itself.
+    chd::SetFreeSpaceForTests([&asked](const QString& folder) {
+        asked << folder;
+        return qint64(1024 * 1024);
+    });
+    const QString refusal = QStringLiteral("There is not enough free space to unpack Full "
+                                           "Disk.chd: it needs 0.0 GB, 0.0 GB is free in ") +
+                            unpacked + QLatin1Char('.');
+    dialogs->QueueOpenFile(chd);
+    Click(w, "cmdISO");
+    EXPECT_EQ(asked, QStringList{unpacked});
+    ASSERT_EQ(dialogs->messages.size(), 1u);
+    EXPECT_EQ(dialogs->messages[0].icon, MsgIcon::Warning);
+    EXPECT_EQ(dialogs->messages[0].text, refusal);
+    EXPECT_TRUE(w->txtISO->text().isEmpty());
+    EXPECT_TRUE(w->txtGameStartup->text().isEmpty());
+    EXPECT_TRUE(ToolRuns().isEmpty()) << "nothing was read";
+    EXPECT_TRUE(Unpacked().isEmpty()) << Unpacked().join(QLatin1Char(' ')).toStdString();
+
+    dialogs->messages.clear();
+    w->AddMany->AddImages({chd});
+    ASSERT_EQ(dialogs->messages.size(), 1u);
+    EXPECT_TRUE(dialogs->messages[0].text.contains(refusal))
+        << dialogs->messages[0].text.toStdString();
+    EXPECT_EQ(w->lstJob->topLevelItemCount(), 0);
+    EXPECT_TRUE(ToolRuns().isEmpty());
+    EXPECT_TRUE(Unpacked().isEmpty());
+
+    // With room for it, the same CHD unpacks: the refusal was the free space's.
+    chd::SetFreeSpaceForTests([](const QString&) { return qint64(1) << 40; });
+    dialogs->messages.clear();
+    dialogs->QueueOpenFile(chd);
+    Click(w, "cmdISO");
+    EXPECT_TRUE(dialogs->messages.empty());
+    EXPECT_EQ(w->txtGameStartup->text(), QStringLiteral("SLUS_203.12"));
 }
 
 TEST_F(ChdInstallTest, AddManyUnpacksEachChdOnlyToReadIt) {

@@ -41,6 +41,7 @@ class NbdModeTest : public PanelFixture {
 protected:
     void TearDown() override {
         devices::SetHelperFoldersForTests(std::nullopt);
+        devices::SetRunningAsRootForTests(std::nullopt);
         PanelFixture::TearDown();
     }
     // Helpers found in a folder of stand-ins only, so the answer does not depend on the machine.
@@ -154,6 +155,54 @@ TEST_F(NbdModeTest, AddressesThatAreNoNbdAddressRunNothing) {
     EXPECT_EQ(ToolRuns(), Runs{});
 }
 
+// Where the kernel's nbd module is loaded, nbd-client attaches the export to the first free nbd
+// device; the stand-ins here record what they were given, each argument on a line of its own.
+TEST_F(NbdModeTest, KernelClientAttachesTheOnlyExportAndDetachesIt) {
+    const QString folder = Path(QStringLiteral("helpers"));
+    HelpersAre({});
+    const QString log = Path(QStringLiteral("helpers.log"));
+    const QByteArray record = "printf '%s\\n' \"$0\" \"$@\" >> '" + log.toUtf8() + "'\n";
+    WriteFile(QStringLiteral("helpers/nbd-client"), "#!/bin/sh\n" + record + "exit 0\n");
+    WriteFile(QStringLiteral("helpers/nbdinfo"),
+              "#!/bin/sh\n" + record +
+                  "echo '{\"exports\": [ {\"export-name\": \"hdd 0\", \"export-size\": "
+                  "4294967296} ]}'\n");
+    for (const char* program : {"nbd-client", "nbdinfo"}) {
+        QFile(folder + QLatin1Char('/') + QLatin1String(program))
+            .setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    devices::SetRunningAsRootForTests(true);
+    frmMain* w = Start("disk {dev}/nbd0 size_mb=4096 formatted=yes\n"
+                       "game {dev}/nbd0 \"Over The Wire\" startup=SLUS_203.12 size_kb=41314 "
+                       "type=DVD\n");
+    // nbd0 serves nothing yet (size 0, no client pid); the module is loaded.
+    Devices().Resize(QStringLiteral("nbd0"), 0);
+    QDir().mkpath(Devices().Roots().sysRoot + QStringLiteral("/module/nbd"));
+    const QString device = DevPath("nbd0");
+
+    Click(w, "optNBD");
+    ASSERT_TRUE(w->optNBD->isChecked()) << dialogs->Texts().front().toStdString();
+    TypeAddress(w, QStringLiteral("127.0.0.1"));
+    Forget();
+    Click(w, "cmdAttach");
+    EXPECT_TRUE(dialogs->messages.empty()) << dialogs->Texts().front().toStdString();
+    EXPECT_EQ(w->Connection->NbdDevice(), device);
+    EXPECT_EQ(ToolRuns(), (Runs{{QStringLiteral("hdl_toc"), device}}));
+    EXPECT_EQ(Titles(w), QStringList{QStringLiteral("Over The Wire")});
+
+    Click(w, "optLAN");
+    EXPECT_EQ(w->Connection->NbdDevice(), QString());
+    const QStringList lines =
+        QString::fromUtf8(ReadFile(QStringLiteral("helpers.log"))).split(QLatin1Char('\n'));
+    EXPECT_EQ(lines, (QStringList{folder + QStringLiteral("/nbdinfo"), QStringLiteral("--json"),
+                                  QStringLiteral("--list"), QStringLiteral("nbd://127.0.0.1:10809/"),
+                                  folder + QStringLiteral("/nbd-client"),
+                                  QStringLiteral("127.0.0.1"), QStringLiteral("10809"), device,
+                                  QStringLiteral("-N"), QStringLiteral("hdd 0"),
+                                  folder + QStringLiteral("/nbd-client"), QStringLiteral("-d"),
+                                  device, QString()}));
+}
+
 // A port of 127.0.0.1 that was free a moment ago; nbdkit may still lose it to another test.
 int FreeLoopbackPort() {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -175,13 +224,19 @@ int FreeLoopbackPort() {
 // nbdkit serving every file of a folder as an export, on 127.0.0.1 only.
 class NbdServer {
 public:
-    explicit NbdServer(const QString& folder) : pidFile_(folder + QStringLiteral(".pid")) {
+    // Serves every file of the folder, or what the plugin arguments name.
+    explicit NbdServer(const QString& folder, QStringList plugin = {})
+        : pidFile_(folder + QStringLiteral(".pid")) {
+        if (plugin.isEmpty()) {
+            plugin = {QStringLiteral("file"), QStringLiteral("dir=") + folder};
+        }
         for (int attempt = 0; attempt < 5 && port_ == 0; ++attempt) {
             const int port = FreeLoopbackPort();
             QFile::remove(pidFile_);
             process_.start(QStringLiteral("nbdkit"),
-                           {"-f", "-i", "127.0.0.1", "-p", QString::number(port), "-P", pidFile_,
-                            "file", QStringLiteral("dir=") + folder});
+                           QStringList{"-f", "-i", "127.0.0.1", "-p", QString::number(port), "-P",
+                                       pidFile_} +
+                               plugin);
             // The pid file is written once it listens; an exit means the port was taken.
             WaitFor([this] {
                 return QFileInfo::exists(pidFile_) || process_.state() == QProcess::NotRunning;
@@ -401,6 +456,21 @@ TEST_F(NbdExportTest, ExitLetsGoOfTheExport) {
     Click(w, "cmdExit");
     ASSERT_TRUE(WaitFor([w] { return !w->isVisible(); }));
     EXPECT_EQ(LeftBehind(folder), QStringList{});
+}
+
+TEST_F(NbdExportTest, AServerThatListsNothingGivesItsDefaultExport) {
+    server = std::make_unique<NbdServer>(
+        Path(QStringLiteral("single")),
+        QStringList{QStringLiteral("--filter=exportname"), QStringLiteral("file"),
+                    Path(QStringLiteral("exports/ps2.img")),
+                    QStringLiteral("exportname-list=error")});
+    ASSERT_NE(server->Port(), 0);
+    frmMain* w = StartNbd();
+    TypeAddress(w, Server());
+    Click(w, "cmdAttach");
+    EXPECT_TRUE(dialogs->messages.empty()) << dialogs->Texts().front().toStdString();
+    ASSERT_TRUE(Nbd(w)->Attached()) << Nbd(w)->Error().toStdString();
+    EXPECT_EQ(Titles(w), QStringList{QStringLiteral("On The Image")});
 }
 
 TEST_F(NbdExportTest, AServerThatIsNotThereIsReportedAndNothingIsAttached) {

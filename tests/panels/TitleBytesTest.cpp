@@ -93,6 +93,9 @@ TEST(ByteTextTest, EveryByteTextRoundTripsWholeAndInPieces) {
             ASSERT_EQ(text, bytetext::Decode(bytes)) << c.name << " cut at " << cut;
         }
     }
+    // Valid UTF-8 of every length reads as its characters, a character beyond 16 bits included.
+    const QByteArray utf8 = "Ico \xC3\xA9 \xE3\x83\x89 \xF0\x9F\x8E\xAE";
+    EXPECT_EQ(bytetext::Decode(utf8), QString::fromUtf8(utf8));
     QByteArray all;
     for (int b = 0; b < 256; ++b) {
         all.append(char(b));

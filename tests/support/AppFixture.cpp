@@ -1,5 +1,7 @@
 #include "support/AppFixture.h"
 
+#include "chd/ChdUnpack.h"
+
 #include "shell/Main.h"
 #include "shell/frmMain.h"
 #include "tool/Paths.h"
@@ -35,6 +37,7 @@ void AppFixture::SetUp() {
     echo = std::make_unique<FakeEcho>();
     devices = std::make_unique<test_support::FakeBlockDevices>(Path(QStringLiteral("devices")));
     devices::SetDiscoveryRoots(devices->Roots());
+    chd::SetFreeSpaceForTests({});
 }
 
 QString AppFixture::DevPath(const char* name) const {
@@ -57,6 +60,7 @@ void AppFixture::TearDown() {
     SetAppDirForTests(QString());
     devices::ResetDiscoveryRoots();
     devices.reset();
+    chd::SetFreeSpaceForTests({});
     resetModMain();
 }
 

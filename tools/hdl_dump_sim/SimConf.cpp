@@ -144,7 +144,12 @@ ConfEntries parseConf(const std::string& text) {
 std::string formatConf(const ConfEntries& entries) {
     std::string text;
     for (const auto& [key, value] : entries) {
-        text += "\"" + escaped(key) + "\" = \"" + escaped(value) + "\"\n";
+        // Appended piece by piece: g++ 12 warns (-Wrestrict) on a literal + temporary string.
+        text += '"';
+        text += escaped(key);
+        text += "\" = \"";
+        text += escaped(value);
+        text += "\"\n";
     }
     return text;
 }

@@ -117,7 +117,8 @@ std::string flagsText(unsigned mask) {
     std::string out;
     for (unsigned mode = 1; mode <= 8; ++mode) {
         if (mask & (1u << (mode - 1))) {
-            out += "+" + std::to_string(mode);
+            out += '+';
+            out += std::to_string(mode);
         }
     }
     return out;

@@ -1,0 +1,2 @@
+#include "jobs/JobList.h"
+#include "panels/GameListModel.h"

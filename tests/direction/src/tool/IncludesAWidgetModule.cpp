@@ -1,0 +1,2 @@
+#include "tool/modMain.h"
+#include <QtWidgets/QWidget>
