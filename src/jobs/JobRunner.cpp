@@ -118,6 +118,8 @@ void JobRunner::LockControls(bool Restore) {
         if (savedTimerActive && f.tmrCompat) {
             f.tmrCompat->start();
         }
+        held = false;
+        emit ControlsRestored();
         return;
     }
 
@@ -151,6 +153,7 @@ void JobRunner::LockControls(bool Restore) {
     if (f.tmrCompat) {
         f.tmrCompat->stop();
     }
+    held = true;
 }
 
 void JobRunner::prepareStatus(frmStatus& status) {

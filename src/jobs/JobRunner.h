@@ -27,6 +27,13 @@ public:
     // then disables all but the navigation, the activity pane, the game list and the frames.
     // true: gives every saved control its state back.
     void LockControls(bool Restore);
+    // Between the two LockControls calls: the run owns the controls' enabled state, and what
+    // would change it (the tool's capabilities read anew) waits for ControlsRestored.
+    bool ControlsHeld() const { return held; }
+
+signals:
+    // The run has given every control its state back.
+    void ControlsRestored();
 
 private:
     void prepareStatus(frmStatus& status);
@@ -55,6 +62,7 @@ private:
     std::vector<std::pair<QPointer<QWidget>, bool>> savedWidgets;
     std::vector<std::pair<QPointer<QAction>, bool>> savedActions;
     bool savedTimerActive = false;
+    bool held = false;
     QSet<int> skipped;
     int diskFullInARow = 0;
 };

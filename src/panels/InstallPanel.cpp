@@ -7,6 +7,7 @@
 #include "interpret/DiscInfoParser.h"
 #include "interpret/TextRules.h"
 #include "jobs/JobList.h"
+#include "jobs/JobRunner.h"
 #include "panels/CommandInputGuard.h"
 #include "tool/ConnectionState.h"
 #include "devices/DriveEntry.h"
@@ -179,6 +180,11 @@ QString InstallPanel::DmaText() const {
 }
 
 void InstallPanel::ShowToolCapabilities(const ToolCapabilities& capabilities) {
+    // A run probes the tool as it starts; the controls it holds get what the tool can do once
+    // they are back (Main wires that), or the DMA choice would be usable during the run.
+    if (f.Runner && f.Runner->ControlsHeld()) {
+        return;
+    }
     // Old builds know no DMA argument at all.
     const bool dma = capabilities.generation == ToolBuild::NotFound || capabilities.dmaAccepted;
     f.cmbInstallDMA->setEnabled(dma);

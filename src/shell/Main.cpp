@@ -99,6 +99,12 @@ frmMain* BuildProgram() {
     f.AddMany = parts->addMany.get();
     parts->runner = std::make_unique<JobRunner>(f);
     f.Runner = parts->runner.get();
+    // The run gives the controls back as they were before it; what a probe during it found about
+    // the tool applies on top.
+    QObject::connect(f.Runner, &JobRunner::ControlsRestored, main, [main] {
+        main->Install->ShowToolCapabilities(toolGeneration().Capabilities());
+        main->Browse->ShowToolCapabilities(toolGeneration().Capabilities());
+    });
     main->AdoptParts(std::move(parts));
     return main;
 }

@@ -395,8 +395,10 @@ TEST_F(JobRunnerTest, DuringTheRunOnlyTheViewsWorkAndAfterItEveryStateIsBack) {
     const bool settingsBefore = w->cmdSettings->isEnabled();
     bool seen = false;
     QStringList enabledDuring;
-    WhileRunning(w, [&](frmStatus&) {
-        if (seen) {
+    // Looked at as the job's install starts, not on a timer: a tick that comes late on a busy
+    // machine would land in the closing refresh, after the controls are given back.
+    QObject::connect(w->Tool, &ToolSession::commandStarted, w, [&](const QString& text) {
+        if (seen || !text.startsWith(QLatin1String("inject_dvd")) || !w->Status()) {
             return;
         }
         seen = true;
@@ -422,7 +424,7 @@ TEST_F(JobRunnerTest, DuringTheRunOnlyTheViewsWorkAndAfterItEveryStateIsBack) {
     for (QWidget* control : std::initializer_list<QWidget*>{
              w->cmdStart, w->cmdRemove, w->cmdClear, w->lstJob, w->cmdExit, w->optLAN, w->optLocal,
              w->txtIP, w->cmdAttach, w->cmdShutdownPS2, w->optInstall, w->optJobQueue,
-             w->cmdControls, w->chkOutput}) {
+             w->cmdControls, w->chkOutput, w->cmbInstallDMA}) {
         EXPECT_TRUE(control->isEnabled()) << control->objectName().toStdString();
     }
 }
