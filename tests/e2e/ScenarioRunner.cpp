@@ -22,6 +22,7 @@
 #include "shell/frmMain.h"
 #include "tool/Paths.h"
 #include "tool/ToolGeneration.h"
+#include "tool/ToolSession.h"
 #include "tool/cStdIO.h"
 #include "tool/modMain.h"
 
@@ -491,7 +492,9 @@ struct ScenarioRunner::State {
     std::optional<QString> checkMessage(const QList<Token>& body,
                                         const std::optional<QString>& block, bool consume);
     std::optional<QString> checkLast(const QList<Token>& body);
-    void pollWatches();
+    // expectsOnly: from inside the program (a tool command about to start), where an action
+    // would cut into the program's own step; an expect only looks.
+    void pollWatches(bool expectsOnly = false);
     void endChecks();
     QStringList details() const;
 };
@@ -615,6 +618,10 @@ void ScenarioRunner::State::execute(const Step& step) {
 void ScenarioRunner::State::start() {
     resetModMain();
     main.reset(Main());
+    // Also looked at as each tool command starts: a job that ends quickly on a busy machine may
+    // see no 5 ms tick, and the state while it runs is what a "when" step is there to catch.
+    QObject::connect(main->Tool, &ToolSession::commandStarted, main.get(),
+                     [this] { pollWatches(true); });
     QCoreApplication::processEvents();
 }
 
@@ -901,13 +908,14 @@ void ScenarioRunner::State::whenStep(const Step& step) {
     }
 }
 
-void ScenarioRunner::State::pollWatches() {
+void ScenarioRunner::State::pollWatches(bool expectsOnly) {
     if (inWatch || !main) {
         return;
     }
     inWatch = true;
     for (qsizetype i = 0; i < watches.size(); ++i) {
-        if (watches.at(i).fired) {
+        if (watches.at(i).fired ||
+            (expectsOnly && watches.at(i).action.keyword != QLatin1String("expect"))) {
             continue;
         }
         const Watch watch = watches.at(i);
