@@ -46,6 +46,10 @@ protected:
     QStringList Left() const {
         return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
     }
+    void HoldChdman() {
+        ASSERT_FALSE(test_support::HoldChdmanAfterUnpack(dir.filePath(QStringLiteral("held")))
+                         .isEmpty());
+    }
     void HidePrograms() {
         const QString empty = dir.filePath(QStringLiteral("no-programs"));
         QDir().mkpath(empty);
@@ -119,8 +123,10 @@ TEST_F(ChdUnpackTest, AnUnpackedImageIsReusedUntilTheChdChanges) {
 
 TEST_F(ChdUnpackTest, CancelDuringTheUnpackLeavesNothing) {
     SKIP_WITHOUT_CHDMAN();
-    // 64 MB unpacks for about half a second: the first progress record comes long before.
+    // chdman prints its first progress record as it begins; it is held afterwards, so Cancel
+    // certainly comes while it runs.
     const QString chdPath = Chd(QStringLiteral("big.chd"), 65536);
+    HoldChdman();
     chd::ChdUnpack unpack;
     QObject::connect(&unpack, &chd::ChdUnpack::Progress, [&](double p) {
         if (p >= 0) {
@@ -136,6 +142,7 @@ TEST_F(ChdUnpackTest, CancelDuringTheUnpackLeavesNothing) {
 TEST_F(ChdUnpackTest, AbortAtExitEndsChdmanAndRemovesItsFiles) {
     SKIP_WITHOUT_CHDMAN();
     const QString chdPath = Chd(QStringLiteral("big.chd"), 65536);
+    HoldChdman();
     chd::ChdUnpack unpack;
     UnpackResult ended;
     QObject::connect(&unpack, &chd::ChdUnpack::Ended, [&](const UnpackResult& r) { ended = r; });
@@ -156,6 +163,7 @@ TEST_F(ChdUnpackTest, AbortAtExitEndsChdmanAndRemovesItsFiles) {
 TEST_F(ChdUnpackTest, QuitDuringTheWaitEndsChdmanAndRemovesItsFiles) {
     SKIP_WITHOUT_CHDMAN();
     const QString chdPath = Chd(QStringLiteral("big.chd"), 65536);
+    HoldChdman();
     chd::ChdUnpack unpack;
     QObject::connect(&unpack, &chd::ChdUnpack::Progress, [](double p) {
         if (p >= 0) {

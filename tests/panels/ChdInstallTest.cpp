@@ -112,6 +112,10 @@ protected:
         Click(w, "cmdStart");
         ASSERT_TRUE(WaitFor([w] { return w->Status() == nullptr && w->cmdStart->isEnabled(); }));
     }
+    void HoldChdman() {
+        ASSERT_FALSE(
+            test_support::HoldChdmanAfterUnpack(Path(QStringLiteral("held"))).isEmpty());
+    }
     void HideChdman() {
         QDir().mkpath(Path(QStringLiteral("no-programs")));
         qputenv("PATH", Path(QStringLiteral("no-programs")).toUtf8());
@@ -213,8 +217,9 @@ TEST_F(ChdInstallTest, JobCutShortWhileUnpackingIsPendingAfterARestart) {
 
 TEST_F(ChdInstallTest, StopDuringTheUnpackLeavesNothing) {
     SKIP_WITHOUT_CHDMAN();
-    // 64 MB: about half a second of unpacking, long enough to press Stop in.
+    // Held after the unpack, so Stop certainly comes while chdman runs.
     const QString chd = Chd(QStringLiteral("big.chd"), 65536);
+    HoldChdman();
     WriteJobsCfg(chd);
     frmMain* w = Start(kFastConsole);
     stopWhenUnpacking = true;
@@ -250,6 +255,7 @@ TEST_F(ChdInstallTest, JobWithoutChdmanFailsWithTheMessageAndTheNextRuns) {
 TEST_F(ChdInstallTest, CancelInTheUnpackDialogLeavesNothing) {
     SKIP_WITHOUT_CHDMAN();
     const QString chd = Chd(QStringLiteral("big.chd"), 65536);
+    HoldChdman();
     frmMain* w = Start(kFastConsole);
     cancelUnpack = true;
     dialogs->QueueOpenFile(chd);
@@ -396,6 +402,7 @@ TEST_F(ChdInstallTest, ExitRemovesAnImageNoJobRan) {
 TEST_F(ChdInstallTest, ClosingTheWindowDuringAnUnpackEndsItAndLeavesNothing) {
     SKIP_WITHOUT_CHDMAN();
     const QString chd = Chd(QStringLiteral("big.chd"), 65536);
+    HoldChdman();
     frmMain* w = Start(kFastConsole);
     QTimer closer;
     closer.setInterval(1);
@@ -419,6 +426,7 @@ TEST_F(ChdInstallTest, ClosingTheWindowDuringAnUnpackEndsItAndLeavesNothing) {
 TEST_F(ChdInstallTest, CancelInAddManyDuringAnUnpackEndsTheBatch) {
     SKIP_WITHOUT_CHDMAN();
     Chd(QStringLiteral("lib/a big one.chd"), 65536);
+    HoldChdman();
     MakeImage(QStringLiteral("lib/b.iso"), QStringLiteral("SLUS_200.01"), QStringLiteral("B"), 2048);
     frmMain* w = Start(kFastConsole);
     QTimer canceler;

@@ -2,6 +2,7 @@
 // reason to skip where chdman is not installed.
 #pragma once
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -27,7 +28,9 @@ inline bool MakeChd(const QString& chd, const QString& iso, const QString& start
     make.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     make.start(QStringLiteral(PS2DECK_SIM_PATH),
                {QStringLiteral("--sim-make-iso"), iso, startup, volume, QString::number(sizeKb)});
-    if (!make.waitForFinished(30000) || make.exitCode() != 0) {
+    // No time-out of its own: on a busy machine making a 64 MB CHD can take long, and the test's
+    // own time limit ends a chdman that hangs.
+    if (!make.waitForFinished(-1) || make.exitCode() != 0) {
         return false;
     }
     QProcess chdman;
@@ -41,8 +44,34 @@ inline bool MakeChd(const QString& chd, const QString& iso, const QString& start
                              QStringLiteral("4096"), QStringLiteral("-us"),
                              QStringLiteral("2048")};
     chdman.start(QStringLiteral("chdman"), arguments);
-    return chdman.waitForFinished(60000) && chdman.exitStatus() == QProcess::NormalExit &&
+    return chdman.waitForFinished(-1) && chdman.exitStatus() == QProcess::NormalExit &&
            chdman.exitCode() == 0;
+}
+
+// Puts a chdman first on PATH (in folder, made here) that runs the real one and, for an unpack,
+// stays afterwards until it is ended, at most a minute: the unpack is then certainly still
+// running when a test cancels it, however quickly the real chdman got through the image on a
+// busy machine. Empty when chdman is missing or the folder cannot be written.
+inline QString HoldChdmanAfterUnpack(const QString& folder) {
+    const QString real = QStandardPaths::findExecutable(QStringLiteral("chdman"));
+    if (real.isEmpty() || !QDir().mkpath(folder)) {
+        return {};
+    }
+    QString quoted = real;
+    quoted.replace(QLatin1Char('\''), QLatin1String("'\\''"));
+    QFile script(QDir(folder).filePath(QStringLiteral("chdman")));
+    if (!script.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        return {};
+    }
+    script.write("#!/bin/sh\n'" + quoted.toUtf8() +
+                 "' \"$@\"\n"
+                 "status=$?\n"
+                 "case \"$1\" in extract*) sleep 60 ;; esac\n"
+                 "exit $status\n");
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("PATH", (folder + QLatin1Char(':')).toUtf8() + qgetenv("PATH"));
+    return script.fileName();
 }
 
 } // namespace test_support
