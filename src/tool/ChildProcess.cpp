@@ -151,16 +151,18 @@ bool ChildProcess::Start(const QStringList& words, const QString& workingDirecto
     const int outWrite = out[1];
     const int statusWrite = status[1];
     const int errWrite = errors == Errors::Merged ? outWrite : err[1];
+    const int deathSignal = parentDeathSignal;
     // Runs in the child between fork and exec: only async-signal-safe calls, and no variables
     // of its own on the stack, which Qt may share with this process until exec (vfork).
     prepareChild();
-    child->setChildProcessModifier([childArgv, childPath, outWrite, errWrite, statusWrite] {
+    child->setChildProcessModifier([childArgv, childPath, outWrite, errWrite, statusWrite,
+                                    deathSignal] {
         // A group of its own, so that an interrupt, a stop or the end of the run reaches every
         // process the tool started.
         ::setpgid(0, 0);
         // A program that is killed runs no code to end its children: the kernel does it. A
         // parent that died before this line is seen by the parent id changing.
-        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        ::prctl(PR_SET_PDEATHSIG, deathSignal);
         if (::getppid() != gParent) {
             ::_exit(127);
         }

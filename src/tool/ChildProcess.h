@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <csignal>
 #include <functional>
 
 class QProcess;
@@ -43,6 +44,9 @@ public:
     // FailedStep tell why. Only once per object.
     bool Start(const QStringList& words, const QString& workingDirectory, Input input,
                Errors errors = Errors::Merged);
+    // The signal the child gets when the program dies (SIGKILL unless set before Start): a
+    // child that must tidy up after itself, as a FUSE server unmounting, asks for SIGTERM.
+    void SetParentDeathSignal(int signal) { parentDeathSignal = signal; }
     int StartErrno() const { return startErrno; }
     QString StartErrorText() const { return startError; }
     StartStep FailedStep() const { return failedStep; }
@@ -108,6 +112,7 @@ private:
     int errFd = -1;
     qint64 pid = 0;
     int startErrno = 0;
+    int parentDeathSignal = SIGKILL;
     QString startError;
     StartStep failedStep = StartStep::None;
 };
