@@ -2,13 +2,13 @@
 
 #include "devices/BlockDevices.h"
 #include "devices/HelperProgram.h"
+#include "tool/ChildProcess.h"
+#include "tool/Wait.h"
 
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
@@ -18,7 +18,6 @@
 #include <cstdlib>
 #include <csignal>
 #include <fcntl.h>
-#include <sys/prctl.h>
 #include <functional>
 #include <unistd.h>
 
@@ -74,29 +73,71 @@ bool readFirstSector(const QByteArray& path) {
 }
 
 // Waits, with window events other than user input processed, until the condition holds, the
-// process ends or the time is up. The watcher and the process wake the wait; nothing polls.
-bool waitUntil(const std::function<bool()>& done, QFileSystemWatcher* watcher, QProcess* process,
+// child ends or the time is up. The watcher and the child wake the wait; nothing polls. A quit
+// ends the wait at once.
+bool waitUntil(const std::function<bool()>& done, QFileSystemWatcher* watcher, ChildProcess* child,
                int timeoutMs) {
     if (done()) {
         return true;
     }
-    QEventLoop loop;
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+    EventWait wait(timeoutMs);
+    QMetaObject::Connection changed;
+    QMetaObject::Connection ended;
     if (watcher) {
-        QObject::connect(watcher, &QFileSystemWatcher::directoryChanged, &loop, [&] {
+        changed = QObject::connect(watcher, &QFileSystemWatcher::directoryChanged, [&] {
             if (done()) {
-                loop.quit();
+                wait.Finish();
             }
         });
     }
-    if (process) {
-        QObject::connect(process, &QProcess::finished, &loop, &QEventLoop::quit);
+    if (child) {
+        ended = QObject::connect(child, &ChildProcess::finished, [&wait] { wait.Finish(); });
+        if (!child->Running()) {
+            wait.Finish();
+        }
     }
-    deadline.start(timeoutMs);
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    wait.Exec(QEventLoop::ExcludeUserInputEvents);
+    QObject::disconnect(changed);
+    QObject::disconnect(ended);
     return done();
+}
+
+// Waits for the child to end. Once the program is quitting no event wait lasts, so the end is
+// then waited for by blocking, never longer than the time given.
+bool waitForEnd(ChildProcess* child, int timeoutMs) {
+    if (!child->Running()) {
+        return true;
+    }
+    EventWait wait(timeoutMs);
+    const QMetaObject::Connection ended =
+        QObject::connect(child, &ChildProcess::finished, [&wait] { wait.Finish(); });
+    const WaitEnd end = wait.Exec(QEventLoop::ExcludeUserInputEvents);
+    QObject::disconnect(ended);
+    if (end == WaitEnd::Quitting && child->Running()) {
+        return child->WaitForFinished(timeoutMs);
+    }
+    return !child->Running();
+}
+
+// fusermount3 -u, waited for by blocking: it answers at once, and it must also run while the
+// program is quitting, when an event wait would end it before it has unmounted anything.
+void unmount(const QString& mount, bool lazy) {
+    const QString program = FindProgram(QStringLiteral("fusermount3"));
+    if (program.isEmpty()) {
+        return;
+    }
+    QStringList words{program, QStringLiteral("-u")};
+    if (lazy) {
+        words << QStringLiteral("-z");
+    }
+    words << mount;
+    ChildProcess child;
+    if (child.Start(words, QString(), ChildProcess::Input::Null, ChildProcess::Errors::Discarded)) {
+        constexpr int kUnmountWaitMs = 5000;
+        if (!child.WaitForFinished(kUnmountWaitMs)) {
+            child.StopNow(SIGKILL, 1000);
+        }
+    }
 }
 
 QString lastLine(const QByteArray& text) {
@@ -300,29 +341,59 @@ bool NbdConnection::attachFuse(const NbdAddress& address, const QString& exportN
     const QString pidFile = folder + QStringLiteral("/nbdfuse.pid");
     QDir().mkdir(mount);
 
-    fuse = new QProcess(this);
-    fuse->setProgram(FindProgram(QStringLiteral("nbdfuse")));
-    // nbdfuse writes its pid file once the mount serves, so the wait below ends on that.
-    fuse->setArguments({QStringLiteral("-P"), pidFile, mount, NbdUri(address, exportName)});
-    fuse->setStandardInputFile(QProcess::nullDevice());
+    fuse = new ChildProcess(this);
     // Should PS2 Deck itself be killed, nbdfuse ends with it and unmounts.
-    fuse->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
-    // It reports every failed read after the server died; nobody reads those.
-    fuse->setStandardOutputFile(QProcess::nullDevice());
+    fuse->SetParentDeathSignal(SIGTERM);
+    // What it says before it serves tells why an attach failed; what it says later (every
+    // failed read after the server died) is read and dropped, so a full pipe never stalls it.
+    QByteArray said;
+    const auto keepTail = [&said](QByteArrayView bytes) {
+        constexpr qsizetype kKeep = 16 * 1024;
+        said.append(bytes.data(), bytes.size());
+        if (said.size() > kKeep) {
+            said.remove(0, said.size() - kKeep);
+        }
+        return true;
+    };
+    constexpr int kBurstReads = 16;
+    const QMetaObject::Connection reading =
+        connect(fuse, &ChildProcess::readable, this, [this, &keepTail] {
+            if (fuse->ReadChunks(kBurstReads, keepTail) == ChildProcess::ReadEnd::End) {
+                fuse->StopReadNotification();
+            }
+        });
     QFileSystemWatcher watcher({folder});
-    fuse->start();
-    const bool served = fuse->waitForStarted(kAttachTimeoutMs) &&
-                        waitUntil([&] { return QFileInfo::exists(pidFile); }, &watcher, fuse,
-                                  kAttachTimeoutMs) &&
-                        fuse->state() != QProcess::NotRunning;
+    // nbdfuse writes its pid file once the mount serves, so the wait below ends on that.
+    const bool started = fuse->Start({FindProgram(QStringLiteral("nbdfuse")),
+                                      QStringLiteral("-P"), pidFile, mount,
+                                      NbdUri(address, exportName)},
+                                     QString(), ChildProcess::Input::Null);
+    const bool served =
+        started &&
+        waitUntil([&] { return QFileInfo::exists(pidFile); }, &watcher, fuse, kAttachTimeoutMs) &&
+        fuse->Running();
+    disconnect(reading);
     if (!served) {
-        const QString detail = lastLine(fuse->readAllStandardError());
-        error = unreachableText(address, detail);
+        if (started && !fuse->Running()) {
+            fuse->StopReadNotification();
+            fuse->ReadRest(keepTail);
+        }
+        error = unreachableText(address, started ? lastLine(said) : fuse->StartErrorText());
+        if (fuse->Running()) {
+            // Still connecting, or the wait was ended by a quit: nbdfuse unmounts whatever it
+            // has mounted when it is told to end, and nothing here waits for events.
+            fuse->StopNow(SIGTERM, 2000);
+            unmount(mount, true);
+        }
         detachFuse();
         return false;
     }
-    // From now on its messages are not wanted; a full pipe must never stall it.
-    fuse->closeReadChannel(QProcess::StandardError);
+    connect(fuse, &ChildProcess::readable, this, [this] {
+        if (fuse->ReadChunks(kBurstReads, [](QByteArrayView) { return true; }) ==
+            ChildProcess::ReadEnd::End) {
+            fuse->StopReadNotification();
+        }
+    });
     loop = AttachImage(mount + QStringLiteral("/nbd"));
     if (loop.device.isEmpty()) {
         error = loop.error;
@@ -357,21 +428,15 @@ void NbdConnection::detachFuse() {
     }
     const QString mount = folder + QStringLiteral("/mnt");
     if (fuse) {
-        if (fuse->state() != QProcess::NotRunning) {
-            // The kernel lets go of the loop device's file a moment after losetup -d returns, so
-            // an unmount refused as busy is tried again a few times before it is done lazily.
-            for (int attempt = 0; attempt < 10 && fuse->state() != QProcess::NotRunning;
-                 ++attempt) {
-                RunHelper(QStringLiteral("fusermount3"), {QStringLiteral("-u"), mount});
-                waitUntil([this] { return fuse->state() == QProcess::NotRunning; }, nullptr, fuse,
-                          attempt < 9 ? 300 : 5000);
-            }
-            if (fuse->state() != QProcess::NotRunning) {
-                RunHelper(QStringLiteral("fusermount3"),
-                          {QStringLiteral("-u"), QStringLiteral("-z"), mount});
-                fuse->kill();
-                fuse->waitForFinished(5000);
-            }
+        // The kernel lets go of the loop device's file a moment after losetup -d returns, so an
+        // unmount refused as busy is tried again a few times before it is done lazily.
+        for (int attempt = 0; attempt < 10 && fuse->Running(); ++attempt) {
+            unmount(mount, false);
+            waitForEnd(fuse, attempt < 9 ? 300 : 5000);
+        }
+        if (fuse->Running()) {
+            unmount(mount, true);
+            fuse->StopNow(SIGTERM, 5000);
         }
         delete fuse;
         fuse = nullptr;

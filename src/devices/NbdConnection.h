@@ -14,7 +14,7 @@
 #include <QStringList>
 #include <memory>
 
-class QProcess;
+class ChildProcess;
 class QTimer;
 
 namespace devices {
@@ -89,7 +89,7 @@ private:
     NbdMethod method = NbdMethod::None;
     // nbdfuse's private folder, the process and the loop device of its file.
     QString folder;
-    QProcess* fuse = nullptr;
+    ChildProcess* fuse = nullptr;
     LoopDevice loop;
 
     QTimer* checkTimer = nullptr;

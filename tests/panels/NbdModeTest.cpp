@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -489,3 +490,50 @@ TEST_F(NbdExportTest, AServerThatIsNotThereIsReportedAndNothingIsAttached) {
 
 } // namespace
 
+
+namespace {
+
+// A quit (the last window closed) while nbdfuse is still connecting ends the attach at once and
+// leaves no nbdfuse, mount, loop device or folder behind. The server on 127.0.0.1 takes the
+// connection and never says a word, so the attach would otherwise wait its full time.
+TEST_F(NbdExportTest, QuitWhileTheAttachWaitsLeavesNothingBehind) {
+    const int silent = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(silent, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(silent, reinterpret_cast<sockaddr*>(&address), length), 0);
+    ASSERT_EQ(::listen(silent, 4), 0);
+    ASSERT_EQ(::getsockname(silent, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    devices::NbdAddress where;
+    where.host = QStringLiteral("127.0.0.1");
+    where.port = ntohs(address.sin_port);
+
+    devices::NbdConnection connection;
+    QString folder;
+    bool attached = true;
+    bool returned = false;
+    QElapsedTimer clock;
+    clock.start();
+    QTimer::singleShot(0, [&] {
+        QTimer::singleShot(300, [&] {
+            folder = connection.Folder();
+            QCoreApplication::quit();
+        });
+        attached = connection.Attach(where, QStringLiteral("ps2.img"), devices::NbdMethod::Fuse);
+        returned = true;
+    });
+    QCoreApplication::exec();
+    ::close(silent);
+
+    EXPECT_TRUE(returned);
+    EXPECT_FALSE(attached);
+    // Far below the attach's own time-out of 15 s, which a wait blind to the quit would take.
+    EXPECT_LT(clock.elapsed(), 12000) << "the attach waited its full time";
+    ASSERT_FALSE(folder.isEmpty()) << "the quit came before nbdfuse was started";
+    EXPECT_FALSE(connection.Attached());
+    EXPECT_EQ(LeftBehind(folder), QStringList{});
+}
+
+} // namespace
