@@ -28,6 +28,11 @@ protected:
         When([this, w, command] { return !RunsOf(command).isEmpty() && w->StdIO->ProcessId(); },
              [w] { w->close(); });
         QTimer::singleShot(0, w, std::move(begin));
+        return QuitsWithinLimit();
+    }
+    // Runs the event loop until the program quits; false when it had not quit after 30 s, or
+    // quit with a failure code.
+    static bool QuitsWithinLimit() {
         QTimer limit;
         bool timedOut = false;
         limit.setSingleShot(true);
@@ -139,16 +144,7 @@ TEST_F(CloseDuringWorkTest, CloseWhileACommandWaitsForTheProbeLeavesNoProbe) {
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     When([this] { return QFile::exists(Path(QStringLiteral("probe.log"))); }, [w] { w->close(); });
     QTimer::singleShot(0, w, [w] { Click(w, "cmdAttach"); });
-    QTimer limit;
-    bool timedOut = false;
-    limit.setSingleShot(true);
-    QObject::connect(&limit, &QTimer::timeout, [&] {
-        timedOut = true;
-        QCoreApplication::exit(1);
-    });
-    limit.start(30000);
-    EXPECT_EQ(QApplication::exec(), 0);
-    EXPECT_FALSE(timedOut) << "the program did not quit";
+    EXPECT_TRUE(QuitsWithinLimit()) << "the program did not quit";
     EXPECT_FALSE(toolGeneration().Probing());
     EXPECT_EQ(LiveChildren(), 0);
     EXPECT_EQ(ReadFile(QStringLiteral("probe.log")), QByteArray("\n")) << "one probe step only";
