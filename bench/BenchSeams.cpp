@@ -40,4 +40,12 @@ bool PrepareProgramFolder(const QString& folder, const QString& simPath,
            WriteBytes(dir.filePath(QStringLiteral("hdl_dump_sim.state")), simState);
 }
 
+void UsePrivateRuntimeFolder(const QTemporaryDir& root) {
+    const QString runtime = root.filePath(QStringLiteral("runtime"));
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", runtime.toUtf8());
+}
+
 } // namespace bench

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QTemporaryDir>
 
 namespace bench {
 
@@ -17,5 +18,9 @@ using NoHostPower = quiet::NoHostPower;
 // console at 127.0.0.1, and the tool's settings file. HOME is expected to be the folder.
 bool PrepareProgramFolder(const QString& folder, const QString& simPath,
                           const QByteArray& simState);
+
+// Qt wants a private runtime folder; one inside the benchmark's temporary root keeps it quiet and
+// away from the user's. Sets XDG_RUNTIME_DIR to it.
+void UsePrivateRuntimeFolder(const QTemporaryDir& root);
 
 } // namespace bench

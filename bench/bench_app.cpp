@@ -721,13 +721,7 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QTemporaryDir root;
-    // Qt wants a private runtime folder; one inside the temporary root keeps it quiet and away
-    // from the user's.
-    const QString runtime = root.filePath(QStringLiteral("runtime"));
-    QDir().mkpath(runtime);
-    QFile::setPermissions(runtime,
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    qputenv("XDG_RUNTIME_DIR", runtime.toUtf8());
+    bench::UsePrivateRuntimeFolder(root);
 
     Setup environment;
     environment.root = root.path();
