@@ -14,8 +14,12 @@ if ! command -v clang++ >/dev/null 2>&1; then
     exit 1
 fi
 
-CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DPS2DECK_FUZZ=ON -DPS2DECK_TESTS=OFF \
-    -DPS2DECK_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+generator=()
+if command -v ninja >/dev/null 2>&1 && [ ! -f "$build/CMakeCache.txt" ]; then
+    generator=(-G Ninja)
+fi
+CC=clang CXX=clang++ cmake -S "$root" -B "$build" "${generator[@]}" -DPS2DECK_FUZZ=ON \
+    -DPS2DECK_TESTS=OFF -DPS2DECK_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j"$(nproc)" --target fuzzers
 
 # The settings writers flush every file to the disk before renaming it; in a memory file system

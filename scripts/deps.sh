@@ -1,8 +1,9 @@
 # Sourced by run.sh and test.sh: installs the Debian packages the build needs, or names them.
-# Packages: compiler, compiler cache, CMake, Qt 6 Widgets, GoogleTest/GoogleMock, and the font
-# family the windows' captions are measured in (DejaVu Sans, where Tahoma is missing).
-PS2DECK_PACKAGES=(g++ ccache cmake make qt6-base-dev libgl-dev libgtest-dev libgmock-dev
-                  fonts-dejavu-core)
+# Packages: compiler, compiler cache, CMake and its build runners, Qt 6 Widgets,
+# GoogleTest/GoogleMock, and the font family the windows' captions are measured in (DejaVu Sans,
+# where Tahoma is missing).
+PS2DECK_PACKAGES=(g++ ccache cmake make ninja-build qt6-base-dev libgl-dev libgtest-dev
+                  libgmock-dev fonts-dejavu-core)
 # The stand-in tool's tests on real block devices: loop devices, an NBD export served and attached.
 PS2DECK_PACKAGES+=(util-linux nbdkit libnbd-bin fuse3)
 # What PS2 Deck itself starts to reach disk images and consoles over NBD (not needed to build;

@@ -18,7 +18,7 @@ const char* const kWrittenKeys[] = {
 
 // A line ends at LF, at CR LF or at a lone CR; text after the last end is a line of its own
 // when it is not empty.
-QList<QByteArrayView> splitLines(QByteArrayView text) {
+QList<QByteArrayView> splitConfLines(QByteArrayView text) {
     QList<QByteArrayView> lines;
     qsizetype start = 0;
     for (qsizetype at = 0; at < text.size(); ++at) {
@@ -83,7 +83,7 @@ bool IsWrittenConfKeyLine(QByteArrayView line) {
 
 void ApplyHdlDumpConfText(QByteArrayView bytes, HdlDumpConfValues& values,
                           HdlDumpConfRawTexts* raw) {
-    for (const QByteArrayView line : splitLines(bytes)) {
+    for (const QByteArrayView line : splitConfLines(bytes)) {
         // The tool decides which key a line is; the value of a line in the program's own form
         // is read as the program has always read it: everything after " = ", without quotes.
         const ToolConfLine parsed = ReadToolConfLine(line);
@@ -150,7 +150,7 @@ QByteArray BuildHdlDumpConfText(const HdlDumpConfValues& values, QByteArrayView 
     // silently reset whatever the user set by hand. A line the tool reads as one of the eight
     // goes, whatever its spelling: the tool takes the last line of a key, so a kept old line
     // would win over the one just written.
-    for (const QByteArrayView line : splitLines(existing)) {
+    for (const QByteArrayView line : splitConfLines(existing)) {
         if (IsWrittenConfKeyLine(line)) {
             continue;
         }

@@ -9,44 +9,44 @@ using namespace interpret;
 
 namespace {
 
-struct Row {
+struct PartitionRow {
     unsigned type;
     QString id;
-    bool operator==(const Row&) const = default;
+    bool operator==(const PartitionRow&) const = default;
 };
 
-std::vector<Row> Rows(const QVector<Partition>& partitions) {
-    std::vector<Row> rows;
+std::vector<PartitionRow> PartitionRows(const QVector<Partition>& partitions) {
+    std::vector<PartitionRow> rows;
     for (const Partition& p : partitions) {
         rows.push_back({p.type, p.id});
     }
     return rows;
 }
 
-void PrintTo(const Row& row, std::ostream* os) {
+void PrintTo(const PartitionRow& row, std::ostream* os) {
     *os << std::hex << row.type << " \"" << row.id.toStdString() << "\"";
 }
 
 struct TableCase {
     const char* name;
     QString text;
-    std::vector<Row> rows;
+    std::vector<PartitionRow> rows;
 };
 
 class ParsePartitionTableTest : public ::testing::TestWithParam<TableCase> {};
 
 TEST_P(ParsePartitionTableTest, ReadsEachPartitionsTypeAndId) {
-    EXPECT_EQ(Rows(ParsePartitionTable(GetParam().text)), GetParam().rows);
+    EXPECT_EQ(PartitionRows(ParsePartitionTable(GetParam().text)), GetParam().rows);
 }
 
-const QString kHeader = "type   start     #parts size name\n";
+const QString kPartitionHeader = "type   start     #parts size name\n";
 const QString kTotal = "Total slice size: 4096MB, used: 512MB, available: 3584MB\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Layouts, ParsePartitionTableTest,
     ::testing::Values(
         TableCase{"Current",
-                  kHeader + "0x0001 00000000.:  1   128MB __mbr\n"
+                  kPartitionHeader + "0x0001 00000000.:  1   128MB __mbr\n"
                             "0x1337 00040000.:  1   128MB PP.SLUS-20312..GAME_ONE\n"
                             "0x1337 00080000.:  1   128MB __.SCES-50000..GAME_TWO\n" +
                       kTotal,
@@ -55,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {0x1337, "__.SCES-50000..GAME_TWO"}}},
         // Older builds pad the id to 32 characters; their ids hold the title's first bytes.
         TableCase{"PaddedIdWithBlanks",
-                  kHeader + "0x0001 00000000.:  1   128MB __mbr                           \n"
+                  kPartitionHeader + "0x0001 00000000.:  1   128MB __mbr                           \n"
                             "0x1337 00040000.:  1  4096MB PP.SLUS-00000.HDL.Final Fantas \n"
                             "0x1337 00240000.:  1   128MB PP.HDL.Ico                     \n" +
                       kTotal,
@@ -63,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {0x1337, "PP.SLUS-00000.HDL.Final Fantas"},
                    {0x1337, "PP.HDL.Ico"}}},
         TableCase{"CrLfAndALastLineWithoutEnd",
-                  kHeader + "0x1337 00040000.:  1   128MB PP.A..B\r\n"
+                  kPartitionHeader + "0x1337 00040000.:  1   128MB PP.A..B\r\n"
                             "0x1337 00080000.:  1 1048576MB PP.C..D",
                   {{0x1337, "PP.A..B"}, {0x1337, "PP.C..D"}}},
         TableCase{"ErrorsAndUsageHoldNoRows",
@@ -73,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(GamePartitions, KeepsOnlyGamesInOrderAndTellsHiddenOnes) {
     const QVector<Partition> games = GamePartitions(ParsePartitionTable(
-        kHeader + "0x0001 00000000.:  1   128MB __mbr\n"
+        kPartitionHeader + "0x0001 00000000.:  1   128MB __mbr\n"
                   "0x0100 00040000.:  1   128MB __system\n"
                   "0x1337 00080000.:  1   128MB __.SCES-50000..GAME_TWO\n"
                   "0x1337 000c0000.:  1   128MB PP.SLUS-20312..GAME_ONE\n" +

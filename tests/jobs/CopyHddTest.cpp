@@ -36,7 +36,7 @@ QByteArray World(const CopyCase& c) {
            "game " + target + " \"Last Game\" startup=SLUS_100.03 size_kb=20480\n";
 }
 
-const CopyCase kCases[] = {
+const CopyCase kCopyCases[] = {
     {"WindowsToPs2First", "", "Copy to PS2", "127.0.0.1", "127.0.0.2", "First Game", "ynn",
      "Complete"},
     {"WindowsToPs2Middle", "", "Copy to PS2", "127.0.0.1", "127.0.0.2", "Middle Game", "nyn",
@@ -90,7 +90,7 @@ TEST_P(CopyHddTest, CopiesTheChosenGameOnly) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Builds, CopyHddTest, testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Builds, CopyHddTest, testing::ValuesIn(kCopyCases),
                          CaseName());
 
 // The listing on screen can be older than the queue: the letters come from the source as it is

@@ -10,7 +10,7 @@ struct ArgvCase {
     QStringList argv;
 };
 
-const ArgvCase kCases[] = {
+const ArgvCase kArgvCases[] = {
     {"install_dvd_with_startup_and_flags",
      {"Install", "cd0:", "127.0.0.1", "My \"Best\" Game", "SLUS_200.02", "DVD-ROM", "+1+3"},
      {"inject_dvd", "127.0.0.1", "My \"Best\" Game", "cd0:", "SLUS_200.02", "+1+3"}},
@@ -51,7 +51,7 @@ protected:
 TEST_F(JobArgvTest, EachKindOfJobReachesTheToolAsItsCells) {
     frmMain* w = Start();
     QList<QStringList> expected;
-    for (const ArgvCase& c : kCases) {
+    for (const ArgvCase& c : kArgvCases) {
         const QStringList cells = Expand(c.cells);
         ASSERT_EQ(cells.size(), 7) << c.label;
         Add(w, cells[0], cells[1], cells[2], cells[3], cells[4], cells[5], cells[6]);
@@ -62,7 +62,7 @@ TEST_F(JobArgvTest, EachKindOfJobReachesTheToolAsItsCells) {
     const QList<QStringList> runs = ToolRuns();
     ASSERT_GE(runs.size(), expected.size());
     for (qsizetype i = 0; i < expected.size(); ++i) {
-        SCOPED_TRACE(kCases[i].label);
+        SCOPED_TRACE(kArgvCases[i].label);
         EXPECT_EQ(runs[i], expected[i]);
     }
     EXPECT_EQ(runs.mid(expected.size()), (QList<QStringList>{{"hdl_toc", "127.0.0.1"}}))

@@ -30,7 +30,7 @@ protected:
     QTemporaryDir dir;
 };
 
-struct ReadCase {
+struct IniReadCase {
     const char* name;
     QByteArray file;
     QString key;
@@ -38,10 +38,10 @@ struct ReadCase {
     bool cut = false; // the stored value was longer than a read hands back
 };
 
-class IniReadTest : public IniFileTest, public ::testing::WithParamInterface<ReadCase> {};
+class IniReadTest : public IniFileTest, public ::testing::WithParamInterface<IniReadCase> {};
 
 TEST_P(IniReadTest, FindsTheValueAsTheWindowsServiceWould) {
-    const ReadCase& c = GetParam();
+    const IniReadCase& c = GetParam();
     writeBytes(path(), c.file);
     bool cut = !c.cut;
     EXPECT_EQ(ReadIniValue(QStringLiteral("hdl_dump"), c.key, path(), &cut).toStdString(),
@@ -54,40 +54,40 @@ const QString kIp = QStringLiteral("IP");
 INSTANTIATE_TEST_SUITE_P(
     Files, IniReadTest,
     ::testing::Values(
-        ReadCase{"CrLf", "[hdl_dump]\r\nIP=1.2.3.4\r\n", kIp, "1.2.3.4"},
-        ReadCase{"Lf", "[hdl_dump]\nIP=1.2.3.4\n", kIp, "1.2.3.4"},
-        ReadCase{"NoFinalLineEnd", "[hdl_dump]\r\nIP=1.2.3.4", kIp, "1.2.3.4"},
-        ReadCase{"CrOnly", "[hdl_dump]\rA=1\rIP=1.2.3.4\rB=2\r", kIp, "1.2.3.4"},
-        ReadCase{"MixedEnds", "[hdl_dump]\rA=1\nIP=9\r\nB=2", kIp, "9"},
-        ReadCase{"ByteOrderMarkBeforeSection", "\xEF\xBB\xBF[hdl_dump]\r\nIP=3\r\n", kIp, "3"},
-        ReadCase{"NamesIgnoreCase", "[HDL_Dump]\r\nip=5\r\n", kIp, "5"},
-        ReadCase{"BlanksAroundEqualsIgnored", "[hdl_dump]\r\n  IP \t=  a b \t\r\n", kIp, "a b"},
-        ReadCase{"BlanksInsideSectionBrackets", "[ hdl_dump ]\r\nIP=6\r\n", kIp, "6"},
-        ReadCase{"MatchingQuotesRemoved", "[hdl_dump]\r\nIP=\" a b \"\r\n", kIp, " a b "},
-        ReadCase{"LoneQuoteKept", "[hdl_dump]\r\nIP=\"abc\r\n", kIp, "\"abc"},
-        ReadCase{"EqualsInsideValue", "[hdl_dump]\r\nIP=a=b\r\n", kIp, "a=b"},
-        ReadCase{"EmptyValue", "[hdl_dump]\r\nIP=\r\n", kIp, ""},
-        ReadCase{"MissingKey", "[hdl_dump]\r\nIPX=1\r\nXIP=2\r\n", kIp, ""},
-        ReadCase{"MissingSection", "[other]\r\nIP=1\r\n", kIp, ""},
-        ReadCase{"KeyOfAnotherSection", "[hdl_dump]\r\nA=1\r\n[other]\r\nIP=2\r\n", kIp, ""},
-        ReadCase{"KeyBeforeAnySection", "IP=1\r\n[hdl_dump]\r\nA=2\r\n", kIp, ""},
-        ReadCase{"OtherSectionFirst", "; top\r\n[other]\r\nIP=1\r\n\r\n[hdl_dump]\r\nIP=2\r\n", kIp,
+        IniReadCase{"CrLf", "[hdl_dump]\r\nIP=1.2.3.4\r\n", kIp, "1.2.3.4"},
+        IniReadCase{"Lf", "[hdl_dump]\nIP=1.2.3.4\n", kIp, "1.2.3.4"},
+        IniReadCase{"NoFinalLineEnd", "[hdl_dump]\r\nIP=1.2.3.4", kIp, "1.2.3.4"},
+        IniReadCase{"CrOnly", "[hdl_dump]\rA=1\rIP=1.2.3.4\rB=2\r", kIp, "1.2.3.4"},
+        IniReadCase{"MixedEnds", "[hdl_dump]\rA=1\nIP=9\r\nB=2", kIp, "9"},
+        IniReadCase{"ByteOrderMarkBeforeSection", "\xEF\xBB\xBF[hdl_dump]\r\nIP=3\r\n", kIp, "3"},
+        IniReadCase{"NamesIgnoreCase", "[HDL_Dump]\r\nip=5\r\n", kIp, "5"},
+        IniReadCase{"BlanksAroundEqualsIgnored", "[hdl_dump]\r\n  IP \t=  a b \t\r\n", kIp, "a b"},
+        IniReadCase{"BlanksInsideSectionBrackets", "[ hdl_dump ]\r\nIP=6\r\n", kIp, "6"},
+        IniReadCase{"MatchingQuotesRemoved", "[hdl_dump]\r\nIP=\" a b \"\r\n", kIp, " a b "},
+        IniReadCase{"LoneQuoteKept", "[hdl_dump]\r\nIP=\"abc\r\n", kIp, "\"abc"},
+        IniReadCase{"EqualsInsideValue", "[hdl_dump]\r\nIP=a=b\r\n", kIp, "a=b"},
+        IniReadCase{"EmptyValue", "[hdl_dump]\r\nIP=\r\n", kIp, ""},
+        IniReadCase{"MissingKey", "[hdl_dump]\r\nIPX=1\r\nXIP=2\r\n", kIp, ""},
+        IniReadCase{"MissingSection", "[other]\r\nIP=1\r\n", kIp, ""},
+        IniReadCase{"KeyOfAnotherSection", "[hdl_dump]\r\nA=1\r\n[other]\r\nIP=2\r\n", kIp, ""},
+        IniReadCase{"KeyBeforeAnySection", "IP=1\r\n[hdl_dump]\r\nA=2\r\n", kIp, ""},
+        IniReadCase{"OtherSectionFirst", "; top\r\n[other]\r\nIP=1\r\n\r\n[hdl_dump]\r\nIP=2\r\n", kIp,
                  "2"},
-        ReadCase{"CommentedOutKey", "[hdl_dump]\r\n;IP=1\r\nIP=2\r\n", kIp, "2"},
-        ReadCase{"FirstOfRepeatedKeysWins", "[hdl_dump]\r\nIP=1\r\nIP=2\r\n", kIp, "1"},
-        ReadCase{"Utf8Value", "[hdl_dump]\r\nDefaultISO=/home/j\xc3\xb6rg/ISO/\r\n", "DefaultISO",
+        IniReadCase{"CommentedOutKey", "[hdl_dump]\r\n;IP=1\r\nIP=2\r\n", kIp, "2"},
+        IniReadCase{"FirstOfRepeatedKeysWins", "[hdl_dump]\r\nIP=1\r\nIP=2\r\n", kIp, "1"},
+        IniReadCase{"Utf8Value", "[hdl_dump]\r\nDefaultISO=/home/j\xc3\xb6rg/ISO/\r\n", "DefaultISO",
                  QStringLiteral("/home/j\u00f6rg/ISO/")},
-        ReadCase{"CutTo254", "[hdl_dump]\r\nIP=" + QByteArray(300, 'x') + "\r\n", kIp,
+        IniReadCase{"CutTo254", "[hdl_dump]\r\nIP=" + QByteArray(300, 'x') + "\r\n", kIp,
                  QString(254, QLatin1Char('x')), true},
-        ReadCase{"OneOver254", "[hdl_dump]\r\nIP=" + QByteArray(255, 'x') + "\r\n", kIp,
+        IniReadCase{"OneOver254", "[hdl_dump]\r\nIP=" + QByteArray(255, 'x') + "\r\n", kIp,
                  QString(254, QLatin1Char('x')), true},
-        ReadCase{"Exactly254Kept", "[hdl_dump]\r\nIP=" + QByteArray(254, 'y') + "\r\n", kIp,
+        IniReadCase{"Exactly254Kept", "[hdl_dump]\r\nIP=" + QByteArray(254, 'y') + "\r\n", kIp,
                  QString(254, QLatin1Char('y'))},
-        ReadCase{"OneMegabyteValue", "[hdl_dump]\r\nIP=" + QByteArray(1 << 20, 'z'), kIp,
+        IniReadCase{"OneMegabyteValue", "[hdl_dump]\r\nIP=" + QByteArray(1 << 20, 'z'), kIp,
                  QString(254, QLatin1Char('z')), true},
-        ReadCase{"OneMegabyteGarbageLine",
+        IniReadCase{"OneMegabyteGarbageLine",
                  QByteArray(1 << 20, '\x9c') + "\r\n[hdl_dump]\r\nIP=7\r\n", kIp, "7"},
-        ReadCase{"BinaryGarbage",
+        IniReadCase{"BinaryGarbage",
                  everyByteValue() + everyByteValue() + "\n[hdl_dump]\nIP=8\n" + everyByteValue(),
                  kIp, "8"}),
     CaseName());

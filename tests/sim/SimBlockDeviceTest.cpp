@@ -17,7 +17,7 @@
 namespace simtest {
 namespace {
 
-const char* const kWorld = R"(disk image1 size_mb=4096
+const char* const kImageWorld = R"(disk image1 size_mb=4096
 disk /dev/sdb size_mb=4096
 game image1 "On The Image" startup=SLUS_203.12 size_kb=41314 type=DVD
 )";
@@ -95,7 +95,7 @@ protected:
             !QFileInfo::exists(QStringLiteral("/dev/loop-control"))) {
             GTEST_SKIP() << "loop devices need root, losetup and /dev/loop-control";
         }
-        world.writeState(kWorld);
+        world.writeState(kImageWorld);
     }
     SimResult run(const QStringList& args) const { return world.run(args); }
     QString makeDisk(const QString& name, const QString& disk) const {

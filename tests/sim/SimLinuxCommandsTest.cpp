@@ -14,7 +14,7 @@
 namespace simtest {
 namespace {
 
-const char* const kWorld = R"(console 127.0.0.1 size_mb=20480
+const char* const kCommandsWorld = R"(console 127.0.0.1 size_mb=20480
 console 127.0.0.2 power=off
 console 127.0.0.3 server=down
 console 127.0.0.4 formatted=no
@@ -31,9 +31,9 @@ game /dev/sde Filler startup=SLES_000.01 size_kb=262144 type=DVD
 )";
 
 // A Linux-build world with the files the tables use that are not images.
-class LinuxWorld : public LinuxSimWorld {
+class CommandsWorld : public LinuxSimWorld {
 public:
-    LinuxWorld() : LinuxSimWorld(kWorld) {
+    CommandsWorld() : LinuxSimWorld(kCommandsWorld) {
         writeFile("junk.iso", "not an image");
         writeFile("game.chd", "MComprHD");
     }
@@ -56,7 +56,7 @@ struct ExactCase {
     std::string err;
 };
 
-const std::string kTocHeader = "type     size flags           dma startup      name\n";
+const std::string kLinuxTocHeader = "type     size flags           dma startup      name\n";
 const std::string kSdbTotal = "total 4096MB, used 384MB, available 3712MB\n";
 const std::string kPartitions = "type   start     #parts size name\n";
 
@@ -66,7 +66,7 @@ const ExactCase kExact[] = {
      "current",
      {"hdl_toc", "/dev/sdb"},
      0,
-     kTocHeader +
+     kLinuxTocHeader +
          "DVD   41314KB             1+3 *u4 SLUS_203.12  Game One\n"
          "CD    41314KB               0 *m1 SCES_500.00  Game Two\n" +
          kSdbTotal,
@@ -75,7 +75,7 @@ const ExactCase kExact[] = {
      "2013-2020",
      {"hdl_toc", "/dev/sdb"},
      0,
-     kTocHeader +
+     kLinuxTocHeader +
          "DVD   41314KB             1+3 *u4 SLUS_203.12  Game One\n"
          "CD    41314KB                 *m1 SCES_500.00  Game Two\n" +
          kSdbTotal,
@@ -94,7 +94,7 @@ const ExactCase kExact[] = {
      "current",
      {"hdl_toc", "127.0.0.1"},
      0,
-     kTocHeader + "total 20480MB, used 128MB, available 20352MB\n",
+     kLinuxTocHeader + "total 20480MB, used 128MB, available 20352MB\n",
      ""},
     {"PartitionsCurrent",
      "current",
@@ -325,7 +325,7 @@ class ExactRun : public ::testing::TestWithParam<ExactCase> {};
 
 TEST_P(ExactRun, PrintsExactlyThis) {
     const ExactCase& c = GetParam();
-    LinuxWorld world;
+    CommandsWorld world;
     const SimResult r = world.run(c.generation, argsOf(c.args), {{"HDL_DUMP_SIM_TIMEOUT_MS", "5"}});
     EXPECT_EQ(r.exitCode, c.exitCode);
     EXPECT_EQ(r.out, c.out);
@@ -346,7 +346,7 @@ struct UsageCase {
     std::string err;       // the whole of stderr, when the text went to stdout; else its end
 };
 
-const UsageCase kUsage[] = {
+const UsageCase kUsageCases[] = {
     {"BareCurrent", "current", {}, 2, "hdl_dump-0.9.2 ", "\x1b[1mmodify_header\x1b[0m", ""},
     {"Bare2013", "2013-2020", {}, 1, "hdl_dump-0.9.2 ", "Where command is one of:\n", ""},
     {"Bare2013MarksWriters", "2013-2020", {}, 1, "hdl_dump-0.9.2 ", "*initialize", ""},
@@ -437,7 +437,7 @@ class UsageRun : public ::testing::TestWithParam<UsageCase> {};
 
 TEST_P(UsageRun, PrintsTheUsageOrHelpAndExits100) {
     const UsageCase& c = GetParam();
-    LinuxWorld world;
+    CommandsWorld world;
     const SimResult r = world.run(c.generation, argsOf(c.args));
     EXPECT_EQ(r.exitCode, 100);
     const std::string& text = c.stream == 2 ? r.err : r.out;
@@ -451,10 +451,10 @@ TEST_P(UsageRun, PrintsTheUsageOrHelpAndExits100) {
         EXPECT_TRUE(r.out.empty()) << r.out;
         EXPECT_EQ(r.err.substr(r.err.size() - std::min(r.err.size(), c.err.size())), c.err);
     }
-    EXPECT_EQ(world.readState(), QByteArray(kWorld)) << "the world changed";
+    EXPECT_EQ(world.readState(), QByteArray(kCommandsWorld)) << "the world changed";
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, UsageRun, ::testing::ValuesIn(kUsage),
+INSTANTIATE_TEST_SUITE_P(Table, UsageRun, ::testing::ValuesIn(kUsageCases),
                          CaseName());
 
 // Editing a game: success is silent, then the listings show the change.
@@ -563,7 +563,7 @@ class ModifyRun : public ::testing::TestWithParam<ModifyCase> {};
 
 TEST_P(ModifyRun, ChangesTheGameSilently) {
     const ModifyCase& c = GetParam();
-    LinuxWorld world;
+    CommandsWorld world;
     QStringList args{"modify", "/dev/sdb", "Game One"};
     args << argsOf(c.options);
     const SimResult r = world.run(c.generation, args);
@@ -639,7 +639,7 @@ const ChangeCase kChanges[] = {
      {"modify", "/dev/sdb", "Game Two", "Two\nLines"},
      {"hdl_toc", "/dev/sdb"},
      0,
-     kTocHeader +
+     kLinuxTocHeader +
          "DVD   41314KB             1+3 *u4 SLUS_203.12  Game One\n"
          "CD    41314KB               0 *m1 SCES_500.00  Two\nLines\n" +
          kSdbTotal,
@@ -650,7 +650,7 @@ class ChangeRun : public ::testing::TestWithParam<ChangeCase> {};
 
 TEST_P(ChangeRun, ALaterCommandSeesTheChange) {
     const ChangeCase& c = GetParam();
-    LinuxWorld world;
+    CommandsWorld world;
     const SimResult change = world.run(c.generation, argsOf(c.change));
     ASSERT_EQ(change.exitCode, 0) << change.err;
     EXPECT_EQ(change.err, "");
@@ -665,7 +665,7 @@ INSTANTIATE_TEST_SUITE_P(Table, ChangeRun, ::testing::ValuesIn(kChanges),
                          CaseName());
 
 TEST(SimLinuxModify, HiddenGameIsFoundByNameAndUnhiddenById) {
-    LinuxWorld world;
+    CommandsWorld world;
     ASSERT_EQ(world.run("current", {"modify", "/dev/sdb", "Game Two", "-hide"}).exitCode, 0);
     ASSERT_EQ(world.run("current", {"modify", "/dev/sdb", "Game Two", "+2"}).exitCode, 0);
     EXPECT_EQ(
@@ -676,17 +676,17 @@ TEST(SimLinuxModify, HiddenGameIsFoundByNameAndUnhiddenById) {
 }
 
 TEST(SimLinuxModify, ANameTakenIsRefusedOnlyWhenTheIdExists) {
-    LinuxWorld world;
+    CommandsWorld world;
     // Different startups: two games of the same name on the current build.
     EXPECT_EQ(world.run("current", {"modify", "/dev/sdb", "Game Two", "Game One"}).exitCode, 0);
-    LinuxWorld older;
+    CommandsWorld older;
     const SimResult r = older.run("2013-2020", {"modify", "/dev/sdb", "Game Two", "Game One"});
     EXPECT_EQ(r.exitCode, 110);
     EXPECT_EQ(r.err, "/dev/sdb: partition with such name already exists: \"Game Two\".\n");
 }
 
 TEST(SimLinuxModify, LongNamesAreStoredButFoundOnlyById) {
-    LinuxWorld world;
+    CommandsWorld world;
     const std::string name64(64, 'a');
     const std::string name65(65, 'b');
     ASSERT_EQ(
@@ -712,7 +712,7 @@ TEST(SimLinuxModify, LongNamesAreStoredButFoundOnlyById) {
 }
 
 TEST(SimLinuxModify, NamesOver160BytesOverwriteTheHeaderFieldsAfterThem) {
-    LinuxWorld world;
+    CommandsWorld world;
     // Bytes 161, 162-163, 164-174 and 175-178 land on flags, DMA, startup and size.
     const std::string name = std::string(160, 'c') + "\x03" + "u2" + "SLUS_777.77" + "AAAA";
     const SimResult r =

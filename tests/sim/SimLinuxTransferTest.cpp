@@ -17,7 +17,7 @@
 namespace simtest {
 namespace {
 
-const char* const kWorld = R"(console 127.0.0.1 size_mb=20480
+const char* const kTransferWorld = R"(console 127.0.0.1 size_mb=20480
 disk /dev/sdb size_mb=4096
 disk /dev/sde size_mb=256
 game /dev/sdb "Game One" startup=SLUS_203.12 size_kb=41314 type=DVD flags=+1+3
@@ -25,9 +25,9 @@ game /dev/sdb "Game Two" startup=SCES_500.00 size_kb=41314 type=CD
 game /dev/sdb "Game Three" startup=SLES_000.03 size_kb=1024 type=CD
 )";
 
-class LinuxWorld : public LinuxSimWorld {
+class TransferWorld : public LinuxSimWorld {
 public:
-    LinuxWorld() : LinuxSimWorld(kWorld) {}
+    TransferWorld() : LinuxSimWorld(kTransferWorld) {}
 };
 
 bool contains(const std::string& text, const std::string& part) {
@@ -190,7 +190,7 @@ class InstallRun : public ::testing::TestWithParam<InstallCase> {};
 
 TEST_P(InstallRun, InstallsOrRefuses) {
     const InstallCase& c = GetParam();
-    LinuxWorld world;
+    TransferWorld world;
     for (const char* file : c.files) {
         world.writeFile(QString::fromUtf8(file), "x");
     }
@@ -226,7 +226,7 @@ INSTANTIATE_TEST_SUITE_P(Table, InstallRun, ::testing::ValuesIn(kInstalls),
                          CaseName());
 
 TEST(SimLinuxInstall, SpaceCountsChunksOf128MbAndTheHeader) {
-    LinuxWorld world;
+    TransferWorld world;
     world.makeIso("big.iso", "SLUS_203.12", "BIG", 129 * 1024);
     // 256 MB disk: the header's 128 MB leave one chunk, and 129 MB need two.
     SimResult r = world.run("current", {"inject_dvd", "/dev/sde", "Big", "big.iso"});
@@ -239,7 +239,7 @@ TEST(SimLinuxInstall, SpaceCountsChunksOf128MbAndTheHeader) {
 }
 
 TEST(SimLinuxInstall, ZsoBesideTheImageIsInstalledInstead) {
-    LinuxWorld world;
+    TransferWorld world;
     world.makeIso("ffx.zso", "SLUS_111.11", "ZSO", 2000);
     ASSERT_EQ(world.run("current", {"inject_dvd", "/dev/sdb", "FFX", "ffx.iso"}).exitCode, 0);
     EXPECT_TRUE(
@@ -252,7 +252,7 @@ TEST(SimLinuxInstall, ZsoBesideTheImageIsInstalledInstead) {
 }
 
 TEST(SimLinuxInstall, CueSheetReadsItsBinAndRefusesMultitrack) {
-    LinuxWorld world;
+    TransferWorld world;
     world.makeIso("game.bin", "SLUS_222.22", "CUEGAME", 3000);
     world.writeFile("game.cue",
                     "FILE \"game.bin\" BINARY\n  TRACK 01 MODE1/2048\n    INDEX 01 00:00:00\n");
@@ -267,7 +267,7 @@ TEST(SimLinuxInstall, CueSheetReadsItsBinAndRefusesMultitrack) {
 }
 
 TEST(SimLinuxInstall, SuccessWritesTheDiscDatabaseAndTheConfWhole) {
-    LinuxWorld world;
+    TransferWorld world;
     world.writeFile("home/.hdl_dump.conf",
                     "# mine\n  zeta = last one  \n\"alpha\" = \"a \\\"q\\\"\"\n"
                     "zeta = wins\nno equals here\n");
@@ -285,7 +285,7 @@ TEST(SimLinuxConf, EveryRunCreatesTheConfAndTheWindowsBuildLeavesItAlone) {
     SimWorld windows(true);
     windows.run({"query"});
     EXPECT_FALSE(QFileInfo::exists(windows.path("home/.hdl_dump.conf")));
-    LinuxWorld world;
+    TransferWorld world;
     world.run("old", {});
     EXPECT_EQ(world.readFile("home/.hdl_dump.conf"),
               "\"disc_database_file\" = \"" + world.home().toUtf8() + "/.hdl_dump.list\"\n");
@@ -303,7 +303,7 @@ std::string bare(const std::string& records) {
 }
 
 TEST(SimLinuxProgress, ShortTransfersPrintOnlyBarePercentages) {
-    LinuxWorld world;
+    TransferWorld world;
     // 40000 KB at 100 MB/s is under a second.
     const SimResult r = world.run("current", {"extract", "/dev/sdb", "Game One", "out.iso"},
                                   {{"HDL_DUMP_SIM_SPEED", "100"}});
@@ -314,7 +314,7 @@ TEST(SimLinuxProgress, ShortTransfersPrintOnlyBarePercentages) {
 }
 
 TEST(SimLinuxProgress, LongTransfersShowTimeAndSpeedFromTenPercent) {
-    LinuxWorld world;
+    TransferWorld world;
     world.makeIso("big.iso", "SLUS_203.12", "BIG", 4194304);
     const SimResult r = world.run("current", {"inject_dvd", "127.0.0.1", "Big", "big.iso"},
                                   {{"HDL_DUMP_SIM_SPEED", "186.49"}});
@@ -328,7 +328,7 @@ TEST(SimLinuxProgress, LongTransfersShowTimeAndSpeedFromTenPercent) {
 }
 
 TEST(SimLinuxProgress, RecordsArriveInBurstsOncePerSecond) {
-    LinuxWorld world;
+    TransferWorld world;
     world.makeIso("big.iso", "SLUS_203.12", "BIG", 1048576);
     QProcess process;
     // 1 GB at 200 MB/s: about five simulated seconds, 200 ms each.
@@ -361,7 +361,7 @@ TEST(SimLinuxProgress, RecordsArriveInBurstsOncePerSecond) {
 }
 
 TEST(SimLinuxProgress, CtrlCIsEchoedAtOnceAndTheExtractFileStaysAtFullSize) {
-    LinuxWorld world;
+    TransferWorld world;
     QProcess process;
     // Two real seconds per simulated one: the stop waits for the next progress step.
     world.prepare(process, {"extract", "/dev/sdb", "Game One", "out.iso"},
@@ -390,7 +390,7 @@ TEST(SimLinuxProgress, CtrlCIsEchoedAtOnceAndTheExtractFileStaysAtFullSize) {
 }
 
 TEST(SimLinuxExtract, AnAddressTargetIsAFileInTheWorkingFolder) {
-    LinuxWorld world;
+    TransferWorld world;
     const SimResult r =
         world.run("current", {"extract", "/dev/sdb", "Game One", "127.0.0.1:Game One"});
     EXPECT_EQ(r.exitCode, 0) << r.err;
@@ -431,7 +431,7 @@ class CopyRun : public ::testing::TestWithParam<CopyCase> {};
 
 TEST_P(CopyRun, CopiesTheChosenGames) {
     const CopyCase& c = GetParam();
-    LinuxWorld world;
+    TransferWorld world;
     QStringList args{"copy_hdd", "/dev/sdb", "127.0.0.1"};
     if (c.letters) {
         args << c.letters;
@@ -460,7 +460,7 @@ INSTANTIATE_TEST_SUITE_P(Table, CopyRun, ::testing::ValuesIn(kCopies),
                          CaseName());
 
 TEST(SimLinuxCopy, AGameAlreadyOnTheTargetIsSkipped) {
-    LinuxWorld world;
+    TransferWorld world;
     ASSERT_EQ(world.run("current", {"copy_hdd", "/dev/sdb", "127.0.0.1", "ynn"}).exitCode, 0);
     const SimResult r = world.run("current", {"copy_hdd", "/dev/sdb", "127.0.0.1", "yyn"});
     EXPECT_EQ(r.exitCode, 0);
