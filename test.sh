@@ -25,6 +25,9 @@ ps2deck_install_packages "${PS2DECK_PACKAGES[@]}"
 # Both passes compile through ccache, so a second run on the same machine compiles only what
 # changed.
 command -v ccache >/dev/null 2>&1 && options+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+# On a miss ccache reads the headers from the compiler's dependency file instead of running the
+# preprocessor once more, so a cold cache (a new CI machine) adds little to the compile.
+export CCACHE_DEPEND=${CCACHE_DEPEND:-1}
 # Ninja starts a target's sources while the libraries it links are still being built, so every
 # core stays busy to the end; a build folder made earlier keeps the generator it was made with.
 if command -v ninja >/dev/null 2>&1 && [ ! -f "$build/CMakeCache.txt" ]; then
