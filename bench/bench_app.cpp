@@ -12,7 +12,7 @@
 #include "jobs/JobRunner.h"
 #include "jobs/frmStatus.h"
 #include "panels/ConnectionPanel.h"
-#include "shell/Main.h"
+#include "Program.h"
 #include "shell/frmMain.h"
 #include "tool/Paths.h"
 #include "tool/QuoteIfSpaced.h"

@@ -7,7 +7,7 @@
 #include "jobs/JobList.h"
 #include "panels/AddManyPanel.h"
 #include "panels/GameListModel.h"
-#include "shell/Main.h"
+#include "Program.h"
 #include "shell/frmMain.h"
 #include "tool/Paths.h"
 #include "tool/modMain.h"

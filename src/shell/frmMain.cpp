@@ -10,7 +10,7 @@
 #include "shell/Controls.h"
 #include "shell/Dialogs.h"
 #include "shell/GuiSettings.h"
-#include "shell/ProgramParts.h"
+#include "ProgramParts.h"
 #include "shell/Twips.h"
 #include "shell/WindowFonts.h"
 #include "tool/Paths.h"

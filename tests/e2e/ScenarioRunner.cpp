@@ -17,7 +17,7 @@
 #include "net/EchoFacility.h"
 #include "settings/frmSettings.h"
 #include "shell/Dialogs.h"
-#include "shell/Main.h"
+#include "Program.h"
 #include "shell/Twips.h"
 #include "shell/frmMain.h"
 #include "tool/Paths.h"

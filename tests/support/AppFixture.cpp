@@ -2,7 +2,7 @@
 
 #include "chd/ChdUnpack.h"
 
-#include "shell/Main.h"
+#include "Program.h"
 #include "shell/frmMain.h"
 #include "tool/Paths.h"
 #include "tool/ToolGeneration.h"

@@ -8,7 +8,7 @@
 #include "net/EchoFacility.h"
 #include "settings/frmSettings.h"
 #include "shell/Dialogs.h"
-#include "shell/Main.h"
+#include "Program.h"
 #include "shell/frmMain.h"
 #include "tool/Paths.h"
 #include "tool/ToolSession.h"

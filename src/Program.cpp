@@ -1,4 +1,4 @@
-#include "shell/Main.h"
+#include "Program.h"
 
 #include "interpret/TextRules.h"
 #include "interpret/ToolGenerationParser.h"
@@ -19,7 +19,7 @@
 #include "panels/MakeIsoPanel.h"
 #include "shell/ActivityPane.h"
 #include "shell/GuiSettings.h"
-#include "shell/ProgramParts.h"
+#include "ProgramParts.h"
 #include "shell/ToolMessageBoxes.h"
 #include "shell/Twips.h"
 #include "shell/frmMain.h"
