@@ -6,7 +6,7 @@
 #include "interpret/TocParser.h"
 #include "jobs/JobList.h"
 #include "panels/AddManyPanel.h"
-#include "panels/GameListModel.h"
+#include "shell/GameListModel.h"
 #include "Program.h"
 #include "shell/frmMain.h"
 #include "tool/Paths.h"
