@@ -10,7 +10,6 @@
 #include "shell/GuiSettings.h"
 #include "shell/IniFile.h"
 #include "shell/Twips.h"
-#include "shell/frmMain.h"
 #include "interpret/ToolGenerationParser.h"
 #include "tool/Paths.h"
 #include "tool/ToolGeneration.h"
@@ -103,7 +102,7 @@ QString notFoundText(const QString& path) {
 }
 } // namespace
 
-frmSettings::frmSettings(frmMain& main) : QWidget(nullptr), f(main) {
+frmSettings::frmSettings(SettingsWindowParts given) : QWidget(nullptr), parts(std::move(given)) {
     setObjectName(QStringLiteral("frmSettings"));
     setWindowTitle(QStringLiteral(" Settings & Tools"));
     // A tool window without close box or system menu: "Save and Exit" is the way out.
@@ -137,7 +136,7 @@ frmSettings::frmSettings(frmMain& main) : QWidget(nullptr), f(main) {
     fmTools->hide();
     ShowConfValues(HdlDumpConfValues{});
 
-    Format = new FormatTool(f, *this);
+    Format = new FormatTool(parts.tool, parts.interpreter, parts.link, *this);
     connectControls();
 }
 
@@ -404,7 +403,7 @@ bool frmSettings::Unload() {
     }
     unloaded = true;
     hide();
-    f.SettingsWindowUnloaded();
+    parts.unloaded();
     return true;
 }
 
@@ -443,10 +442,10 @@ void frmSettings::AddFormatDisk(const QString& entry) {
 
 void frmSettings::chkStayOnTop_Change() {
     const bool on = chkStayOnTop->isChecked();
-    SetTopmost(&f, on);
+    SetTopmost(&parts.mainWindow, on);
     SetTopmost(this, on);
     // A hidden status window is decided again when the next job run opens it.
-    if (QWidget* status = f.StatusWidget(); status && status->isVisible()) {
+    if (QWidget* status = parts.statusWindow(); status && status->isVisible()) {
         SetTopmost(status, on);
     }
 }

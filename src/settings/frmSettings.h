@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QWidget>
+#include <functional>
 #include <optional>
 
 class QCheckBox;
@@ -13,10 +14,25 @@ class QLineEdit;
 class QPushButton;
 class QTabBar;
 
-class frmMain;
+class ConnectionState;
 class FormatTool;
+class Interpreter;
+class ToolSession;
 struct HdlDumpConfValues;
 struct ToolCapabilities;
+
+// What the settings window works with, given by the composition root.
+struct SettingsWindowParts {
+    // Kept on top together with this window.
+    QWidget& mainWindow;
+    ToolSession& tool;
+    Interpreter& interpreter;
+    ConnectionState& link;
+    // The status window while a job run lasts, else nullptr.
+    std::function<QWidget*()> statusWindow;
+    // "Save and Exit" has unloaded the window: whoever keeps it lets it go.
+    std::function<void()> unloaded;
+};
 
 // The " Settings & Tools" window: the "HDL_Dump" tab edits hdl_dump.conf (written by "Save and
 // Exit"), the "GUI" tab edits config.cfg (written at every change), the "Tools" tab formats a
@@ -25,7 +41,7 @@ class frmSettings : public QWidget, public FormatDiskList {
     Q_OBJECT
 public:
     // Builds every control in the state of a freshly loaded window, hidden.
-    explicit frmSettings(frmMain& main);
+    explicit frmSettings(SettingsWindowParts parts);
     ~frmSettings() override;
 
     // The load step: writes the defaults when config.cfg is missing, reads the "GUI" tab from
@@ -148,6 +164,6 @@ private:
     std::optional<KeptText> keptDiscDatabase;
     std::optional<KeptText> keptTargetKbps;
 
-    frmMain& f;
+    const SettingsWindowParts parts;
     bool unloaded = false;
 };

@@ -117,7 +117,7 @@ protected:
     void WhileRunning(frmMain* w, std::function<void(frmStatus&)> probe) {
         auto context = std::make_unique<QObject>();
         const auto each = [w, probe] {
-            if (frmStatus* status = w->Status()) {
+            if (frmStatus* status = StatusWindow(w)) {
                 probe(*status);
             }
         };
@@ -133,7 +133,7 @@ protected:
         QTimer watchdog;
         bool reported = false;
         QObject::connect(&watchdog, &QTimer::timeout, &watchdog, [w, &watchdog, &reported] {
-            if (!w->Status()) {
+            if (!StatusWindow(w)) {
                 return;
             }
             if (!reported) {
@@ -148,7 +148,7 @@ protected:
         });
         watchdog.start(deadlineMs);
         Click(w, "cmdStart");
-        EXPECT_EQ(w->Status(), nullptr) << "the status window outlived the run";
+        EXPECT_EQ(StatusWindow(w), nullptr) << "the status window outlived the run";
     }
 
     // True once the tool has logged a run of this command word (its Ctrl+C handler is set).
