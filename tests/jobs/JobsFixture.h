@@ -121,9 +121,10 @@ protected:
                 probe(*status);
             }
         };
-        QObject::connect(w->Tool, &ToolSession::commandStarted, context.get(), each);
-        QObject::connect(w->Tool, &ToolSession::chunk, context.get(), each);
-        QObject::connect(w->Tool, &ToolSession::ended, context.get(), each);
+        ToolSession* tool = PartsOf(*w).tool.get();
+        QObject::connect(tool, &ToolSession::commandStarted, context.get(), each);
+        QObject::connect(tool, &ToolSession::chunk, context.get(), each);
+        QObject::connect(tool, &ToolSession::ended, context.get(), each);
         watchers.push_back(std::move(context));
     }
 
