@@ -547,10 +547,12 @@ BENCHMARK(BM_CpuIdleWindow)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRe
 
 struct ChildReport {
     bool ok = false;
-    double shownMs = 0; // from the spawn to the window's first paint
+    double shownMs = 0; // from the spawn to the end of the window's first whole paint
     double rssMb = 0;
     int rows = 0;
     int texts = 0; // the shown controls that draw a text
+    int width = 0; // the window's size in pixels
+    int height = 0;
     std::string error;
 };
 
@@ -568,8 +570,10 @@ QString ChildFolder(int games) {
 }
 
 // Starts the start-up child in a fresh process and reads its one line of report. The console
-// holds `games` games; `labels` is the label count of the "labels" window.
-ChildReport RunChild(const char* mode, int games = 3000, int labels = 0) {
+// holds `games` games; `labels` is the label count of the "labels" window, `size` the size of the
+// "bare" and "labels" windows (the main window's, when taken from its report).
+ChildReport RunChild(const char* mode, int games = 3000, int labels = 0,
+                     const ChildReport* size = nullptr) {
     ChildReport report;
     const QByteArray folder = ChildFolder(games).toLocal8Bit();
     std::vector<std::string> environment;
@@ -590,7 +594,10 @@ ChildReport RunChild(const char* mode, int games = 3000, int labels = 0) {
     std::string modeText = mode;
     std::string folderText = folder.toStdString();
     std::string labelsText = std::to_string(labels);
-    char* argv[] = {program.data(), modeText.data(), folderText.data(), labelsText.data(), nullptr};
+    std::string widthText = std::to_string(size ? size->width : 0);
+    std::string heightText = std::to_string(size ? size->height : 0);
+    char* argv[] = {program.data(),   modeText.data(),  folderText.data(), labelsText.data(),
+                    widthText.data(), heightText.data(), nullptr};
 
     int pipeFds[2];
     if (pipe(pipeFds) != 0) {
@@ -621,8 +628,9 @@ ChildReport RunChild(const char* mode, int games = 3000, int labels = 0) {
     waitpid(pid, &status, 0);
     long long shownNs = 0;
     long rssKb = 0;
-    if (std::sscanf(output.c_str(), "shown_ns=%lld rss_kb=%ld rows=%d texts=%d", &shownNs, &rssKb,
-                    &report.rows, &report.texts) != 4 ||
+    if (std::sscanf(output.c_str(), "shown_ns=%lld rss_kb=%ld rows=%d texts=%d size=%dx%d",
+                    &shownNs, &rssKb, &report.rows, &report.texts, &report.width,
+                    &report.height) != 6 ||
         shownNs == 0) {
         report.error = "no report from the child: " + output;
         return report;
@@ -649,12 +657,16 @@ void BM_StartupToShownWindow(benchmark::State& state) {
     for (auto _ : state) {
         // The first start of each pays for loading the libraries from disk.
         const ChildReport first = RunChild("main");
+        if (!first.ok) {
+            state.SkipWithError(first.error.c_str());
+            return;
+        }
         texts = first.texts;
-        RunChild("labels", 3000, texts);
-        RunChild("bare");
+        RunChild("labels", 3000, texts, &first);
+        RunChild("bare", 3000, 0, &first);
         for (int i = 0; i < samples; ++i) {
             for (const char* mode : {"bare", "labels", "main"}) {
-                const ChildReport report = RunChild(mode, 3000, texts);
+                const ChildReport report = RunChild(mode, 3000, texts, &first);
                 if (!report.ok) {
                     state.SkipWithError(report.error.c_str());
                     return;
