@@ -18,6 +18,7 @@
 #include "panels/InstallPanel.h"
 #include "panels/MakeIsoPanel.h"
 #include "shell/ActivityPane.h"
+#include "shell/Controls.h"
 #include "shell/GuiSettings.h"
 #include "shell/ProgramParts.h"
 #include "shell/ToolMessageBoxes.h"
@@ -149,7 +150,9 @@ frmMain* Main() {
     main->Jobs->LoadSavedQueue();
     // What a run that did not end normally left of its unpacked CHDs.
     chd::RemoveOldUnpacked(ChdUnpackFolder());
-    // After the window is up, so the start does not wait for the tool.
-    toolGeneration().StartIfChanged();
+    // Once the window is painted, so neither the start nor its first paint waits for the tool's
+    // fork and exec; a command that needs the tool before then starts the probe itself.
+    toolGeneration().StartSoon();
+    AfterFirstPaint(main, [] { toolGeneration().StartIfChanged(); });
     return main;
 }
