@@ -532,6 +532,7 @@ frmSettings* frmMain::Settings() {
     if (!settingsWindow) {
         LoadSettingsWindow();
     }
+    settingsWindow->BuildControls();
     return settingsWindow;
 }
 

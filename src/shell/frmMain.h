@@ -78,9 +78,10 @@ public:
     // lie off every screen.
     void MoveToTwips(int left, int top);
 
-    // The settings window, loaded (hidden) when absent, as "Settings & Tools" needs it.
+    // The settings window with its controls, loaded (hidden) when absent, as "Settings & Tools"
+    // needs it.
     frmSettings* Settings();
-    // The settings window if it is loaded now, else nullptr.
+    // The settings window if it is loaded now, else nullptr; its controls may not be built yet.
     frmSettings* LoadedSettings() const { return settingsWindow; }
     // The format tool's disk list while the settings window is loaded, else nullptr.
     FormatDiskList* FormatDisks() const;
