@@ -12,7 +12,9 @@
 #include "jobs/JobRunner.h"
 #include "jobs/frmStatus.h"
 #include "panels/ConnectionPanel.h"
-#include "shell/Main.h"
+#include "Program.h"
+#include "ProgramParts.h"
+#include "jobs/StatusWindowSlot.h"
 #include "shell/frmMain.h"
 #include "tool/Paths.h"
 #include "tool/QuoteIfSpaced.h"
@@ -144,7 +146,7 @@ public:
         f.Jobs->AddJob(QStringLiteral("Install"), QStringLiteral("/iso/bench.iso"), kConsole,
                        QStringLiteral("Bench Game"), QStringLiteral("SLUS_203.12"),
                        QStringLiteral("DVD-ROM"), QString());
-        f.SetStatus(status);
+        PartsOf(f).status->Set(status);
         status->show();
         ModMain& m = modMain();
         m.JobsRunning = true;
@@ -152,7 +154,7 @@ public:
         m.JobDone = false;
     }
     ~RunningJob() {
-        f.SetStatus(nullptr);
+        PartsOf(f).status->Set(nullptr);
         status->CloseAtRunEnd();
         delete status;
         resetModMain();

@@ -13,7 +13,7 @@
 #include "BenchSeams.h"
 
 #include "panels/ConnectionPanel.h"
-#include "shell/Main.h"
+#include "Program.h"
 #include "shell/Twips.h"
 #include "shell/frmMain.h"
 #include "tool/Paths.h"

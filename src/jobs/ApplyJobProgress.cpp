@@ -2,6 +2,7 @@
 
 #include "interpret/JobProgressParser.h"
 #include "jobs/JobList.h"
+#include "jobs/StatusWindowSlot.h"
 #include "jobs/frmStatus.h"
 #include "shell/frmMain.h"
 #include "tool/modMain.h"
@@ -12,7 +13,7 @@
 void JobProgressApplier::ShowJobProgress(const interpret::JobProgress& progress) {
     ModMain& m = modMain();
     // The window can be gone: a chunk that arrives after the run closed it.
-    if (frmStatus* status = f.Status()) {
+    if (frmStatus* status = statusWindow.Window()) {
         if (progress.remaining) {
             status->lblRemaining->setText(*progress.remaining);
         }

@@ -16,6 +16,7 @@
 #include "interpret/ListedGames.h"
 #include "settings/GameTitles.h"
 #include "tool/QuoteIfSpaced.h"
+#include "jobs/StatusWindowSlot.h"
 #include "jobs/frmStatus.h"
 #include "tool/ConnectionState.h"
 #include "shell/Dialogs.h"
@@ -96,7 +97,7 @@ void setFromSetting(QCheckBox* box, const char* key) {
 
 } // namespace
 
-JobRunner::JobRunner(frmMain& main) : f(main) {
+JobRunner::JobRunner(frmMain& main, StatusWindowSlot& status) : f(main), statusWindow(status) {
     // The whole run, its closing refresh included, is one command: "Start Job List" and the
     // other command buttons do nothing until it has ended.
     connect(f.cmdStart, &QPushButton::clicked, this,
@@ -472,7 +473,7 @@ void JobRunner::cmdStart_Click() {
     // A fresh window per run: bars at 0, Stop unpressed.
     auto* status = new frmStatus(*f.Tool);
     prepareStatus(*status);
-    f.SetStatus(status);
+    statusWindow.Set(status);
     status->show();
     f.setWindowState(f.windowState() | Qt::WindowMinimized);
 
@@ -507,7 +508,7 @@ void JobRunner::cmdStart_Click() {
     }
 
     status->CloseAtRunEnd();
-    f.SetStatus(nullptr);
+    statusWindow.Set(nullptr);
     status->deleteLater();
     f.setWindowState(f.windowState() & ~Qt::WindowMinimized);
     m.JobsRunning = false;

@@ -9,6 +9,7 @@
 
 class frmMain;
 class frmStatus;
+class StatusWindowSlot;
 struct JobRow;
 class QAction;
 class QWidget;
@@ -18,7 +19,8 @@ class QWidget;
 class JobRunner : public QObject {
     Q_OBJECT
 public:
-    explicit JobRunner(frmMain& main);
+    // The run puts its status window into `status` while it lasts.
+    JobRunner(frmMain& main, StatusWindowSlot& status);
 
     // The run. Returns when the last job has ended (or Stop took effect) and the windows are
     // back to normal.
@@ -59,6 +61,7 @@ private:
     static QString startupKey(const QString& startup);
 
     frmMain& f;
+    StatusWindowSlot& statusWindow;
     std::vector<std::pair<QPointer<QWidget>, bool>> savedWidgets;
     std::vector<std::pair<QPointer<QAction>, bool>> savedActions;
     bool savedTimerActive = false;

@@ -1,7 +1,7 @@
 #include "panels/ApplyToc.h"
 
 #include "interpret/TocParser.h"
-#include "panels/GameListModel.h"
+#include "shell/GameListModel.h"
 #include "panels/InstallPanel.h"
 #include "shell/frmMain.h"
 #include "tool/ToolGeneration.h"

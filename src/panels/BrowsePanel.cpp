@@ -6,7 +6,7 @@
 #include "net/PingConsole.h"
 #include "tool/ConnectionState.h"
 #include "devices/DriveEntry.h"
-#include "panels/GameListModel.h"
+#include "shell/GameListModel.h"
 #include "panels/frmEditGame.h"
 #include "shell/Dialogs.h"
 #include "shell/GuiSettings.h"

@@ -8,7 +8,7 @@
 #include "net/PingConsole.h"
 #include "panels/CommandInputGuard.h"
 #include "panels/DiskImagePanel.h"
-#include "panels/GameListModel.h"
+#include "shell/GameListModel.h"
 #include "panels/frmChooseExport.h"
 #include "shell/Dialogs.h"
 #include "shell/GuiSettings.h"

@@ -5,7 +5,7 @@
 #include "jobs/InstallDma.h"
 #include "jobs/ModifyCommand.h"
 #include "tool/ConnectionState.h"
-#include "panels/GameListModel.h"
+#include "shell/GameListModel.h"
 #include "shell/Controls.h"
 #include "shell/Dialogs.h"
 #include "shell/Twips.h"

@@ -10,7 +10,6 @@
 #include "shell/GuiSettings.h"
 #include "shell/IniFile.h"
 #include "shell/Twips.h"
-#include "shell/frmMain.h"
 #include "interpret/ToolGenerationParser.h"
 #include "tool/Paths.h"
 #include "tool/ToolGeneration.h"
@@ -109,7 +108,7 @@ QString notFoundText(const QString& path) {
 }
 } // namespace
 
-frmSettings::frmSettings(frmMain& main) : QWidget(nullptr), f(main) {
+frmSettings::frmSettings(SettingsWindowParts given) : QWidget(nullptr), parts(std::move(given)) {
     setObjectName(QStringLiteral("frmSettings"));
     setWindowTitle(QStringLiteral(" Settings & Tools"));
     // A tool window without close box or system menu: "Save and Exit" is the way out.
@@ -117,7 +116,7 @@ frmSettings::frmSettings(frmMain& main) : QWidget(nullptr), f(main) {
                    Qt::MSWindowsFixedSizeDialogHint);
     UseWindowFont(this);
     placeWindow();
-    Format = new FormatTool(f, *this);
+    Format = new FormatTool(parts.tool, parts.interpreter, parts.link, *this);
 }
 
 void frmSettings::BuildControls() {
@@ -456,7 +455,7 @@ bool frmSettings::Unload() {
     }
     unloaded = true;
     hide();
-    f.SettingsWindowUnloaded();
+    parts.unloaded();
     return true;
 }
 
@@ -505,10 +504,10 @@ void frmSettings::AddFormatDisk(const QString& entry) {
 
 void frmSettings::chkStayOnTop_Change() {
     const bool on = guiChecked[kStayOnTopBox];
-    SetTopmost(&f, on);
+    SetTopmost(&parts.mainWindow, on);
     SetTopmost(this, on);
     // A hidden status window is decided again when the next job run opens it.
-    if (QWidget* status = f.StatusWidget(); status && status->isVisible()) {
+    if (QWidget* status = parts.statusWindow(); status && status->isVisible()) {
         SetTopmost(status, on);
     }
 }

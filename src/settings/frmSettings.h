@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QWidget>
 #include <array>
+#include <functional>
 #include <optional>
 
 class QCheckBox;
@@ -16,9 +17,24 @@ class QLineEdit;
 class QPushButton;
 class QTabBar;
 
-class frmMain;
+class ConnectionState;
 class FormatTool;
+class Interpreter;
+class ToolSession;
 struct ToolCapabilities;
+
+// What the settings window works with, given by the composition root.
+struct SettingsWindowParts {
+    // Kept on top together with this window.
+    QWidget& mainWindow;
+    ToolSession& tool;
+    Interpreter& interpreter;
+    ConnectionState& link;
+    // The status window while a job run lasts, else nullptr.
+    std::function<QWidget*()> statusWindow;
+    // "Save and Exit" has unloaded the window: whoever keeps it lets it go.
+    std::function<void()> unloaded;
+};
 
 // The " Settings & Tools" window: the "HDL_Dump" tab edits hdl_dump.conf (written by "Save and
 // Exit"), the "GUI" tab edits config.cfg (written at every change), the "Tools" tab formats a
@@ -31,7 +47,7 @@ class frmSettings : public QWidget, public FormatDiskList {
     Q_OBJECT
 public:
     // A hidden window of the loaded size, without its controls yet.
-    explicit frmSettings(frmMain& main);
+    explicit frmSettings(SettingsWindowParts parts);
     ~frmSettings() override;
 
     // The load step: writes the defaults when config.cfg is missing, reads the "GUI" tab from
@@ -172,7 +188,7 @@ private:
     QString titlesFileShown;
     QString unpackFolderShown;
 
-    frmMain& f;
+    const SettingsWindowParts parts;
     bool built = false;
     bool unloaded = false;
 };

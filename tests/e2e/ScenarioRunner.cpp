@@ -17,7 +17,10 @@
 #include "net/EchoFacility.h"
 #include "settings/frmSettings.h"
 #include "shell/Dialogs.h"
-#include "shell/Main.h"
+#include "Program.h"
+#include "ProgramParts.h"
+#include "jobs/StatusWindowSlot.h"
+#include "settings/SettingsWindowKeeper.h"
 #include "shell/Twips.h"
 #include "shell/frmMain.h"
 #include "tool/Paths.h"
@@ -296,10 +299,10 @@ struct ScenarioRunner::State {
             return &f;
         }
         if (name == QLatin1String("settings")) {
-            return f.LoadedSettings();
+            return PartsOf(f).settings->Loaded();
         }
         if (name == QLatin1String("status")) {
-            return f.Status();
+            return PartsOf(f).status->Window();
         }
         return nullptr;
     }

@@ -3,6 +3,8 @@
 #include "JobsFixture.h"
 #include "interpret/Interpreter.h"
 #include "tool/modMain.h"
+#include "ProgramParts.h"
+#include "jobs/StatusWindowSlot.h"
 #include "support/CaseName.h"
 
 #include <QLabel>
@@ -69,7 +71,7 @@ protected:
         }
         w->Jobs->SetResult(2, kActive);
         status = std::make_unique<frmStatus>(*w->Tool);
-        w->SetStatus(status.get());
+        PartsOf(*w).status->Set(status.get());
         status->prgCurrent->setValue(kCurrentBefore);
         status->prgOverall->setValue(kOverallBefore);
         status->lblRemaining->setText(kNa);
@@ -80,7 +82,7 @@ protected:
     }
     void TearDown() override {
         if (w) {
-            w->SetStatus(nullptr);
+            PartsOf(*w).status->Set(nullptr);
         }
         status.reset();
         JobsFixture::TearDown();
@@ -112,7 +114,7 @@ TEST_F(ApplyJobProgressRunTest, OverallBarRisesOverTheRunWithinItsRange) {
         AddInstall(w, QStringLiteral("Game %1").arg(i));
     }
     frmStatus status(*w->Tool);
-    w->SetStatus(&status);
+    PartsOf(*w).status->Set(&status);
     modMain().JobsRunning = true;
     int previous = 0;
     for (int job = 1; job <= 3; ++job) {
@@ -127,7 +129,7 @@ TEST_F(ApplyJobProgressRunTest, OverallBarRisesOverTheRunWithinItsRange) {
         }
     }
     EXPECT_EQ(previous, 100);
-    w->SetStatus(nullptr);
+    PartsOf(*w).status->Set(nullptr);
 }
 
 TEST_F(ApplyJobProgressRunTest, WithoutAStatusWindowChunksAreStillRead) {
@@ -135,7 +137,7 @@ TEST_F(ApplyJobProgressRunTest, WithoutAStatusWindowChunksAreStillRead) {
     AddInstall(w, QStringLiteral("Game"));
     modMain().JobsRunning = true;
     modMain().CurrentJob = 1;
-    ASSERT_EQ(w->Status(), nullptr);
+    ASSERT_EQ(StatusWindow(w), nullptr);
     w->Interpret->InterpretToolOutput(QStringLiteral(" 50%, 1 sec remaining, 2.00 MB/sec\r"));
     w->Interpret->InterpretToolOutput(QStringLiteral("100%\r"));
     w->Interpret->InterpretToolOutput(QStringLiteral("Interrupted.\n"));

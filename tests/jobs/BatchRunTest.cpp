@@ -103,7 +103,7 @@ TEST_F(BatchRunTest, CancelAtTheAlreadyInstalledMessageStartsNothing) {
               std::vector<QString>{QStringLiteral(
                   "1 game is already on 127.0.0.1 and will be skipped: Old Game")});
     EXPECT_TRUE(ToolRuns().isEmpty());
-    EXPECT_EQ(w->Status(), nullptr);
+    EXPECT_EQ(StatusWindow(w), nullptr);
     EXPECT_EQ(Results(w), (QStringList{"Pending", "Pending"}));
     EXPECT_TRUE(w->cmdStart->isEnabled());
     EXPECT_EQ(Report(), nullptr);

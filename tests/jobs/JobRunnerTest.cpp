@@ -60,18 +60,18 @@ protected:
         const QString line = QStringLiteral("Currently on Job %1 of %2").arg(job).arg(jobs);
         When(
             [w, line] {
-                frmStatus* s = w->Status();
+                frmStatus* s = StatusWindow(w);
                 return s && s->lblTask->text() == line &&
                        s->lblSpeed->text() != QLatin1String("Speed: n/a");
             },
             [this, w] {
-                Click(w->Status(), "cmdStop");
-                stopCaption = w->Status()->cmdStop->text();
+                Click(StatusWindow(w), "cmdStop");
+                stopCaption = StatusWindow(w)->cmdStop->text();
             });
     }
     // The window's state once the run has ended.
     void ExpectRunEnded(frmMain* w) {
-        EXPECT_EQ(w->Status(), nullptr);
+        EXPECT_EQ(StatusWindow(w), nullptr);
         EXPECT_FALSE(modMain().JobsRunning);
         EXPECT_FALSE(w->isMinimized());
         for (QWidget* top : QApplication::topLevelWidgets()) {
@@ -251,7 +251,7 @@ TEST_F(JobRunnerTest, StopEndsEvenAToolThatIgnoresTheInterrupt) {
     AddInstall(w, QStringLiteral("Never"));
     // Only once the runner holds the running child can Stop reach it.
     When([this, w] { return ToolStarted(QStringLiteral("inject_dvd")) && w->StdIO->ProcessId(); },
-         [w] { Click(w->Status(), "cmdStop"); });
+         [w] { Click(StatusWindow(w), "cmdStop"); });
     ClearRuns();
     RunJobs(w, 60000);
     EXPECT_EQ(Results(w), (QStringList{"Aborted", "Aborted"}));
@@ -398,7 +398,7 @@ TEST_F(JobRunnerTest, DuringTheRunOnlyTheViewsWorkAndAfterItEveryStateIsBack) {
     // Looked at as the job's install starts, not on a timer: a tick that comes late on a busy
     // machine would land in the closing refresh, after the controls are given back.
     QObject::connect(w->Tool, &ToolSession::commandStarted, w, [&](const QString& text) {
-        if (seen || !text.startsWith(QLatin1String("inject_dvd")) || !w->Status()) {
+        if (seen || !text.startsWith(QLatin1String("inject_dvd")) || !StatusWindow(w)) {
             return;
         }
         seen = true;
@@ -440,7 +440,7 @@ TEST_F(JobRunnerTest, WithoutTheToolNothingStarts) {
     EXPECT_EQ(Results(w), QStringList{"Complete"});
     EXPECT_TRUE(w->cmdStart->isEnabled());
     EXPECT_TRUE(w->lstJob->isEnabled());
-    EXPECT_EQ(w->Status(), nullptr);
+    EXPECT_EQ(StatusWindow(w), nullptr);
     EXPECT_TRUE(ToolRuns().isEmpty());
     EXPECT_FALSE(modMain().JobsRunning);
 }

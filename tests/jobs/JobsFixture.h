@@ -117,7 +117,7 @@ protected:
         QTimer* t = timer.get();
         t->setInterval(2);
         QObject::connect(t, &QTimer::timeout, t, [w, probe] {
-            if (frmStatus* status = w->Status()) {
+            if (frmStatus* status = StatusWindow(w)) {
                 probe(*status);
             }
         });
@@ -131,7 +131,7 @@ protected:
         QTimer watchdog;
         bool reported = false;
         QObject::connect(&watchdog, &QTimer::timeout, &watchdog, [w, &watchdog, &reported] {
-            if (!w->Status()) {
+            if (!StatusWindow(w)) {
                 return;
             }
             if (!reported) {
@@ -146,7 +146,7 @@ protected:
         });
         watchdog.start(deadlineMs);
         Click(w, "cmdStart");
-        EXPECT_EQ(w->Status(), nullptr) << "the status window outlived the run";
+        EXPECT_EQ(StatusWindow(w), nullptr) << "the status window outlived the run";
     }
 
     // True once the tool has logged a run of this command word (its Ctrl+C handler is set).

@@ -65,13 +65,13 @@ protected:
                     if (seen.isEmpty() || seen.last() != result) {
                         seen << result;
                     }
-                    if (result == QLatin1String("Unpacking...") && window->Status()) {
-                        statusTexts << window->Status()->lblRemaining->text();
+                    if (result == QLatin1String("Unpacking...") && StatusWindow(window.get())) {
+                        statusTexts << StatusWindow(window.get())->lblRemaining->text();
                     }
                     if (stopWhenUnpacking && result == QLatin1String("Unpacking...") &&
-                        window->Status() && window->Status()->cmdStop->isEnabled()) {
+                        StatusWindow(window.get()) && StatusWindow(window.get())->cmdStop->isEnabled()) {
                         stopWhenUnpacking = false;
-                        QTest::mouseClick(window->Status()->cmdStop, Qt::LeftButton);
+                        QTest::mouseClick(StatusWindow(window.get())->cmdStop, Qt::LeftButton);
                     }
                 }
             }
@@ -110,7 +110,7 @@ protected:
     void RunQueue(frmMain* w) {
         Click(w, "optJobQueue");
         Click(w, "cmdStart");
-        ASSERT_TRUE(WaitFor([w] { return w->Status() == nullptr && w->cmdStart->isEnabled(); }));
+        ASSERT_TRUE(WaitFor([w] { return StatusWindow(w) == nullptr && w->cmdStart->isEnabled(); }));
     }
     void HoldChdman() {
         ASSERT_FALSE(

@@ -1,7 +1,7 @@
 // Changing an installed game in place through the edit window, against the Linux stand-in tool
 // in each of its generations.
 #include "panels/PanelFixture.h"
-#include "panels/GameListModel.h"
+#include "shell/GameListModel.h"
 #include "panels/frmEditGame.h"
 #include "support/CaseName.h"
 

@@ -42,7 +42,7 @@ TEST_F(InstallEndToEndTest, QueuedInstallOfARealImageEndsUpInTheGameList) {
 
     Click(w, "optJobQueue");
     Click(w, "cmdStart");
-    ASSERT_TRUE(WaitFor([w] { return w->Status() == nullptr && w->cmdStart->isEnabled(); }));
+    ASSERT_TRUE(WaitFor([w] { return StatusWindow(w) == nullptr && w->cmdStart->isEnabled(); }));
 
     EXPECT_EQ(JobCells(w, 0).at(0), QStringLiteral("Complete"));
     const Runs runs = ToolRuns();

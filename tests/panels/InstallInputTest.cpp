@@ -88,7 +88,7 @@ TEST_F(InstallInputTest, StartupFileIsQueuedAsOneArgumentOrRefused) {
     Forget();
     Click(w, "optJobQueue");
     Click(w, "cmdStart");
-    ASSERT_TRUE(WaitFor([w] { return w->Status() == nullptr && w->cmdStart->isEnabled(); }));
+    ASSERT_TRUE(WaitFor([w] { return StatusWindow(w) == nullptr && w->cmdStart->isEnabled(); }));
     const Runs runs = ToolRuns();
     ASSERT_GE(runs.size(), expected.size());
     EXPECT_EQ(runs.mid(0, expected.size()), expected);

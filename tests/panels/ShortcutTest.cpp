@@ -91,7 +91,7 @@ TEST_F(ShortcutTest, CtrlEnterStartsTheJobListWithoutTheTextBoxsEnter) {
     w->Jobs->EnableJobButtons();
     w->txtIP->setFocus();
     QTest::keyClick(w->txtIP, Qt::Key_Return, Qt::ControlModifier);
-    ASSERT_TRUE(WaitFor([&] { return !w->Status() && w->lstJob->topLevelItem(0)->text(0) != "Pending"; }));
+    ASSERT_TRUE(WaitFor([&] { return !StatusWindow(w) && w->lstJob->topLevelItem(0)->text(0) != "Pending"; }));
     // (The console of this world is too small for the disc: the run itself is what counts.)
     EXPECT_NE(w->lstJob->topLevelItem(0)->text(0), QStringLiteral("Active"));
     int installs = 0;

@@ -106,7 +106,7 @@ TEST_P(ToolGenerationRowsTest, ControlsFollowWhatTheToolCanDo) {
     EXPECT_EQ(w->cmbInstallDMA->isEnabled(), row.dmaChoice);
 
     Click(w, "cmdSettings");
-    frmSettings* s = w->Settings();
+    frmSettings* s = SettingsWindow(w);
     EXPECT_EQ(s->lblToolGeneration->text(), row.label);
     EXPECT_TRUE(s->lblToolGeneration->isVisible());
     s->TabStrip2->setCurrentIndex(2);
@@ -135,14 +135,14 @@ TEST_F(ToolGenerationTest, ANewToolFileIsProbedAgainBeforeTheNextCommand) {
     UseGeneration(kOldUsage, kOldHelp);
     frmMain* w = Start();
     WaitForProbe();
-    EXPECT_EQ(w->Settings()->lblToolGeneration->text(),
+    EXPECT_EQ(SettingsWindow(w)->lblToolGeneration->text(),
               QStringLiteral("hdl_dump: old build (0.9.1 or earlier)"));
     // Another build put in its place (another size): the next command waits for a new probe.
     UseGeneration(kCurrentUsage, kCurrentHelp);
     WriteFile(QStringLiteral("hdl_dump"), ReadFile(QStringLiteral("hdl_dump")) + "\n# newer\n");
     Refresh(w);
     EXPECT_EQ(Probes(), 2);
-    EXPECT_EQ(w->Settings()->lblToolGeneration->text(),
+    EXPECT_EQ(SettingsWindow(w)->lblToolGeneration->text(),
               QStringLiteral("hdl_dump: current build (2021 or later)"));
     EXPECT_FALSE(w->cmdDelete->isEnabled());
 }
@@ -162,7 +162,7 @@ TEST_F(ToolGenerationTest, NoToolIsNotFound) {
     RemoveTool();
     frmMain* w = Start();
     WaitForProbe();
-    EXPECT_EQ(w->Settings()->lblToolGeneration->text(), QStringLiteral("hdl_dump: not found"));
+    EXPECT_EQ(SettingsWindow(w)->lblToolGeneration->text(), QStringLiteral("hdl_dump: not found"));
     EXPECT_TRUE(w->cmbInstallDMA->isEnabled());
 }
 

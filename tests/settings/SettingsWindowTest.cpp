@@ -2,6 +2,8 @@
 // the two pickers, reopening, and the first start.
 #include "shell/Controls.h"
 #include "SettingsFixture.h"
+#include "ProgramParts.h"
+#include "jobs/StatusWindowSlot.h"
 #include "support/DefaultFiles.h"
 #include "support/ProgramTexts.h"
 
@@ -215,7 +217,7 @@ TEST_F(SettingsWindowTest, StayOnTopReachesTheStatusWindowOnlyWhileItIsShown) {
     frmSettings* s = StartAndOpen();
     SelectTab(s, QStringLiteral("GUI"));
     auto status = std::make_unique<frmStatus>(*main->Tool);
-    main->SetStatus(status.get());
+    PartsOf(*main).status->Set(status.get());
     main->move(200, 150);
     const QPoint mainPlace = main->pos();
     const QPoint settingsPlace = s->pos();
@@ -250,7 +252,7 @@ TEST_F(SettingsWindowTest, StayOnTopReachesTheStatusWindowOnlyWhileItIsShown) {
     EXPECT_FALSE(onTop(s));
     EXPECT_TRUE(onTop(status.get()));
     EXPECT_FALSE(status->isVisible());
-    main->SetStatus(nullptr);
+    PartsOf(*main).status->Set(nullptr);
 }
 
 struct FolderCase {
@@ -389,7 +391,7 @@ TEST_F(SettingsWindowTest, ReopeningAfterSaveAndExitReadsBothFilesAnew) {
     WriteSetting(QStringLiteral("ClosePS2"), QStringLiteral("1"));
     WriteFile(QStringLiteral("hdl_dump.conf"), "\"use_compression\" = \"yes\"\n");
     Click(main, "cmdSettings");
-    EXPECT_EQ(main->LoadedSettings(), s);
+    EXPECT_EQ(LoadedSettings(main), s);
     EXPECT_EQ(s->TabStrip2->currentIndex(), 1);
     EXPECT_FALSE(s->chkClosePS2->isChecked());
     EXPECT_FALSE(s->chkUseCompression->isChecked());
@@ -440,7 +442,7 @@ TEST_F(SettingsWindowTest, UseDefaultsChangesNothing) {
 
 TEST_F(SettingsWindowTest, FirstStartWritesDefaultsAndPutsBothWindowsOnTop) {
     main = StartMain();
-    frmSettings* s = main->LoadedSettings();
+    frmSettings* s = LoadedSettings(main);
     ASSERT_NE(s, nullptr);
     EXPECT_FALSE(s->isVisible());
     EXPECT_TRUE(main->isVisible());
@@ -455,7 +457,7 @@ TEST_F(SettingsWindowTest, FirstStartWritesDefaultsAndPutsBothWindowsOnTop) {
 
     // The controls, built at the first opening, show what the load step read at start.
     Click(main, "cmdSettings");
-    EXPECT_EQ(main->LoadedSettings(), s);
+    EXPECT_EQ(LoadedSettings(main), s);
     EXPECT_TRUE(s->isVisible());
     EXPECT_TRUE(onTop(s));
     for (const char* name : kGuiBoxes) {

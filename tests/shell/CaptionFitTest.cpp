@@ -210,7 +210,7 @@ TEST_F(CaptionFitTest, MainWindowInLocalMode) {
 TEST_F(CaptionFitTest, SettingsWindowOnEveryTab) {
     frmMain* w = StartQuiet();
     Click(w, "cmdSettings");
-    frmSettings* s = w->LoadedSettings();
+    frmSettings* s = LoadedSettings(w);
     ASSERT_NE(s, nullptr);
     for (int tab = 0; tab < s->TabStrip2->count(); ++tab) {
         s->TabStrip2->setCurrentIndex(tab);

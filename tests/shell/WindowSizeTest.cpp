@@ -185,7 +185,7 @@ TEST_F(MnemonicTest, EveryButtonHasAMnemonicOfItsOwnInItsWindow) {
     WriteConfig({QStringLiteral("IP=127.0.0.1")});
     frmMain* w = StartMain();
     ExpectUniqueMnemonics(w);
-    ExpectUniqueMnemonics(w->Settings());
+    ExpectUniqueMnemonics(SettingsWindow(w));
     EXPECT_EQ(ShownCaption(w->cmdSettings->text()), QStringLiteral("Settings & Tools"));
 }
 

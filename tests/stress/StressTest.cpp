@@ -191,7 +191,7 @@ TEST_F(StressTest, ToolThatIgnoresTheInterruptIsEndedAndTheJobReadsAborted) {
     AddCopy(w, QStringLiteral("Ico"), QStringLiteral("Ico.iso"));
     AddCopy(w, QStringLiteral("Ico"), QStringLiteral("Ico2.iso"));
     QTimer::singleShot(600, w, [w] {
-        if (frmStatus* status = w->Status()) {
+        if (frmStatus* status = StatusWindow(w)) {
             status->cmdStop->click();
         }
     });
@@ -334,7 +334,7 @@ TEST_F(FullFolderTest, SettingsWritesIntoAFullFolderLoseNothing) {
 
     frmMain* w = StartMain();
     w->txtIP->setText(QStringLiteral("127.0.0.2 with a much longer text than there is room for"));
-    w->Settings()->Unload();
+    SettingsWindow(w)->Unload();
     QFile again(small + QStringLiteral("/config.cfg"));
     ASSERT_TRUE(again.open(QIODevice::ReadOnly));
     EXPECT_EQ(again.readAll(), configBefore);

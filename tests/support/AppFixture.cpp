@@ -2,7 +2,10 @@
 
 #include "chd/ChdUnpack.h"
 
-#include "shell/Main.h"
+#include "Program.h"
+#include "ProgramParts.h"
+#include "jobs/StatusWindowSlot.h"
+#include "settings/SettingsWindowKeeper.h"
 #include "shell/frmMain.h"
 #include "tool/Paths.h"
 #include "tool/ToolGeneration.h"
@@ -20,6 +23,18 @@
 #include <QJsonDocument>
 #include <QTest>
 #include <QTimer>
+
+frmStatus* StatusWindow(const frmMain* w) {
+    return PartsOf(*w).status->Window();
+}
+
+frmSettings* LoadedSettings(const frmMain* w) {
+    return PartsOf(*w).settings->Loaded();
+}
+
+frmSettings* SettingsWindow(const frmMain* w) {
+    return PartsOf(*w).settings->Window();
+}
 
 void AppFixture::SetUp() {
     resetModMain();

@@ -12,6 +12,8 @@
 #include <memory>
 
 class frmMain;
+class frmSettings;
+class frmStatus;
 class QWidget;
 
 // A fresh program folder per test: AppDir in a temporary directory holding the stand-in tool
@@ -58,6 +60,13 @@ protected:
 // True for the two runs by which the program learns the tool's generation (no arguments, and
 // "inject_dvd" alone): they are not user commands, so counts of a command's runs leave them out.
 bool IsGenerationProbe(const QStringList& argv);
+// The windows beside a main window, as the parts Main() wired around it hold them.
+// The status window while a job run lasts, else nullptr.
+frmStatus* StatusWindow(const frmMain* w);
+// The settings window if it is loaded now, else nullptr.
+frmSettings* LoadedSettings(const frmMain* w);
+// The settings window, loaded (hidden) when absent.
+frmSettings* SettingsWindow(const frmMain* w);
 // Finds a control by object name below root; fails the test when it is missing.
 template <typename T> T* Find(QWidget* root, const char* name);
 // Clicks a button, option or check box by name after checking it is visible and enabled.

@@ -8,7 +8,10 @@
 #include "net/EchoFacility.h"
 #include "settings/frmSettings.h"
 #include "shell/Dialogs.h"
-#include "shell/Main.h"
+#include "Program.h"
+#include "ProgramParts.h"
+#include "jobs/StatusWindowSlot.h"
+#include "settings/SettingsWindowKeeper.h"
 #include "shell/frmMain.h"
 #include "tool/Paths.h"
 #include "tool/ToolSession.h"
@@ -91,7 +94,7 @@ int main(int argc, char** argv) {
     QTimer watch;
     bool statusSaved = false;
     QObject::connect(&watch, &QTimer::timeout, [&] {
-        frmStatus* status = w->Status();
+        frmStatus* status = PartsOf(*w).status->Window();
         if (!statusSaved && status &&
             w->lstJob->topLevelItem(1)->text(0) == QStringLiteral("Active") &&
             status->prgCurrent->value() >= 40 &&
@@ -109,7 +112,7 @@ int main(int argc, char** argv) {
     save(w.get(), QStringLiteral("job-queue"));
     w->cmdControls->click();
 
-    frmSettings* settings = w->Settings();
+    frmSettings* settings = PartsOf(*w).settings->Window();
     settings->show();
     const QList<QTabBar*> tabs = settings->findChildren<QTabBar*>();
     const QStringList names{QStringLiteral("settings-hdl_dump"), QStringLiteral("settings-gui"),

@@ -1,4 +1,4 @@
-#include "shell/Main.h"
+#include "Program.h"
 
 #include "interpret/TextRules.h"
 #include "interpret/ToolGenerationParser.h"
@@ -8,6 +8,9 @@
 #include "jobs/ApplyJobProgress.h"
 #include "jobs/JobList.h"
 #include "jobs/JobRunner.h"
+#include "jobs/StatusWindowSlot.h"
+#include "jobs/frmStatus.h"
+#include "chd/ChdUnpack.h"
 #include "panels/AddManyPanel.h"
 #include "panels/ApplyDiscInfo.h"
 #include "panels/ApplyDriveQuery.h"
@@ -17,10 +20,11 @@
 #include "panels/DiskImagePanel.h"
 #include "panels/InstallPanel.h"
 #include "panels/MakeIsoPanel.h"
+#include "settings/SettingsWindowKeeper.h"
 #include "shell/ActivityPane.h"
 #include "shell/Controls.h"
 #include "shell/GuiSettings.h"
-#include "shell/ProgramParts.h"
+#include "ProgramParts.h"
 #include "shell/ToolMessageBoxes.h"
 #include "shell/Twips.h"
 #include "shell/frmMain.h"
@@ -28,10 +32,12 @@
 #include "tool/ToolGeneration.h"
 #include "tool/ToolSession.h"
 #include "tool/cStdIO.h"
+#include "tool/modMain.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTreeWidget>
 #include <QTimer>
 #include <array>
@@ -54,6 +60,39 @@ bool readCoordinate(const QString& text, int& twips) {
 ProgramParts::ProgramParts() = default;
 ProgramParts::~ProgramParts() = default;
 
+void ProgramParts::StopJobs() {
+    frmStatus* shown = status->Window();
+    if (shown && shown->cmdStop->isEnabled()) {
+        shown->cmdStop_Click();
+    } else {
+        modMain().StopRequested = true;
+        tool->ShowToolConsole();
+    }
+}
+
+void ProgramParts::EndWork() {
+    jobs->SaveQueue();
+    // Queued CHD jobs unpack again when they run; nothing unpacked outlives the program.
+    chd::ChdUnpack::AbortAll();
+    chd::RemoveUnpackedOfThisRun();
+    connection->PowerOffAtExit();
+    // After the power-off, which may still read the console's address; no command follows.
+    // An attached NBD export or disk image leaves no mount, loop device or process behind.
+    connection->DetachNbd();
+    images->Detach();
+}
+
+void ProgramParts::HideOtherWindows() {
+    settings->Hide();
+    if (frmStatus* shown = status->Window()) {
+        shown->hide();
+    }
+}
+
+ProgramParts& PartsOf(const frmMain& main) {
+    return static_cast<ProgramParts&>(*main.AdoptedParts());
+}
+
 frmMain* BuildProgram() {
     auto* main = new frmMain();
     auto parts = std::make_unique<ProgramParts>();
@@ -65,14 +104,17 @@ frmMain* BuildProgram() {
     f.Tool = parts->tool.get();
     f.StdIO = f.Tool->Runner();
     f.StdIO->SetWorkingDirectory(AppDir());
+    parts->status = std::make_unique<StatusWindowSlot>();
     parts->messages = std::make_unique<ToolMessageBoxes>(f);
-    parts->progress = std::make_unique<JobProgressApplier>(f);
+    parts->progress = std::make_unique<JobProgressApplier>(f, *parts->status);
     parts->discInfo = std::make_unique<DiscInfoApplier>(f);
     parts->drives = std::make_unique<DriveQueryApplier>(f);
     parts->listing = std::make_unique<TocApplier>(f);
     parts->interpreter = std::make_unique<Interpreter>(InterpreterViews{
         *parts->messages, *parts->progress, *parts->discInfo, *parts->drives, *parts->listing,
-        [main]() -> FormatDiskList* { return main->FormatDisks(); }});
+        [keeper = &parts->settings]() -> FormatDiskList* {
+            return *keeper ? (*keeper)->FormatDisks() : nullptr;
+        }});
     f.Interpret = parts->interpreter.get();
     parts->activity = std::make_unique<ActivityPane>(f, *f.Tool, *f.Interpret);
     f.Activity = parts->activity.get();
@@ -98,7 +140,7 @@ frmMain* BuildProgram() {
     f.MakeIso = parts->makeIso.get();
     parts->addMany = std::make_unique<AddManyPanel>(f);
     f.AddMany = parts->addMany.get();
-    parts->runner = std::make_unique<JobRunner>(f);
+    parts->runner = std::make_unique<JobRunner>(f, *parts->status);
     f.Runner = parts->runner.get();
     // The run gives the controls back as they were before it; what a probe during it found about
     // the tool applies on top.
@@ -106,13 +148,18 @@ frmMain* BuildProgram() {
         main->Install->ShowToolCapabilities(toolGeneration().Capabilities());
         main->Browse->ShowToolCapabilities(toolGeneration().Capabilities());
     });
+    parts->settings = std::make_unique<SettingsWindowKeeper>(SettingsWindowParts{
+        *main, *parts->tool, *parts->interpreter, *parts->connection,
+        [status = parts->status.get()]() -> QWidget* { return status->Window(); }, {}});
+    QObject::connect(f.cmdSettings, &QPushButton::clicked, main,
+                     [keeper = parts->settings.get()] { keeper->Show(); });
     main->AdoptParts(std::move(parts));
     return main;
 }
 
 frmMain* Main() {
     frmMain* main = BuildProgram();
-    main->LoadSettingsWindow();
+    PartsOf(*main).settings->Load();
     main->SetHeightTwips(frmMain::kHeightCompact);
     main->fmJob->move(TwipsToPixels(120), 0);
 

@@ -1,6 +1,6 @@
 // The game list through clicks: sorting by a column header, the search box and the game count,
 // on a listing of 3,000 games read from the stand-in tool.
-#include "panels/GameListModel.h"
+#include "shell/GameListModel.h"
 #include "panels/PanelFixture.h"
 #include "support/CaseName.h"
 
