@@ -142,8 +142,8 @@ void ShowPane(frmMain& f, bool shown) {
 // A job running with the status window shown, for the progress benchmarks.
 class RunningJob {
 public:
-    explicit RunningJob(frmMain& main) : f(main), status(new frmStatus(*main.Tool)) {
-        f.Jobs->AddJob(QStringLiteral("Install"), QStringLiteral("/iso/bench.iso"), kConsole,
+    explicit RunningJob(frmMain& main) : f(main), status(new frmStatus(*PartsOf(main).tool)) {
+        PartsOf(f).jobs->AddJob(QStringLiteral("Install"), QStringLiteral("/iso/bench.iso"), kConsole,
                        QStringLiteral("Bench Game"), QStringLiteral("SLUS_203.12"),
                        QStringLiteral("DVD-ROM"), QString());
         PartsOf(f).status->Set(status);
@@ -203,7 +203,7 @@ void BM_InterpretProgressChunks(benchmark::State& state) {
     frmMain& f = program.f();
     RunningJob job(f);
     FeedProgress(state, job,
-                 [&f](const QString& chunk) { f.Interpret->InterpretToolOutput(chunk); });
+                 [&f](const QString& chunk) { PartsOf(f).interpreter->InterpretToolOutput(chunk); });
     program.MessageShown(state);
 }
 BENCHMARK(BM_InterpretProgressChunks)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -216,7 +216,7 @@ void BM_GotDataProgressChunks(benchmark::State& state) {
     ShowPane(f, state.range(1) != 0);
     RunningJob job(f);
     FeedProgress(state, job, [&f](const QString& chunk) {
-        emit f.StdIO->GotData(chunk);
+        emit PartsOf(f).tool->Runner()->GotData(chunk);
         QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers);
     });
     program.MessageShown(state);
@@ -237,7 +237,7 @@ void BM_ApplyToc(benchmark::State& state) {
     f.optBrowse->click();
     for (auto _ : state) {
         modMain().AwaitingToc = true;
-        f.Interpret->CommandEnded(toc);
+        PartsOf(f).interpreter->CommandEnded(toc);
         f.lstHD->viewport()->repaint();
     }
     if (f.lstHD->model()->rowCount() != games) {
@@ -401,10 +401,10 @@ void RunInstallJob(benchmark::State& state, qint64 imageKb, const QByteArray& ti
     double steadyCpu = 0;
     for (auto _ : state) {
         SetSimState(bench::MakeSimState(0));
-        f.Jobs->cmdClear_Click();
-        f.Jobs->AddJob(QStringLiteral("Install"), image, kConsole, QStringLiteral("Bench Game"),
+        PartsOf(f).jobs->cmdClear_Click();
+        PartsOf(f).jobs->AddJob(QStringLiteral("Install"), image, kConsole, QStringLiteral("Bench Game"),
                        QStringLiteral("SLUS_203.12"), QStringLiteral("DVD-ROM"), QString());
-        f.Jobs->EnableJobButtons();
+        PartsOf(f).jobs->EnableJobButtons();
         qputenv("HDL_DUMP_SIM_TIME_SCALE", timeScale);
         qputenv("HDL_DUMP_SIM_FAULT_INJECT_DVD", fault);
 
@@ -422,7 +422,7 @@ void RunInstallJob(benchmark::State& state, qint64 imageKb, const QByteArray& ti
         });
         const long long startNs = NowNs();
         const double startCpu = ProcessCpuSeconds();
-        f.Runner->cmdStart_Click();
+        PartsOf(f).runner->cmdStart_Click();
         cpu += ProcessCpuSeconds() - startCpu;
         wall += static_cast<double>(NowNs() - startNs) * 1e-9;
         if (modMain().JobsRunning || steadyWall == 0) {
@@ -432,7 +432,7 @@ void RunInstallJob(benchmark::State& state, qint64 imageKb, const QByteArray& ti
 
         qunsetenv("HDL_DUMP_SIM_TIME_SCALE");
         qunsetenv("HDL_DUMP_SIM_FAULT_INJECT_DVD");
-        const QString result = f.Jobs->Row(1).result;
+        const QString result = PartsOf(f).jobs->Row(1).result;
         if (result != QLatin1String("Complete")) {
             state.SkipWithError(qPrintable(QStringLiteral("job result: ") + result));
             return;
@@ -477,7 +477,7 @@ void BM_CpuAfterClose(benchmark::State& state) {
             closeCpu = ProcessCpuSeconds();
             f.close();
         });
-        f.Connection->cmdAttach_Click();
+        PartsOf(f).connection->cmdAttach_Click();
         QEventLoop loop;
         QTimer::singleShot(1000, &loop, &QEventLoop::quit);
         loop.exec();
@@ -502,19 +502,19 @@ void BM_PeakMemoryUnderFlood(benchmark::State& state) {
     struct rusage before {};
     getrusage(RUSAGE_SELF, &before);
     qsizetype kept = 0;
-    QObject::connect(f.Tool, &ToolSession::ended,
-                     [&](const ToolResult&) { kept = qMax(kept, f.StdIO->LastKeptPeak()); });
+    QObject::connect(PartsOf(f).tool.get(), &ToolSession::ended,
+                     [&](const ToolResult&) { kept = qMax(kept, PartsOf(f).tool->Runner()->LastKeptPeak()); });
     double wall = 0;
     for (auto _ : state) {
         SetSimState(bench::MakeSimState(0));
-        f.Jobs->cmdClear_Click();
-        f.Jobs->AddJob(QStringLiteral("Install"), QStringLiteral("cd0:"), kConsole,
+        PartsOf(f).jobs->cmdClear_Click();
+        PartsOf(f).jobs->AddJob(QStringLiteral("Install"), QStringLiteral("cd0:"), kConsole,
                        QStringLiteral("Flood"), QStringLiteral("SLUS_203.12"),
                        QStringLiteral("DVD-ROM"), QString());
-        f.Jobs->EnableJobButtons();
+        PartsOf(f).jobs->EnableJobButtons();
         qputenv("HDL_DUMP_SIM_FAULT_INJECT_DVD", "mode=flood bytes=209715200");
         const long long startNs = NowNs();
-        f.Runner->cmdStart_Click();
+        PartsOf(f).runner->cmdStart_Click();
         wall += static_cast<double>(NowNs() - startNs) * 1e-9;
         qunsetenv("HDL_DUMP_SIM_FAULT_INJECT_DVD");
     }

@@ -20,6 +20,7 @@
 #include "panels/DiskImagePanel.h"
 #include "panels/InstallPanel.h"
 #include "panels/MakeIsoPanel.h"
+#include "shell/GameListModel.h"
 #include "settings/SettingsWindowKeeper.h"
 #include "shell/ActivityPane.h"
 #include "shell/Controls.h"
@@ -95,65 +96,63 @@ ProgramParts& PartsOf(const frmMain& main) {
 
 frmMain* BuildProgram() {
     auto* main = new frmMain();
-    auto parts = std::make_unique<ProgramParts>();
+    auto owned = std::make_unique<ProgramParts>();
+    ProgramParts* parts = owned.get();
     frmMain& f = *main;
 
     // The one tool session for the window's life; the tool runs in the program's folder.
     SetToolGenerationReader(&interpret::ParseToolGeneration);
     parts->tool = std::make_unique<ToolSession>(main);
-    f.Tool = parts->tool.get();
-    f.StdIO = f.Tool->Runner();
-    f.StdIO->SetWorkingDirectory(AppDir());
+    ToolSession& tool = *parts->tool;
+    tool.Runner()->SetWorkingDirectory(AppDir());
     parts->status = std::make_unique<StatusWindowSlot>();
+    parts->jobs = std::make_unique<JobList>(f);
     parts->messages = std::make_unique<ToolMessageBoxes>(f);
-    parts->progress = std::make_unique<JobProgressApplier>(f, *parts->status);
+    parts->progress = std::make_unique<JobProgressApplier>(*parts->status, *parts->jobs);
     parts->discInfo = std::make_unique<DiscInfoApplier>(f);
     parts->drives = std::make_unique<DriveQueryApplier>(f);
-    parts->listing = std::make_unique<TocApplier>(f);
+    // The connection panel is built after the interpreter that reads its listings.
+    parts->listing = std::make_unique<TocApplier>(
+        f, [parts] { return parts->connection ? parts->connection->CurrentTarget() : QString(); });
     parts->interpreter = std::make_unique<Interpreter>(InterpreterViews{
         *parts->messages, *parts->progress, *parts->discInfo, *parts->drives, *parts->listing,
-        [keeper = &parts->settings]() -> FormatDiskList* {
-            return *keeper ? (*keeper)->FormatDisks() : nullptr;
+        [parts]() -> FormatDiskList* {
+            return parts->settings ? parts->settings->FormatDisks() : nullptr;
         }});
-    f.Interpret = parts->interpreter.get();
-    parts->activity = std::make_unique<ActivityPane>(f, *f.Tool, *f.Interpret);
-    f.Activity = parts->activity.get();
+    Interpreter& interpreter = *parts->interpreter;
+    parts->activity = std::make_unique<ActivityPane>(f, tool, interpreter);
     // A close asked for while the tool ran completes once it has ended.
-    QObject::connect(f.Tool, &ToolSession::ended, main, [main] {
+    QObject::connect(&tool, &ToolSession::ended, main, [main] {
         if (main->ClosePending()) {
             QTimer::singleShot(0, main, [main] { main->RunEnded(); });
         }
     });
 
-    parts->jobs = std::make_unique<JobList>(f);
-    f.Jobs = parts->jobs.get();
-    parts->connection = std::make_unique<ConnectionPanel>(f);
-    f.Connection = parts->connection.get();
-    f.Link = parts->connection.get();
-    parts->images = std::make_unique<DiskImagePanel>(f);
-    f.Images = parts->images.get();
-    parts->install = std::make_unique<InstallPanel>(f);
-    f.Install = parts->install.get();
-    parts->browse = std::make_unique<BrowsePanel>(f);
-    f.Browse = parts->browse.get();
-    parts->makeIso = std::make_unique<MakeIsoPanel>(f);
-    f.MakeIso = parts->makeIso.get();
-    parts->addMany = std::make_unique<AddManyPanel>(f);
-    f.AddMany = parts->addMany.get();
-    parts->runner = std::make_unique<JobRunner>(f, *parts->status);
-    f.Runner = parts->runner.get();
+    JobList& jobs = *parts->jobs;
+    parts->connection = std::make_unique<ConnectionPanel>(f, tool, interpreter);
+    ConnectionPanel& connection = *parts->connection;
+    parts->images = std::make_unique<DiskImagePanel>(f, connection);
+    connection.UseImages(*parts->images);
+    parts->install = std::make_unique<InstallPanel>(
+        f, tool, interpreter, jobs, connection,
+        [parts] { return parts->runner && parts->runner->ControlsHeld(); });
+    parts->browse = std::make_unique<BrowsePanel>(f, tool, jobs, connection);
+    parts->makeIso = std::make_unique<MakeIsoPanel>(f, jobs, connection);
+    parts->addMany = std::make_unique<AddManyPanel>(f, tool, jobs, connection, *parts->install);
+    parts->runner =
+        std::make_unique<JobRunner>(f, tool, jobs, connection, *f.Games, *parts->status);
     // The run gives the controls back as they were before it; what a probe during it found about
     // the tool applies on top.
-    QObject::connect(f.Runner, &JobRunner::ControlsRestored, main, [main] {
-        main->Install->ShowToolCapabilities(toolGeneration().Capabilities());
-        main->Browse->ShowToolCapabilities(toolGeneration().Capabilities());
+    QObject::connect(parts->runner.get(), &JobRunner::ControlsRestored, main, [parts] {
+        parts->install->ShowToolCapabilities(toolGeneration().Capabilities());
+        parts->browse->ShowToolCapabilities(toolGeneration().Capabilities());
     });
     parts->settings = std::make_unique<SettingsWindowKeeper>(SettingsWindowParts{
-        *main, *parts->tool, *parts->interpreter, *parts->connection,
+        f, tool, interpreter, connection,
         [status = parts->status.get()]() -> QWidget* { return status->Window(); }, {}});
     QObject::connect(f.cmdSettings, &QPushButton::clicked, main,
                      [keeper = parts->settings.get()] { keeper->Show(); });
-    main->AdoptParts(std::move(parts));
+    main->AdoptParts(std::move(owned), tool);
     return main;
 }
 
@@ -194,7 +193,7 @@ frmMain* Main() {
         main->lstJob->setColumnWidth(static_cast<int>(i), TwipsToPixels(kJobColumns[i]));
     }
     main->show();
-    main->Jobs->LoadSavedQueue();
+    PartsOf(*main).jobs->LoadSavedQueue();
     // What a run that did not end normally left of its unpacked CHDs.
     chd::RemoveOldUnpacked(ChdUnpackFolder());
     // Once the window is painted, so neither the start nor its first paint waits for the tool's

@@ -24,7 +24,7 @@ class ToolSession;
 
 // The parts of the program that live as long as its main window. Main() builds and wires them;
 // the window keeps them and takes them down before its own controls, which a part may still
-// reach while it ends. Declared in the order they are built; they end in the reverse order.
+// reach while it ends. They end in the reverse order of their declaration.
 struct ProgramParts final : WindowParts {
     ProgramParts();
     ~ProgramParts() override;

@@ -4,7 +4,6 @@
 #include "jobs/JobList.h"
 #include "jobs/StatusWindowSlot.h"
 #include "jobs/frmStatus.h"
-#include "shell/frmMain.h"
 #include "tool/modMain.h"
 
 #include <QLabel>
@@ -24,7 +23,7 @@ void JobProgressApplier::ShowJobProgress(const interpret::JobProgress& progress)
         if (progress.hasPercent) {
             status->prgCurrent->setValue(progress.percent);
             status->prgOverall->setValue(
-                interpret::OverallProgress(progress.percent, f.Jobs->Count(), m.CurrentJob));
+                interpret::OverallProgress(progress.percent, queue.Count(), m.CurrentJob));
         }
     }
 }

@@ -151,8 +151,9 @@ frmMain::~frmMain() {
     parts.reset();
 }
 
-void frmMain::AdoptParts(std::unique_ptr<WindowParts> adopted) {
+void frmMain::AdoptParts(std::unique_ptr<WindowParts> adopted, ToolSession& session) {
     parts = std::move(adopted);
+    tool = &session;
 }
 
 void frmMain::buildDeviceFrame() {
@@ -270,7 +271,6 @@ void frmMain::buildBrowseFrame() {
     lblGameCount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
     Games = new GameListModel(this);
-    Listed = Games;
     GamesShown = new GameListFilter(*Games, this);
     lstHD = Named(new QTreeView(fmBrowse), "lstHD");
     reportStyle(lstHD);
@@ -593,18 +593,18 @@ void frmMain::closeEvent(QCloseEvent* event) {
         }
         closePending = true;
         // No further job, no power action and no closing refresh start from now on.
-        Tool->SetClosing(true);
+        tool->SetClosing(true);
         parts->StopJobs();
     } else {
         closePending = true;
-        Tool->SetClosing(true);
-        Tool->ShowToolConsole();
+        tool->SetClosing(true);
+        tool->ShowToolConsole();
     }
     QTimer::singleShot(0, this, &frmMain::finishClose);
 }
 
 bool frmMain::WorkGoingOn() const {
-    return modMain().JobsRunning || Tool->Busy();
+    return modMain().JobsRunning || tool->Busy();
 }
 
 void frmMain::finishClose() {
@@ -620,7 +620,7 @@ void frmMain::ExitSequence() {
     }
     exitDone = true;
     // Nothing but the exit sequence's own power-off starts the tool from here on.
-    Tool->SetClosing(true);
+    tool->SetClosing(true);
     parts->EndWork();
     WriteSetting(QStringLiteral("xpos"), QString::number(LeftTwips()));
     WriteSetting(QStringLiteral("ypos"), QString::number(TopTwips()));

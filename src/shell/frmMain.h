@@ -21,22 +21,9 @@ class QTimer;
 class QTreeView;
 class QTreeWidget;
 
-class cStdIO;
 class ToolSession;
-class ActivityPane;
-class Interpreter;
-class ConnectionPanel;
-class ConnectionState;
-class DiskImagePanel;
-class InstallPanel;
-class BrowsePanel;
-class MakeIsoPanel;
-class AddManyPanel;
-class JobList;
-class JobRunner;
 class GameListModel;
 class GameListFilter;
-class ListedGames;
 
 // What the window keeps of the parts Main() built around it, and asks of them as it closes. They
 // live as long as the window and end before its controls, which a part may still reach while it
@@ -98,25 +85,9 @@ public:
 
     // Keeps the parts that Main() built and wired for the window's whole life; they end
     // before the controls do.
-    void AdoptParts(std::unique_ptr<WindowParts> parts);
+    // `tool` is the session the window's close waits for and ends.
+    void AdoptParts(std::unique_ptr<WindowParts> parts, ToolSession& tool);
     WindowParts* AdoptedParts() const { return parts.get(); }
-
-    // The parts, as Main() wired them (the window keeps them, see AdoptParts).
-    // The session's runner, the one child process of the program.
-    cStdIO* StdIO = nullptr;
-    ToolSession* Tool = nullptr;
-    ActivityPane* Activity = nullptr;
-    Interpreter* Interpret = nullptr;
-    ConnectionPanel* Connection = nullptr;
-    // The connection as the other panels, the runner and the format tool see it.
-    ConnectionState* Link = nullptr;
-    DiskImagePanel* Images = nullptr;
-    InstallPanel* Install = nullptr;
-    BrowsePanel* Browse = nullptr;
-    MakeIsoPanel* MakeIso = nullptr;
-    AddManyPanel* AddMany = nullptr;
-    JobList* Jobs = nullptr;
-    JobRunner* Runner = nullptr;
 
     // "Playstation 2 Device"
     QGroupBox* fmMain = nullptr;
@@ -181,8 +152,6 @@ public:
     // The games of the last listing, and what lstHD shows of them (searched and sorted).
     GameListModel* Games = nullptr;
     GameListFilter* GamesShown = nullptr;
-    // The same games as the job run reads them.
-    const ListedGames* Listed = nullptr;
     QPushButton* cmdBackupHDD = nullptr;
     QPushButton* cmdBackupPS2 = nullptr;
     QPushButton* cmdBackupPC = nullptr;
@@ -262,6 +231,7 @@ private:
     int baseJobNameColumn = 0;
 
     std::unique_ptr<WindowParts> parts;
+    ToolSession* tool = nullptr;
     bool exitDone = false;
     bool closePending = false;
 };

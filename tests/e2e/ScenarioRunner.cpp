@@ -475,7 +475,7 @@ struct ScenarioRunner::State {
         return all;
     }
 
-    bool toolRunning() const { return main && main->StdIO && !main->StdIO->Ready(); }
+    bool toolRunning() const { return main && PartsOf(*main).tool->Runner() && !PartsOf(*main).tool->Runner()->Ready(); }
 
     // ---- steps ----
 
@@ -623,7 +623,7 @@ void ScenarioRunner::State::start() {
     main.reset(Main());
     // Also looked at as each tool command starts: a job that ends quickly on a busy machine may
     // see no 5 ms tick, and the state while it runs is what a "when" step is there to catch.
-    QObject::connect(main->Tool, &ToolSession::commandStarted, main.get(),
+    QObject::connect(PartsOf(*main).tool.get(), &ToolSession::commandStarted, main.get(),
                      [this] { pollWatches(true); });
     QCoreApplication::processEvents();
 }

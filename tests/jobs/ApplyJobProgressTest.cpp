@@ -69,8 +69,8 @@ protected:
         for (int i = 1; i <= 4; ++i) {
             AddInstall(w, QStringLiteral("Game %1").arg(i));
         }
-        w->Jobs->SetResult(2, kActive);
-        status = std::make_unique<frmStatus>(*w->Tool);
+        PartsOf(*w).jobs->SetResult(2, kActive);
+        status = std::make_unique<frmStatus>(*PartsOf(*w).tool);
         PartsOf(*w).status->Set(status.get());
         status->prgCurrent->setValue(kCurrentBefore);
         status->prgOverall->setValue(kOverallBefore);
@@ -94,7 +94,7 @@ protected:
 
 TEST_P(ApplyJobProgressTest, ChunkUpdatesTheStatusWindowOnly) {
     const ChunkCase& c = GetParam();
-    w->Interpret->InterpretToolOutput(c.chunk);
+    PartsOf(*w).interpreter->InterpretToolOutput(c.chunk);
     EXPECT_EQ(Results(w), (QStringList{"Pending", kActive, "Pending", "Pending"}));
     EXPECT_FALSE(modMain().JobDone);
     EXPECT_EQ(status->prgCurrent->value(), c.current);
@@ -113,7 +113,7 @@ TEST_F(ApplyJobProgressRunTest, OverallBarRisesOverTheRunWithinItsRange) {
     for (int i = 1; i <= 3; ++i) {
         AddInstall(w, QStringLiteral("Game %1").arg(i));
     }
-    frmStatus status(*w->Tool);
+    frmStatus status(*PartsOf(*w).tool);
     PartsOf(*w).status->Set(&status);
     modMain().JobsRunning = true;
     int previous = 0;
@@ -121,7 +121,7 @@ TEST_F(ApplyJobProgressRunTest, OverallBarRisesOverTheRunWithinItsRange) {
         modMain().CurrentJob = static_cast<qint16>(job);
         for (const char* chunk : {"  0%\r", " 50%, 1 sec remaining, 2.00 MB/sec\r", "999%\r",
                                   "100%, 0 sec remaining, 2.00 MB/sec\r"}) {
-            w->Interpret->InterpretToolOutput(QLatin1String(chunk));
+            PartsOf(*w).interpreter->InterpretToolOutput(QLatin1String(chunk));
             const int overall = status.prgOverall->value();
             EXPECT_GE(overall, previous) << "job " << job << " chunk " << chunk;
             EXPECT_LE(overall, 100);
@@ -138,9 +138,9 @@ TEST_F(ApplyJobProgressRunTest, WithoutAStatusWindowChunksAreStillRead) {
     modMain().JobsRunning = true;
     modMain().CurrentJob = 1;
     ASSERT_EQ(StatusWindow(w), nullptr);
-    w->Interpret->InterpretToolOutput(QStringLiteral(" 50%, 1 sec remaining, 2.00 MB/sec\r"));
-    w->Interpret->InterpretToolOutput(QStringLiteral("100%\r"));
-    w->Interpret->InterpretToolOutput(QStringLiteral("Interrupted.\n"));
+    PartsOf(*w).interpreter->InterpretToolOutput(QStringLiteral(" 50%, 1 sec remaining, 2.00 MB/sec\r"));
+    PartsOf(*w).interpreter->InterpretToolOutput(QStringLiteral("100%\r"));
+    PartsOf(*w).interpreter->InterpretToolOutput(QStringLiteral("Interrupted.\n"));
     EXPECT_EQ(Results(w), QStringList{"Pending"}) << "the row waits for the tool's end";
 }
 

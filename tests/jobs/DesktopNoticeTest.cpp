@@ -145,7 +145,7 @@ TEST_F(DesktopNoticeTest, ALongRunEndsWithTheReportsFirstLineAndAShortOneWithNot
 
 TEST_F(DesktopNoticeTest, TheStatusCaptionShowsTheOverallPercentageUntilTheRunEnds) {
     frmMain* w = Start();
-    frmStatus status(*w->Tool);
+    frmStatus status(*PartsOf(*w).tool);
     status.show();
     status.prgOverall->setValue(42);
     EXPECT_EQ(status.windowTitle(), QStringLiteral(" Status (42%)"));
@@ -157,7 +157,7 @@ TEST_F(DesktopNoticeTest, TheStatusCaptionShowsTheOverallPercentageUntilTheRunEn
 
 TEST_F(DesktopNoticeTest, EscapeInTheStatusWindowPressesStopOnce) {
     frmMain* w = Start();
-    frmStatus status(*w->Tool);
+    frmStatus status(*PartsOf(*w).tool);
     status.show();
     QApplication::setActiveWindow(&status);
     modMain().StopRequested = false;

@@ -250,7 +250,7 @@ TEST_F(JobRunnerTest, StopEndsEvenAToolThatIgnoresTheInterrupt) {
     AddInstall(w, QStringLiteral("Stuck"));
     AddInstall(w, QStringLiteral("Never"));
     // Only once the runner holds the running child can Stop reach it.
-    When([this, w] { return ToolStarted(QStringLiteral("inject_dvd")) && w->StdIO->ProcessId(); },
+    When([this, w] { return ToolStarted(QStringLiteral("inject_dvd")) && PartsOf(*w).tool->Runner()->ProcessId(); },
          [w] { Click(StatusWindow(w), "cmdStop"); });
     ClearRuns();
     RunJobs(w, 60000);
@@ -397,7 +397,7 @@ TEST_F(JobRunnerTest, DuringTheRunOnlyTheViewsWorkAndAfterItEveryStateIsBack) {
     QStringList enabledDuring;
     // Looked at as the job's install starts, not on a timer: a tick that comes late on a busy
     // machine would land in the closing refresh, after the controls are given back.
-    QObject::connect(w->Tool, &ToolSession::commandStarted, w, [&](const QString& text) {
+    QObject::connect(PartsOf(*w).tool.get(), &ToolSession::commandStarted, w, [&](const QString& text) {
         if (seen || !text.startsWith(QLatin1String("inject_dvd")) || !StatusWindow(w)) {
             return;
         }
@@ -432,7 +432,7 @@ TEST_F(JobRunnerTest, DuringTheRunOnlyTheViewsWorkAndAfterItEveryStateIsBack) {
 TEST_F(JobRunnerTest, WithoutTheToolNothingStarts) {
     frmMain* w = Start();
     AddInstall(w, QStringLiteral("A"));
-    w->Jobs->SetResult(1, QStringLiteral("Complete"));
+    PartsOf(*w).jobs->SetResult(1, QStringLiteral("Complete"));
     RemoveTool();
     ClearRuns();
     Click(w, "cmdStart");

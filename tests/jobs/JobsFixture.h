@@ -53,7 +53,7 @@ protected:
         WriteConfig(config);
         WriteSimState(world);
         frmMain* w = StartMain();
-        power->toolIdle = [w] { return w->StdIO->Ready(); };
+        power->toolIdle = [w] { return PartsOf(*w).tool->Runner()->Ready(); };
         Click(w, "optJobQueue");
         dialogs->messages.clear();
         return w;
@@ -63,8 +63,8 @@ protected:
     void Add(frmMain* w, const QString& task, const QString& source, const QString& destination,
              const QString& name = {}, const QString& startup = {}, const QString& type = {},
              const QString& flags = {}) {
-        w->Jobs->AddJob(task, source, destination, name, startup, type, flags);
-        w->Jobs->EnableJobButtons();
+        PartsOf(*w).jobs->AddJob(task, source, destination, name, startup, type, flags);
+        PartsOf(*w).jobs->EnableJobButtons();
     }
 
     // An install from the optical drive onto the console.
@@ -140,8 +140,8 @@ protected:
                 watchdog.setInterval(500);
             }
             modMain().StopRequested = true;
-            if (!w->StdIO->Ready()) {
-                w->StdIO->Cancel();
+            if (!PartsOf(*w).tool->Runner()->Ready()) {
+                PartsOf(*w).tool->Runner()->Cancel();
             }
         });
         watchdog.start(deadlineMs);

@@ -53,7 +53,7 @@ TEST_F(RunEndTest, StopBetweenTwoJobsStartsNoFurtherJob) {
     ClearRuns();
     // Stop lands right after the first job's tool has ended, before the runner looks again.
     bool pressed = false;
-    QObject::connect(w->Tool, &ToolSession::ended, w, [w, &pressed] {
+    QObject::connect(PartsOf(*w).tool.get(), &ToolSession::ended, w, [w, &pressed] {
         if (pressed || !StatusWindow(w)) {
             return;
         }

@@ -169,7 +169,7 @@ TEST_F(ChdInstallTest, ChosenChdIsUnpackedQueuedInstalledAndLeavesNothing) {
     Click(w, "cmdAddGame");
     ASSERT_EQ(JobCells(w, 0).mid(0, 3),
               (QStringList{QStringLiteral("Pending"), QStringLiteral("Install"), chd}));
-    w->Jobs->SaveQueue();
+    PartsOf(*w).jobs->SaveQueue();
     EXPECT_TRUE(ReadFile(QStringLiteral("jobs.cfg")).contains(QByteArray("\tInstall\t" + chd.toUtf8() + "\t")));
     EXPECT_EQ(Unpacked().size(), 1) << "the queued job keeps its unpacked image";
     Forget();
@@ -299,7 +299,7 @@ TEST_F(ChdInstallTest, MissingChdmanIsNamedWhenAChdIsChosen) {
     WriteFile(QStringLiteral("h.chd"), "MComprHD");
     const QString iso = MakeImage(QStringLiteral("ok.iso"), QStringLiteral("SLUS_200.01"),
                                   QStringLiteral("OK"), 2048);
-    w->AddMany->AddImages({Path(QStringLiteral("g.chd")), Path(QStringLiteral("h.chd")), iso});
+    PartsOf(*w).addMany->AddImages({Path(QStringLiteral("g.chd")), Path(QStringLiteral("h.chd")), iso});
     ASSERT_EQ(dialogs->messages.size(), 1u);
     EXPECT_EQ(dialogs->messages[0].text,
               QStringLiteral("Install the Debian package mame-tools to install CHD images."));
@@ -334,7 +334,7 @@ TEST_F(ChdInstallTest, TooLittleFreeSpaceRefusesTheUnpack) {
     EXPECT_TRUE(Unpacked().isEmpty()) << Unpacked().join(QLatin1Char(' ')).toStdString();
 
     dialogs->messages.clear();
-    w->AddMany->AddImages({chd});
+    PartsOf(*w).addMany->AddImages({chd});
     ASSERT_EQ(dialogs->messages.size(), 1u);
     EXPECT_TRUE(dialogs->messages[0].text.contains(refusal))
         << dialogs->messages[0].text.toStdString();
@@ -359,9 +359,9 @@ TEST_F(ChdInstallTest, AddManyUnpacksEachChdOnlyToReadIt) {
     frmMain* w = Start(kFastConsole);
     // What lies unpacked after each image is read: at most the one being read.
     QList<int> lying;
-    QObject::connect(w->Tool, &ToolSession::ended, w,
+    QObject::connect(PartsOf(*w).tool.get(), &ToolSession::ended, w,
                      [&](const ToolResult&) { lying << Unpacked().size(); });
-    w->AddMany->AddImages({Path(QStringLiteral("lib"))});
+    PartsOf(*w).addMany->AddImages({Path(QStringLiteral("lib"))});
     ASSERT_EQ(w->lstJob->topLevelItemCount(), 2);
     EXPECT_EQ(JobCells(w, 0).at(2), one);
     EXPECT_EQ(JobCells(w, 1).at(2), two);
@@ -439,7 +439,7 @@ TEST_F(ChdInstallTest, CancelInAddManyDuringAnUnpackEndsTheBatch) {
         }
     });
     canceler.start();
-    w->AddMany->AddImages({Path(QStringLiteral("lib"))});
+    PartsOf(*w).addMany->AddImages({Path(QStringLiteral("lib"))});
     EXPECT_FALSE(canceler.isActive());
     EXPECT_EQ(w->lstJob->topLevelItemCount(), 0);
     EXPECT_TRUE(dialogs->messages.empty());

@@ -187,12 +187,12 @@ TEST_F(NbdModeTest, KernelClientAttachesTheOnlyExportAndDetachesIt) {
     Forget();
     Click(w, "cmdAttach");
     EXPECT_TRUE(dialogs->messages.empty()) << dialogs->Texts().front().toStdString();
-    EXPECT_EQ(w->Connection->NbdDevice(), device);
+    EXPECT_EQ(PartsOf(*w).connection->NbdDevice(), device);
     EXPECT_EQ(ToolRuns(), (Runs{{QStringLiteral("hdl_toc"), device}}));
     EXPECT_EQ(Titles(w), QStringList{QStringLiteral("Over The Wire")});
 
     Click(w, "optLAN");
-    EXPECT_EQ(w->Connection->NbdDevice(), QString());
+    EXPECT_EQ(PartsOf(*w).connection->NbdDevice(), QString());
     const QStringList lines =
         QString::fromUtf8(ReadFile(QStringLiteral("helpers.log"))).split(QLatin1Char('\n'));
     EXPECT_EQ(lines, (QStringList{folder + QStringLiteral("/nbdinfo"), QStringLiteral("--json"),
@@ -344,7 +344,7 @@ protected:
         return w;
     }
     QString Server() const { return QStringLiteral("127.0.0.1:") + QString::number(server->Port()); }
-    static devices::NbdConnection* Nbd(frmMain* w) { return w->Connection->Nbd(); }
+    static devices::NbdConnection* Nbd(frmMain* w) { return PartsOf(*w).connection->Nbd(); }
 
     // Answers the export chooser once it is up: the row that starts with the text, or Cancel.
     void AnswerChooser(const QString& row) {

@@ -86,9 +86,9 @@ TEST_F(ShortcutTest, CtrlEnterStartsTheJobListWithoutTheTextBoxsEnter) {
     EXPECT_TRUE(dialogs->messages.empty());
 
     // With a job queued it runs the list, once.
-    w->Jobs->AddJob(QStringLiteral("Install"), QStringLiteral("cd0:"), QStringLiteral("127.0.0.1"),
+    PartsOf(*w).jobs->AddJob(QStringLiteral("Install"), QStringLiteral("cd0:"), QStringLiteral("127.0.0.1"),
                     QStringLiteral("New Game"), QString(), QStringLiteral("DVD-ROM"), QString());
-    w->Jobs->EnableJobButtons();
+    PartsOf(*w).jobs->EnableJobButtons();
     w->txtIP->setFocus();
     QTest::keyClick(w->txtIP, Qt::Key_Return, Qt::ControlModifier);
     ASSERT_TRUE(WaitFor([&] { return !StatusWindow(w) && w->lstJob->topLevelItem(0)->text(0) != "Pending"; }));

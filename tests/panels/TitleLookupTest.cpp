@@ -35,7 +35,7 @@ TEST_F(TitleLookupTest, UsersTitleListComesFirst) {
     Browse(w, MakeImage(QStringLiteral("ffx.iso"), QStringLiteral("SLUS_203.12"),
                         QStringLiteral("FFX"), 2048));
     EXPECT_EQ(w->txtGameName->text(), QStringLiteral("Final Fantasy X International"));
-    EXPECT_EQ(w->Install->FlagsText(), QString());
+    EXPECT_EQ(PartsOf(*w).install->FlagsText(), QString());
 }
 
 TEST_F(TitleLookupTest, ToolsDiscDatabaseGivesNameAndFlags) {
@@ -44,7 +44,7 @@ TEST_F(TitleLookupTest, ToolsDiscDatabaseGivesNameAndFlags) {
     Browse(w, MakeImage(QStringLiteral("ffx.iso"), QStringLiteral("SLUS_203.12"),
                         QStringLiteral("FFX"), 2048));
     EXPECT_EQ(w->txtGameName->text(), QStringLiteral("Final Fantasy X"));
-    EXPECT_EQ(w->Install->FlagsText(), QStringLiteral("+1+3"));
+    EXPECT_EQ(PartsOf(*w).install->FlagsText(), QStringLiteral("+1+3"));
 }
 
 TEST_F(TitleLookupTest, DatabaseEntryThatIsOnlyTheLabelLeavesTheLabel) {
@@ -53,7 +53,7 @@ TEST_F(TitleLookupTest, DatabaseEntryThatIsOnlyTheLabelLeavesTheLabel) {
     Browse(w, MakeImage(QStringLiteral("ffx.iso"), QStringLiteral("SLUS_203.12"),
                         QStringLiteral("FFX"), 2048));
     EXPECT_EQ(w->txtGameName->text(), QStringLiteral("FFX"));
-    EXPECT_EQ(w->Install->FlagsText(), QString());
+    EXPECT_EQ(PartsOf(*w).install->FlagsText(), QString());
 }
 
 TEST_F(TitleLookupTest, ListChangedOnDiskIsReadAgain) {

@@ -151,7 +151,7 @@ TEST_F(ToolGenerationTest, TheActivityPaneShowsTheHelpWithoutEscapes) {
     UseGeneration(kCurrentUsage, kCurrentHelp);
     frmMain* w = Start();
     w->chkOutput->setChecked(true);
-    w->Tool->HDL_Command(QStringLiteral("help"));
+    PartsOf(*w).tool->HDL_Command(QStringLiteral("help"));
     ASSERT_TRUE(WaitFor([w] { return !w->txtOutput->toPlainText().isEmpty(); }));
     EXPECT_EQ(w->txtOutput->toPlainText(),
               QStringLiteral("Usage:\tinject_dvd target name source [startup] [+flags] [*dma] "

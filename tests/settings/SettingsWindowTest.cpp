@@ -216,7 +216,7 @@ TEST_F(SettingsWindowTest, StayOnTopReachesTheStatusWindowOnlyWhileItIsShown) {
     WriteQuietSetup();
     frmSettings* s = StartAndOpen();
     SelectTab(s, QStringLiteral("GUI"));
-    auto status = std::make_unique<frmStatus>(*main->Tool);
+    auto status = std::make_unique<frmStatus>(*PartsOf(*main).tool);
     PartsOf(*main).status->Set(status.get());
     main->move(200, 150);
     const QPoint mainPlace = main->pos();

@@ -1,4 +1,5 @@
 #pragma once
+#include "ProgramParts.h"
 #include "support/FakeDialogs.h"
 #include "support/FakeBlockDevices.h"
 #include "support/FakeEcho.h"

@@ -78,16 +78,16 @@ int main(int argc, char** argv) {
     // A copy to the PC, an install and a copy into a folder that is not there, so one row shows
     // an error.
     const QString iso = AppDir() + QStringLiteral("iso/");
-    w->Jobs->AddJob(QStringLiteral("Copy to PC"), QStringLiteral("127.0.0.1"),
+    PartsOf(*w).jobs->AddJob(QStringLiteral("Copy to PC"), QStringLiteral("127.0.0.1"),
                     iso + QStringLiteral("Ico copy.iso"), QStringLiteral("Ico"), {}, {}, {});
-    w->Jobs->AddJob(QStringLiteral("Install"), iso + QStringLiteral("Sly 2 Band of Thieves.iso"),
+    PartsOf(*w).jobs->AddJob(QStringLiteral("Install"), iso + QStringLiteral("Sly 2 Band of Thieves.iso"),
                     QStringLiteral("127.0.0.1"), QStringLiteral("Sly 2 Band of Thieves"),
                     QStringLiteral("SCUS_972.16"), QStringLiteral("DVD-ROM"),
                     QStringLiteral("+1+3"));
-    w->Jobs->AddJob(QStringLiteral("Copy to PC"), QStringLiteral("127.0.0.1"),
+    PartsOf(*w).jobs->AddJob(QStringLiteral("Copy to PC"), QStringLiteral("127.0.0.1"),
                     AppDir() + QStringLiteral("missing/Rez.iso"), QStringLiteral("Rez"), {}, {},
                     {});
-    w->Jobs->EnableJobButtons();
+    PartsOf(*w).jobs->EnableJobButtons();
     QFile::remove(iso + QStringLiteral("Ico copy.iso"));
 
     // The status window is grabbed once the install is well under way.
