@@ -7,14 +7,14 @@
 #include "BenchSeams.h"
 #include "BenchTexts.h"
 
+#include "Program.h"
+#include "ProgramParts.h"
 #include "interpret/Interpreter.h"
 #include "jobs/JobList.h"
 #include "jobs/JobRunner.h"
+#include "jobs/StatusWindowSlot.h"
 #include "jobs/frmStatus.h"
 #include "panels/ConnectionPanel.h"
-#include "Program.h"
-#include "ProgramParts.h"
-#include "jobs/StatusWindowSlot.h"
 #include "shell/frmMain.h"
 #include "tool/Paths.h"
 #include "tool/QuoteIfSpaced.h"
@@ -143,9 +143,10 @@ void ShowPane(frmMain& f, bool shown) {
 class RunningJob {
 public:
     explicit RunningJob(frmMain& main) : f(main), status(new frmStatus(*PartsOf(main).tool)) {
-        PartsOf(f).jobs->AddJob(QStringLiteral("Install"), QStringLiteral("/iso/bench.iso"), kConsole,
-                       QStringLiteral("Bench Game"), QStringLiteral("SLUS_203.12"),
-                       QStringLiteral("DVD-ROM"), QString());
+        PartsOf(f).jobs->AddJob(QStringLiteral("Install"), QStringLiteral("/iso/bench.iso"),
+                                kConsole, QStringLiteral("Bench Game"),
+                                QStringLiteral("SLUS_203.12"), QStringLiteral("DVD-ROM"),
+                                QString());
         PartsOf(f).status->Set(status);
         status->show();
         ModMain& m = modMain();
@@ -202,8 +203,9 @@ void BM_InterpretProgressChunks(benchmark::State& state) {
     Program program;
     frmMain& f = program.f();
     RunningJob job(f);
-    FeedProgress(state, job,
-                 [&f](const QString& chunk) { PartsOf(f).interpreter->InterpretToolOutput(chunk); });
+    FeedProgress(state, job, [&f](const QString& chunk) {
+        PartsOf(f).interpreter->InterpretToolOutput(chunk);
+    });
     program.MessageShown(state);
 }
 BENCHMARK(BM_InterpretProgressChunks)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -402,8 +404,9 @@ void RunInstallJob(benchmark::State& state, qint64 imageKb, const QByteArray& ti
     for (auto _ : state) {
         SetSimState(bench::MakeSimState(0));
         PartsOf(f).jobs->cmdClear_Click();
-        PartsOf(f).jobs->AddJob(QStringLiteral("Install"), image, kConsole, QStringLiteral("Bench Game"),
-                       QStringLiteral("SLUS_203.12"), QStringLiteral("DVD-ROM"), QString());
+        PartsOf(f).jobs->AddJob(QStringLiteral("Install"), image, kConsole,
+                                QStringLiteral("Bench Game"), QStringLiteral("SLUS_203.12"),
+                                QStringLiteral("DVD-ROM"), QString());
         PartsOf(f).jobs->EnableJobButtons();
         qputenv("HDL_DUMP_SIM_TIME_SCALE", timeScale);
         qputenv("HDL_DUMP_SIM_FAULT_INJECT_DVD", fault);
@@ -502,15 +505,16 @@ void BM_PeakMemoryUnderFlood(benchmark::State& state) {
     struct rusage before {};
     getrusage(RUSAGE_SELF, &before);
     qsizetype kept = 0;
-    QObject::connect(PartsOf(f).tool.get(), &ToolSession::ended,
-                     [&](const ToolResult&) { kept = qMax(kept, PartsOf(f).tool->Runner()->LastKeptPeak()); });
+    QObject::connect(PartsOf(f).tool.get(), &ToolSession::ended, [&](const ToolResult&) {
+        kept = qMax(kept, PartsOf(f).tool->Runner()->LastKeptPeak());
+    });
     double wall = 0;
     for (auto _ : state) {
         SetSimState(bench::MakeSimState(0));
         PartsOf(f).jobs->cmdClear_Click();
         PartsOf(f).jobs->AddJob(QStringLiteral("Install"), QStringLiteral("cd0:"), kConsole,
-                       QStringLiteral("Flood"), QStringLiteral("SLUS_203.12"),
-                       QStringLiteral("DVD-ROM"), QString());
+                                QStringLiteral("Flood"), QStringLiteral("SLUS_203.12"),
+                                QStringLiteral("DVD-ROM"), QString());
         PartsOf(f).jobs->EnableJobButtons();
         qputenv("HDL_DUMP_SIM_FAULT_INJECT_DVD", "mode=flood bytes=209715200");
         const long long startNs = NowNs();

@@ -12,8 +12,8 @@
 // box, which no measured path should.
 #include "BenchSeams.h"
 
-#include "panels/ConnectionPanel.h"
 #include "Program.h"
+#include "panels/ConnectionPanel.h"
 #include "shell/Twips.h"
 #include "shell/frmMain.h"
 #include "tool/Paths.h"

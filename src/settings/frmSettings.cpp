@@ -1,6 +1,7 @@
 #include "settings/frmSettings.h"
 
 #include "chd/UnpackedImages.h"
+#include "interpret/ToolGenerationParser.h"
 #include "settings/FormatTool.h"
 #include "settings/GameTitles.h"
 #include "settings/HdlDumpConf.h"
@@ -10,7 +11,6 @@
 #include "shell/GuiSettings.h"
 #include "shell/IniFile.h"
 #include "shell/Twips.h"
-#include "interpret/ToolGenerationParser.h"
 #include "tool/Paths.h"
 #include "tool/ToolGeneration.h"
 #include "tool/modMain.h"

@@ -111,18 +111,21 @@ protected:
         watchers.push_back(std::move(timer));
     }
 
-    // Runs probe every few milliseconds while the status window is open.
+    // Runs probe at each step of the run's tool commands while the status window is open: as
+    // each command starts, as its output arrives and as it ends. Tied to the run's own events
+    // rather than to a clock, a probe sees every job however slowly the machine runs it.
     void WhileRunning(frmMain* w, std::function<void(frmStatus&)> probe) {
-        auto timer = std::make_unique<QTimer>();
-        QTimer* t = timer.get();
-        t->setInterval(2);
-        QObject::connect(t, &QTimer::timeout, t, [w, probe] {
+        auto context = std::make_unique<QObject>();
+        const auto each = [w, probe] {
             if (frmStatus* status = StatusWindow(w)) {
                 probe(*status);
             }
-        });
-        t->start();
-        watchers.push_back(std::move(timer));
+        };
+        ToolSession* tool = PartsOf(*w).tool.get();
+        QObject::connect(tool, &ToolSession::commandStarted, context.get(), each);
+        QObject::connect(tool, &ToolSession::chunk, context.get(), each);
+        QObject::connect(tool, &ToolSession::ended, context.get(), each);
+        watchers.push_back(std::move(context));
     }
 
     // Presses "Start Job List". A run that has not ended after the deadline is a fault: it is
@@ -155,5 +158,6 @@ protected:
     }
 
     std::unique_ptr<FakeHostPower> power;
-    std::vector<std::unique_ptr<QTimer>> watchers;
+    // The probes and their connections, ended before the window goes.
+    std::vector<std::unique_ptr<QObject>> watchers;
 };

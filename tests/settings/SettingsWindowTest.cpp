@@ -1,9 +1,9 @@
 // The settings window as the user meets it: tabs, the "GUI" tab's instant writes, "on top",
 // the two pickers, reopening, and the first start.
-#include "shell/Controls.h"
-#include "SettingsFixture.h"
 #include "ProgramParts.h"
+#include "SettingsFixture.h"
 #include "jobs/StatusWindowSlot.h"
+#include "shell/Controls.h"
 #include "support/DefaultFiles.h"
 #include "support/ProgramTexts.h"
 
