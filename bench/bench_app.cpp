@@ -7,14 +7,14 @@
 #include "BenchSeams.h"
 #include "BenchTexts.h"
 
+#include "Program.h"
+#include "ProgramParts.h"
 #include "interpret/Interpreter.h"
 #include "jobs/JobList.h"
 #include "jobs/JobRunner.h"
+#include "jobs/StatusWindowSlot.h"
 #include "jobs/frmStatus.h"
 #include "panels/ConnectionPanel.h"
-#include "Program.h"
-#include "ProgramParts.h"
-#include "jobs/StatusWindowSlot.h"
 #include "shell/frmMain.h"
 #include "tool/Paths.h"
 #include "tool/QuoteIfSpaced.h"
@@ -143,9 +143,10 @@ void ShowPane(frmMain& f, bool shown) {
 class RunningJob {
 public:
     explicit RunningJob(frmMain& main) : f(main), status(new frmStatus(*PartsOf(main).tool)) {
-        PartsOf(f).jobs->AddJob(QStringLiteral("Install"), QStringLiteral("/iso/bench.iso"), kConsole,
-                       QStringLiteral("Bench Game"), QStringLiteral("SLUS_203.12"),
-                       QStringLiteral("DVD-ROM"), QString());
+        PartsOf(f).jobs->AddJob(QStringLiteral("Install"), QStringLiteral("/iso/bench.iso"),
+                                kConsole, QStringLiteral("Bench Game"),
+                                QStringLiteral("SLUS_203.12"), QStringLiteral("DVD-ROM"),
+                                QString());
         PartsOf(f).status->Set(status);
         status->show();
         ModMain& m = modMain();
@@ -202,8 +203,9 @@ void BM_InterpretProgressChunks(benchmark::State& state) {
     Program program;
     frmMain& f = program.f();
     RunningJob job(f);
-    FeedProgress(state, job,
-                 [&f](const QString& chunk) { PartsOf(f).interpreter->InterpretToolOutput(chunk); });
+    FeedProgress(state, job, [&f](const QString& chunk) {
+        PartsOf(f).interpreter->InterpretToolOutput(chunk);
+    });
     program.MessageShown(state);
 }
 BENCHMARK(BM_InterpretProgressChunks)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -402,8 +404,9 @@ void RunInstallJob(benchmark::State& state, qint64 imageKb, const QByteArray& ti
     for (auto _ : state) {
         SetSimState(bench::MakeSimState(0));
         PartsOf(f).jobs->cmdClear_Click();
-        PartsOf(f).jobs->AddJob(QStringLiteral("Install"), image, kConsole, QStringLiteral("Bench Game"),
-                       QStringLiteral("SLUS_203.12"), QStringLiteral("DVD-ROM"), QString());
+        PartsOf(f).jobs->AddJob(QStringLiteral("Install"), image, kConsole,
+                                QStringLiteral("Bench Game"), QStringLiteral("SLUS_203.12"),
+                                QStringLiteral("DVD-ROM"), QString());
         PartsOf(f).jobs->EnableJobButtons();
         qputenv("HDL_DUMP_SIM_TIME_SCALE", timeScale);
         qputenv("HDL_DUMP_SIM_FAULT_INJECT_DVD", fault);
@@ -502,15 +505,16 @@ void BM_PeakMemoryUnderFlood(benchmark::State& state) {
     struct rusage before {};
     getrusage(RUSAGE_SELF, &before);
     qsizetype kept = 0;
-    QObject::connect(PartsOf(f).tool.get(), &ToolSession::ended,
-                     [&](const ToolResult&) { kept = qMax(kept, PartsOf(f).tool->Runner()->LastKeptPeak()); });
+    QObject::connect(PartsOf(f).tool.get(), &ToolSession::ended, [&](const ToolResult&) {
+        kept = qMax(kept, PartsOf(f).tool->Runner()->LastKeptPeak());
+    });
     double wall = 0;
     for (auto _ : state) {
         SetSimState(bench::MakeSimState(0));
         PartsOf(f).jobs->cmdClear_Click();
         PartsOf(f).jobs->AddJob(QStringLiteral("Install"), QStringLiteral("cd0:"), kConsole,
-                       QStringLiteral("Flood"), QStringLiteral("SLUS_203.12"),
-                       QStringLiteral("DVD-ROM"), QString());
+                                QStringLiteral("Flood"), QStringLiteral("SLUS_203.12"),
+                                QStringLiteral("DVD-ROM"), QString());
         PartsOf(f).jobs->EnableJobButtons();
         qputenv("HDL_DUMP_SIM_FAULT_INJECT_DVD", "mode=flood bytes=209715200");
         const long long startNs = NowNs();
@@ -549,10 +553,12 @@ BENCHMARK(BM_CpuIdleWindow)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRe
 
 struct ChildReport {
     bool ok = false;
-    double shownMs = 0; // from the spawn to the window's first paint
+    double shownMs = 0; // from the spawn to the end of the window's first whole paint
     double rssMb = 0;
     int rows = 0;
     int texts = 0; // the shown controls that draw a text
+    int width = 0; // the window's size in pixels
+    int height = 0;
     std::string error;
 };
 
@@ -570,8 +576,10 @@ QString ChildFolder(int games) {
 }
 
 // Starts the start-up child in a fresh process and reads its one line of report. The console
-// holds `games` games; `labels` is the label count of the "labels" window.
-ChildReport RunChild(const char* mode, int games = 3000, int labels = 0) {
+// holds `games` games; `labels` is the label count of the "labels" window, `size` the size of the
+// "bare" and "labels" windows (the main window's, when taken from its report).
+ChildReport RunChild(const char* mode, int games = 3000, int labels = 0,
+                     const ChildReport* size = nullptr) {
     ChildReport report;
     const QByteArray folder = ChildFolder(games).toLocal8Bit();
     std::vector<std::string> environment;
@@ -592,7 +600,10 @@ ChildReport RunChild(const char* mode, int games = 3000, int labels = 0) {
     std::string modeText = mode;
     std::string folderText = folder.toStdString();
     std::string labelsText = std::to_string(labels);
-    char* argv[] = {program.data(), modeText.data(), folderText.data(), labelsText.data(), nullptr};
+    std::string widthText = std::to_string(size ? size->width : 0);
+    std::string heightText = std::to_string(size ? size->height : 0);
+    char* argv[] = {program.data(),   modeText.data(),  folderText.data(), labelsText.data(),
+                    widthText.data(), heightText.data(), nullptr};
 
     int pipeFds[2];
     if (pipe(pipeFds) != 0) {
@@ -623,8 +634,9 @@ ChildReport RunChild(const char* mode, int games = 3000, int labels = 0) {
     waitpid(pid, &status, 0);
     long long shownNs = 0;
     long rssKb = 0;
-    if (std::sscanf(output.c_str(), "shown_ns=%lld rss_kb=%ld rows=%d texts=%d", &shownNs, &rssKb,
-                    &report.rows, &report.texts) != 4 ||
+    if (std::sscanf(output.c_str(), "shown_ns=%lld rss_kb=%ld rows=%d texts=%d size=%dx%d",
+                    &shownNs, &rssKb, &report.rows, &report.texts, &report.width,
+                    &report.height) != 6 ||
         shownNs == 0) {
         report.error = "no report from the child: " + output;
         return report;
@@ -651,12 +663,16 @@ void BM_StartupToShownWindow(benchmark::State& state) {
     for (auto _ : state) {
         // The first start of each pays for loading the libraries from disk.
         const ChildReport first = RunChild("main");
+        if (!first.ok) {
+            state.SkipWithError(first.error.c_str());
+            return;
+        }
         texts = first.texts;
-        RunChild("labels", 3000, texts);
-        RunChild("bare");
+        RunChild("labels", 3000, texts, &first);
+        RunChild("bare", 3000, 0, &first);
         for (int i = 0; i < samples; ++i) {
             for (const char* mode : {"bare", "labels", "main"}) {
-                const ChildReport report = RunChild(mode, 3000, texts);
+                const ChildReport report = RunChild(mode, 3000, texts, &first);
                 if (!report.ok) {
                     state.SkipWithError(report.error.c_str());
                     return;

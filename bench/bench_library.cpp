@@ -3,12 +3,12 @@
 // Everything happens in a temporary program folder with HOME inside it.
 #include "BenchSeams.h"
 
+#include "Program.h"
+#include "ProgramParts.h"
 #include "interpret/TocParser.h"
 #include "jobs/JobList.h"
 #include "panels/AddManyPanel.h"
 #include "shell/GameListModel.h"
-#include "Program.h"
-#include "ProgramParts.h"
 #include "shell/frmMain.h"
 #include "tool/Paths.h"
 #include "tool/modMain.h"

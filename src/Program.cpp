@@ -1,16 +1,17 @@
 #include "Program.h"
 
+#include "ProgramParts.h"
+#include "chd/ChdUnpack.h"
+#include "chd/UnpackedImages.h"
+#include "interpret/Interpreter.h"
 #include "interpret/TextRules.h"
 #include "interpret/ToolGenerationParser.h"
-#include "interpret/Interpreter.h"
-#include "chd/UnpackedImages.h"
-#include "jobs/ChdImages.h"
 #include "jobs/ApplyJobProgress.h"
+#include "jobs/ChdImages.h"
 #include "jobs/JobList.h"
 #include "jobs/JobRunner.h"
 #include "jobs/StatusWindowSlot.h"
 #include "jobs/frmStatus.h"
-#include "chd/ChdUnpack.h"
 #include "panels/AddManyPanel.h"
 #include "panels/ApplyDiscInfo.h"
 #include "panels/ApplyDriveQuery.h"
@@ -20,11 +21,11 @@
 #include "panels/DiskImagePanel.h"
 #include "panels/InstallPanel.h"
 #include "panels/MakeIsoPanel.h"
-#include "shell/GameListModel.h"
 #include "settings/SettingsWindowKeeper.h"
 #include "shell/ActivityPane.h"
+#include "shell/Controls.h"
+#include "shell/GameListModel.h"
 #include "shell/GuiSettings.h"
-#include "ProgramParts.h"
 #include "shell/ToolMessageBoxes.h"
 #include "shell/Twips.h"
 #include "shell/frmMain.h"
@@ -38,8 +39,8 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTreeWidget>
 #include <QTimer>
+#include <QTreeWidget>
 #include <array>
 
 namespace {
@@ -113,11 +114,11 @@ frmMain* BuildProgram() {
     // The connection panel is built after the interpreter that reads its listings.
     parts->listing = std::make_unique<TocApplier>(
         f, [parts] { return parts->connection ? parts->connection->CurrentTarget() : QString(); });
-    parts->interpreter = std::make_unique<Interpreter>(InterpreterViews{
-        *parts->messages, *parts->progress, *parts->discInfo, *parts->drives, *parts->listing,
-        [parts]() -> FormatDiskList* {
-            return parts->settings ? parts->settings->FormatDisks() : nullptr;
-        }});
+    parts->interpreter = std::make_unique<Interpreter>(
+        InterpreterViews{*parts->messages, *parts->progress, *parts->discInfo, *parts->drives,
+                         *parts->listing, [parts]() -> FormatDiskList* {
+                             return parts->settings ? parts->settings->FormatDisks() : nullptr;
+                         }});
     Interpreter& interpreter = *parts->interpreter;
     parts->activity = std::make_unique<ActivityPane>(f, tool, interpreter);
     // A close asked for while the tool ran completes once it has ended.
@@ -132,9 +133,10 @@ frmMain* BuildProgram() {
     ConnectionPanel& connection = *parts->connection;
     parts->images = std::make_unique<DiskImagePanel>(f, connection);
     connection.UseImages(*parts->images);
-    parts->install = std::make_unique<InstallPanel>(
-        f, tool, interpreter, jobs, connection,
-        [parts] { return parts->runner && parts->runner->ControlsHeld(); });
+    parts->install =
+        std::make_unique<InstallPanel>(f, tool, interpreter, jobs, connection, [parts] {
+            return parts->runner && parts->runner->ControlsHeld();
+        });
     parts->browse = std::make_unique<BrowsePanel>(f, tool, jobs, connection);
     parts->makeIso = std::make_unique<MakeIsoPanel>(f, jobs, connection);
     parts->addMany = std::make_unique<AddManyPanel>(f, tool, jobs, connection, *parts->install);
@@ -147,8 +149,12 @@ frmMain* BuildProgram() {
         parts->browse->ShowToolCapabilities(toolGeneration().Capabilities());
     });
     parts->settings = std::make_unique<SettingsWindowKeeper>(SettingsWindowParts{
-        f, tool, interpreter, connection,
-        [status = parts->status.get()]() -> QWidget* { return status->Window(); }, {}});
+        f,
+        tool,
+        interpreter,
+        connection,
+        [status = parts->status.get()]() -> QWidget* { return status->Window(); },
+        {}});
     QObject::connect(f.cmdSettings, &QPushButton::clicked, main,
                      [keeper = parts->settings.get()] { keeper->Show(); });
     main->AdoptParts(std::move(owned), tool);
@@ -165,7 +171,8 @@ frmMain* Main() {
     if (!xpos.isEmpty()) {
         int left = 0;
         int top = 0;
-        if (readCoordinate(xpos, left) && readCoordinate(ReadSetting(QStringLiteral("ypos")), top)) {
+        if (readCoordinate(xpos, left) &&
+            readCoordinate(ReadSetting(QStringLiteral("ypos")), top)) {
             main->MoveToTwips(left, top);
         }
     }
@@ -173,8 +180,8 @@ frmMain* Main() {
     const QString ip = ReadSetting(QStringLiteral("IP"));
     main->txtIP->setText(ip.isEmpty() ? QStringLiteral("192.168.1.10") : ip);
 
-    const qint64 viewOutput =
-        interpret::RoundHalfEven(interpret::NumericValue(ReadSetting(QStringLiteral("ViewOutput"))));
+    const qint64 viewOutput = interpret::RoundHalfEven(
+        interpret::NumericValue(ReadSetting(QStringLiteral("ViewOutput"))));
     main->chkOutput->setChecked(viewOutput == 1);
 
     // The size the user gave the window; the smallest form where none was kept.
@@ -195,7 +202,9 @@ frmMain* Main() {
     PartsOf(*main).jobs->LoadSavedQueue();
     // What a run that did not end normally left of its unpacked CHDs.
     chd::RemoveOldUnpacked(ChdUnpackFolder());
-    // After the window is up, so the start does not wait for the tool.
-    toolGeneration().StartIfChanged();
+    // Once the window is painted, so neither the start nor its first paint waits for the tool's
+    // fork and exec; a command that needs the tool before then starts the probe itself.
+    toolGeneration().StartSoon();
+    AfterFirstPaint(main, [] { toolGeneration().StartIfChanged(); });
     return main;
 }

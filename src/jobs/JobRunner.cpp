@@ -2,29 +2,29 @@
 
 #include <QElapsedTimer>
 
-#include "interpret/JobOutcome.h"
-#include "interpret/TocParser.h"
-#include "jobs/InstallDma.h"
-#include "jobs/ChdImages.h"
 #include "chd/UnpackedImages.h"
+#include "interpret/JobOutcome.h"
+#include "interpret/ListedGames.h"
+#include "interpret/TocParser.h"
+#include "jobs/ChdImages.h"
+#include "jobs/DesktopNotice.h"
 #include "jobs/HostPower.h"
+#include "jobs/InstallDma.h"
 #include "jobs/JobCommands.h"
 #include "jobs/JobList.h"
-#include "jobs/DesktopNotice.h"
 #include "jobs/JobReport.h"
-#include "jobs/frmReport.h"
-#include "interpret/ListedGames.h"
-#include "settings/GameTitles.h"
-#include "tool/QuoteIfSpaced.h"
 #include "jobs/StatusWindowSlot.h"
+#include "jobs/frmReport.h"
 #include "jobs/frmStatus.h"
-#include "tool/ConnectionState.h"
+#include "settings/GameTitles.h"
+#include "settings/HdlDumpConf.h"
 #include "shell/Dialogs.h"
 #include "shell/GuiSettings.h"
 #include "shell/frmMain.h"
-#include "settings/HdlDumpConf.h"
+#include "tool/ConnectionState.h"
 #include "tool/Paths.h"
 #include "tool/QuietToolRun.h"
+#include "tool/QuoteIfSpaced.h"
 #include "tool/ToolGeneration.h"
 #include "tool/ToolSession.h"
 #include "tool/modMain.h"
@@ -387,9 +387,9 @@ void JobRunner::logJob(int index) {
     QFile log(AppDir() + QStringLiteral("ps2deck-jobs.log"));
     // One write per line in append mode, so lines of a run cut short stay whole.
     if (log.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        log.write((jobs::JobLogLine(QDateTime::currentDateTime(), queue.Row(index)) +
-                   QLatin1Char('\n'))
-                      .toUtf8());
+        log.write(
+            (jobs::JobLogLine(QDateTime::currentDateTime(), queue.Row(index)) + QLatin1Char('\n'))
+                .toUtf8());
     }
 }
 
@@ -482,7 +482,7 @@ void JobRunner::cmdStart_Click() {
 
     for (int job = 1; job <= queue.Count(); ++job) {
         queue.SetResult(job, skipped.contains(job) ? jobs::SkippedInstalledText()
-                                                     : QStringLiteral("Pending"));
+                                                   : QStringLiteral("Pending"));
     }
     diskFullInARow = 0;
     ModMain& m = modMain();

@@ -180,7 +180,7 @@ bool AddManyPanel::addImage(const QString& path, const QString& destination,
                          : disc.media == QLatin1String("DVD") ? QStringLiteral("DVD-ROM")
                                                               : f.cmbType->currentText();
     queue.AddJob(QStringLiteral("Install"), path, destination, chosen.title, disc.startup, type,
-                   FlagsCell(chosen.flags, install.DmaText()));
+                 FlagsCell(chosen.flags, install.DmaText()));
     queue.SetSizeKb(queue.Count(), disc.sizeKb);
     queue.EnableJobButtons();
     return true;

@@ -1,16 +1,16 @@
 #include "panels/BrowsePanel.h"
 
+#include "devices/DriveEntry.h"
 #include "interpret/TextRules.h"
 #include "jobs/JobList.h"
-#include "tool/QuoteIfSpaced.h"
 #include "net/PingConsole.h"
-#include "tool/ConnectionState.h"
-#include "devices/DriveEntry.h"
-#include "shell/GameListModel.h"
 #include "panels/frmEditGame.h"
 #include "shell/Dialogs.h"
+#include "shell/GameListModel.h"
 #include "shell/GuiSettings.h"
 #include "shell/frmMain.h"
+#include "tool/ConnectionState.h"
+#include "tool/QuoteIfSpaced.h"
 #include "tool/ToolGeneration.h"
 #include "tool/ToolSession.h"
 #include "tool/modMain.h"
@@ -120,8 +120,8 @@ void BrowsePanel::cmdBackupPC_Click() {
         return;
     }
     queue.EnableJobButtons();
-    queue.AddJob(QStringLiteral("Copy to PC"), sourceDevice(), *chosen, title, QString(),
-                   QString(), QString());
+    queue.AddJob(QStringLiteral("Copy to PC"), sourceDevice(), *chosen, title, QString(), QString(),
+                 QString());
 }
 
 void BrowsePanel::copySeveralToPc(const QStringList& titles) {
@@ -153,7 +153,7 @@ void BrowsePanel::copySeveralToPc(const QStringList& titles) {
         }
         taken.insert(path);
         queue.AddJob(QStringLiteral("Copy to PC"), sourceDevice(), path, title, QString(),
-                       QString(), QString());
+                     QString(), QString());
         ++queued;
     }
     if (queued > 0) {
@@ -202,7 +202,7 @@ void BrowsePanel::cmdBackupPS2_Click() {
     queue.EnableJobButtons();
     for (const QString& title : games) {
         queue.AddJob(QStringLiteral("Copy to PS2"), sourceDevice(), *entry, title, QString(),
-                       QString(), QString());
+                     QString(), QString());
     }
 }
 
@@ -219,8 +219,8 @@ void BrowsePanel::mnuHDD_Click(int index) {
         devices::DevicePathOfEntry(f.mnuHDD[static_cast<std::size_t>(index)]->text());
     queue.EnableJobButtons();
     for (const QString& title : games) {
-        queue.AddJob(QStringLiteral("Copy to HDD"), sourceDevice(), destination, title,
-                       QString(), QString(), QString());
+        queue.AddJob(QStringLiteral("Copy to HDD"), sourceDevice(), destination, title, QString(),
+                     QString(), QString());
     }
 }
 
@@ -260,7 +260,7 @@ void BrowsePanel::cmdDelete_Click() {
     }
     for (const QString& title : games) {
         tool.HDL_Command(QStringLiteral("delete ") + QuoteIfSpaced(sourceDevice()) +
-                            QLatin1Char(' ') + QuoteIfSpaced(title));
+                         QLatin1Char(' ') + QuoteIfSpaced(title));
     }
     WaitWithEvents(0.5);
     connection.RefreshListing();

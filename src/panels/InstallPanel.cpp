@@ -1,27 +1,27 @@
 #include "panels/InstallPanel.h"
 
-#include "interpret/QueryParser.h"
+#include "chd/UnpackedImages.h"
+#include "devices/DriveEntry.h"
+#include "interpret/DiscInfoParser.h"
+#include "interpret/DriveListing.h"
 #include "interpret/Interpreter.h"
+#include "interpret/QueryParser.h"
+#include "interpret/TextRules.h"
+#include "jobs/ChdImages.h"
+#include "jobs/InstallChecks.h"
 #include "jobs/InstallDma.h"
 #include "jobs/JobCommands.h"
-#include "interpret/DiscInfoParser.h"
-#include "interpret/TextRules.h"
 #include "jobs/JobList.h"
-#include "panels/CommandInputGuard.h"
-#include "tool/ConnectionState.h"
-#include "devices/DriveEntry.h"
-#include "interpret/DriveListing.h"
-#include "jobs/InstallChecks.h"
-#include "jobs/ChdImages.h"
 #include "panels/ChdUnpackDialog.h"
-#include "chd/UnpackedImages.h"
+#include "panels/CommandInputGuard.h"
 #include "shell/Dialogs.h"
 #include "shell/GuiSettings.h"
 #include "shell/frmMain.h"
-#include "tool/QuoteIfSpaced.h"
-#include "tool/ToolSession.h"
+#include "tool/ConnectionState.h"
 #include "tool/Paths.h"
+#include "tool/QuoteIfSpaced.h"
 #include "tool/ToolGeneration.h"
+#include "tool/ToolSession.h"
 #include "tool/modMain.h"
 
 #include <QAction>
@@ -455,12 +455,12 @@ void InstallPanel::cmdAddGame_Click() {
         }
     }
     queue.AddJob(QStringLiteral("Install"), source, destination, f.txtGameName->text(),
-                   f.txtGameStartup->text(), f.cmbType->currentText(),
-                   FlagsCell(FlagsText(), DmaText()));
+                 f.txtGameStartup->text(), f.cmbType->currentText(),
+                 FlagsCell(FlagsText(), DmaText()));
     // The size field shows GB with two decimals: close enough for the space check of a run.
     queue.SetSizeKb(queue.Count(),
-                      static_cast<qint64>(
-                          std::max(0.0, interpret::NumericValue(f.txtGameSize->text())) * 1048576));
+                    static_cast<qint64>(
+                        std::max(0.0, interpret::NumericValue(f.txtGameSize->text())) * 1048576));
     queue.EnableJobButtons();
     // The unpacked image is the job's now: its run removes it.
     if (fromImage && source == heldChd) {

@@ -39,7 +39,8 @@ void MakeIsoPanel::cmdMakeISO_Click() {
     if (!chosen || chosen->isEmpty()) {
         return;
     }
-    queue.AddJob(QStringLiteral("Make ISO"), devices::DevicePathOfEntry(f.cmbOptical->currentText()), *chosen,
-                   QString(), QString(), QString(), QString());
+    queue.AddJob(QStringLiteral("Make ISO"),
+                 devices::DevicePathOfEntry(f.cmbOptical->currentText()), *chosen, QString(),
+                 QString(), QString(), QString());
     queue.EnableJobButtons();
 }

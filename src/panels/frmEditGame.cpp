@@ -4,12 +4,12 @@
 #include "interpret/ToolOutputLines.h"
 #include "jobs/InstallDma.h"
 #include "jobs/ModifyCommand.h"
-#include "tool/ConnectionState.h"
-#include "shell/GameListModel.h"
 #include "shell/Controls.h"
 #include "shell/Dialogs.h"
+#include "shell/GameListModel.h"
 #include "shell/Twips.h"
 #include "shell/frmMain.h"
+#include "tool/ConnectionState.h"
 #include "tool/Paths.h"
 #include "tool/QuietToolRun.h"
 #include "tool/QuoteIfSpaced.h"
@@ -57,9 +57,9 @@ bool CanHide(ToolBuild generation) {
 frmEditGame::frmEditGame(frmMain& main, ToolSession& tool_, ConnectionState& connection_,
                          const QVector<interpret::TocGame>& listed, int row_,
                          const QString& target_, ToolBuild generation_)
-    : QDialog(&main), f(main), tool(tool_), connection(connection_), game(listed.at(row_)), row(row_),
-      listedCount(static_cast<int>(listed.size())), target(target_), generation(generation_),
-      listedFlags(listedFlagBits(game.flags)) {
+    : QDialog(&main), f(main), tool(tool_), connection(connection_), game(listed.at(row_)),
+      row(row_), listedCount(static_cast<int>(listed.size())), target(target_),
+      generation(generation_), listedFlags(listedFlagBits(game.flags)) {
     for (int i = 0; i < listedCount; ++i) {
         if (i == row) {
             continue;

@@ -1,13 +1,13 @@
 #include "settings/FormatTool.h"
 
-#include "interpret/QueryParser.h"
-#include "interpret/Interpreter.h"
-#include "tool/QuoteIfSpaced.h"
-#include "tool/ConnectionState.h"
 #include "devices/DriveEntry.h"
 #include "interpret/DriveListing.h"
+#include "interpret/Interpreter.h"
+#include "interpret/QueryParser.h"
 #include "settings/frmSettings.h"
 #include "shell/Dialogs.h"
+#include "tool/ConnectionState.h"
+#include "tool/QuoteIfSpaced.h"
 #include "tool/ToolSession.h"
 #include "tool/modMain.h"
 
@@ -18,7 +18,8 @@
 namespace {
 // Lists the disks into the settings window's list. The window can be unloaded by a handler
 // that runs during the waits, so it is reached only through the guard afterwards.
-void refresh(Interpreter& interpreter, ConnectionState& link, const QPointer<frmSettings>& settings) {
+void refresh(Interpreter& interpreter, ConnectionState& link,
+             const QPointer<frmSettings>& settings) {
     if (!link.CheckTool()) {
         return;
     }

@@ -17,6 +17,7 @@ SettingsWindowKeeper::~SettingsWindowKeeper() {
 
 frmSettings* SettingsWindowKeeper::Window() {
     Load();
+    window->BuildControls();
     return window;
 }
 

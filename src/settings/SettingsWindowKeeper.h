@@ -13,9 +13,9 @@ public:
     SettingsWindowKeeper(const SettingsWindowKeeper&) = delete;
     SettingsWindowKeeper& operator=(const SettingsWindowKeeper&) = delete;
 
-    // The window, loaded (hidden) when absent.
+    // The window with its controls, loaded (hidden) when absent.
     frmSettings* Window();
-    // The window if it is loaded now, else nullptr.
+    // The window if it is loaded now, else nullptr; its controls may not be built yet.
     frmSettings* Loaded() const { return window; }
     // Loads the window hidden (its load step runs now) unless it is loaded.
     void Load();

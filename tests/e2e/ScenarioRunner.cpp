@@ -12,15 +12,15 @@
 #include "support/Processes.h"
 #include "support/ProgramTexts.h"
 
-#include "jobs/HostPower.h"
-#include "jobs/frmStatus.h"
-#include "net/EchoFacility.h"
-#include "settings/frmSettings.h"
-#include "shell/Dialogs.h"
 #include "Program.h"
 #include "ProgramParts.h"
+#include "jobs/HostPower.h"
 #include "jobs/StatusWindowSlot.h"
+#include "jobs/frmStatus.h"
+#include "net/EchoFacility.h"
 #include "settings/SettingsWindowKeeper.h"
+#include "settings/frmSettings.h"
+#include "shell/Dialogs.h"
 #include "shell/Twips.h"
 #include "shell/frmMain.h"
 #include "tool/Paths.h"
@@ -476,7 +476,9 @@ struct ScenarioRunner::State {
         return all;
     }
 
-    bool toolRunning() const { return main && PartsOf(*main).tool->Runner() && !PartsOf(*main).tool->Runner()->Ready(); }
+    bool toolRunning() const {
+        return main && PartsOf(*main).tool->Runner() && !PartsOf(*main).tool->Runner()->Ready();
+    }
 
     // ---- steps ----
 

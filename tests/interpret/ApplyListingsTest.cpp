@@ -106,7 +106,8 @@ TEST_F(ApplyListingsTest, NoOpticalDriveWhileOpticalIsChosenGoesBackToIsoFile) {
     w->optOptical->setChecked(true);
     w->optOptical->blockSignals(false);
     modMain().AwaitingOpticalQuery = true;
-    PartsOf(*w).interpreter->CommandEnded(Ended(QStringLiteral("Hard drives:\n\nOptical drives:\n")));
+    PartsOf(*w).interpreter->CommandEnded(
+        Ended(QStringLiteral("Hard drives:\n\nOptical drives:\n")));
     EXPECT_FALSE(modMain().AwaitingOpticalQuery);
     EXPECT_TRUE(w->optISO->isChecked());
     EXPECT_EQ(dialogs->Texts(), std::vector<QString>{QStringLiteral(

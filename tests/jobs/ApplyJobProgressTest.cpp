@@ -1,11 +1,11 @@
 // Job output chunks read into the status window, as the interpreter routes them while a run
 // lasts. No chunk decides the job's row: that waits for the tool's exit status.
 #include "JobsFixture.h"
-#include "interpret/Interpreter.h"
-#include "tool/modMain.h"
 #include "ProgramParts.h"
+#include "interpret/Interpreter.h"
 #include "jobs/StatusWindowSlot.h"
 #include "support/CaseName.h"
+#include "tool/modMain.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -138,7 +138,8 @@ TEST_F(ApplyJobProgressRunTest, WithoutAStatusWindowChunksAreStillRead) {
     modMain().JobsRunning = true;
     modMain().CurrentJob = 1;
     ASSERT_EQ(StatusWindow(w), nullptr);
-    PartsOf(*w).interpreter->InterpretToolOutput(QStringLiteral(" 50%, 1 sec remaining, 2.00 MB/sec\r"));
+    PartsOf(*w).interpreter->InterpretToolOutput(
+        QStringLiteral(" 50%, 1 sec remaining, 2.00 MB/sec\r"));
     PartsOf(*w).interpreter->InterpretToolOutput(QStringLiteral("100%\r"));
     PartsOf(*w).interpreter->InterpretToolOutput(QStringLiteral("Interrupted.\n"));
     EXPECT_EQ(Results(w), QStringList{"Pending"}) << "the row waits for the tool's end";

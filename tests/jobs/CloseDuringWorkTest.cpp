@@ -25,8 +25,11 @@ protected:
     // of `command` runs the window is closed as its close box closes it. True when the loop
     // ended by itself (the program quit) within the limit.
     bool RunAndCloseDuring(frmMain* w, const QString& command, std::function<void()> begin) {
-        When([this, w, command] { return !RunsOf(command).isEmpty() && PartsOf(*w).tool->Runner()->ProcessId(); },
-             [w] { w->close(); });
+        When(
+            [this, w, command] {
+                return !RunsOf(command).isEmpty() && PartsOf(*w).tool->Runner()->ProcessId();
+            },
+            [w] { w->close(); });
         QTimer::singleShot(0, w, std::move(begin));
         return QuitsWithinLimit();
     }
@@ -62,13 +65,17 @@ TEST_F(CloseDuringWorkTest, JobRunStopsAsksFirstAndSkipsTheRunsEndSteps) {
     ClearRuns();
     // The first close is answered No and changes nothing; the second is answered Yes.
     int closes = 0;
-    When([this, w] { return !RunsOf(QStringLiteral("inject_dvd")).isEmpty() && PartsOf(*w).tool->Runner()->ProcessId(); },
-         [w, &closes] {
-             w->close();
-             ++closes;
-             EXPECT_TRUE(w->isVisible());
-             EXPECT_TRUE(PartsOf(*w).tool->Runner()->ProcessId() > 0) << "No keeps the job running";
-         });
+    When(
+        [this, w] {
+            return !RunsOf(QStringLiteral("inject_dvd")).isEmpty() &&
+                   PartsOf(*w).tool->Runner()->ProcessId();
+        },
+        [w, &closes] {
+            w->close();
+            ++closes;
+            EXPECT_TRUE(w->isVisible());
+            EXPECT_TRUE(PartsOf(*w).tool->Runner()->ProcessId() > 0) << "No keeps the job running";
+        });
     dialogs->QueueAnswer(MsgAnswer::No);
     dialogs->QueueAnswer(MsgAnswer::Yes);
     const bool ended =

@@ -302,8 +302,12 @@ TEST_F(JobRunnerTest, StopEndsEvenAToolThatIgnoresTheInterrupt) {
     AddInstall(w, QStringLiteral("Stuck"));
     AddInstall(w, QStringLiteral("Never"));
     // Only once the runner holds the running child can Stop reach it.
-    When([this, w] { return ToolStarted(QStringLiteral("inject_dvd")) && PartsOf(*w).tool->Runner()->ProcessId(); },
-         [w] { Click(StatusWindow(w), "cmdStop"); });
+    When(
+        [this, w] {
+            return ToolStarted(QStringLiteral("inject_dvd")) &&
+                   PartsOf(*w).tool->Runner()->ProcessId();
+        },
+        [w] { Click(StatusWindow(w), "cmdStop"); });
     ClearRuns();
     RunJobs(w, 60000);
     EXPECT_EQ(Results(w), (QStringList{"Aborted", "Aborted"}));
@@ -446,19 +450,20 @@ TEST_F(JobRunnerTest, DuringTheRunOnlyTheViewsWorkAndAfterItEveryStateIsBack) {
     QStringList enabledDuring;
     // Looked at as the job's install starts, not on a timer: a tick that comes late on a busy
     // machine would land in the closing refresh, after the controls are given back.
-    QObject::connect(PartsOf(*w).tool.get(), &ToolSession::commandStarted, w, [&](const QString& text) {
-        if (seen || !text.startsWith(QLatin1String("inject_dvd")) || !StatusWindow(w)) {
-            return;
-        }
-        seen = true;
-        for (QWidget* control : w->findChildren<QWidget*>()) {
-            const QString name = control->objectName();
-            if (!name.isEmpty() && !name.startsWith(QLatin1String("qt_")) && !control->isWindow() &&
-                control->isEnabled()) {
-                enabledDuring << name;
+    QObject::connect(
+        PartsOf(*w).tool.get(), &ToolSession::commandStarted, w, [&](const QString& text) {
+            if (seen || !text.startsWith(QLatin1String("inject_dvd")) || !StatusWindow(w)) {
+                return;
             }
-        }
-    });
+            seen = true;
+            for (QWidget* control : w->findChildren<QWidget*>()) {
+                const QString name = control->objectName();
+                if (!name.isEmpty() && !name.startsWith(QLatin1String("qt_")) &&
+                    !control->isWindow() && control->isEnabled()) {
+                    enabledDuring << name;
+                }
+            }
+        });
     RunJobs(w);
     ASSERT_TRUE(seen);
     enabledDuring.sort();

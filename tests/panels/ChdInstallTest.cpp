@@ -69,7 +69,8 @@ protected:
                         statusTexts << StatusWindow(window.get())->lblRemaining->text();
                     }
                     if (stopWhenUnpacking && result == QLatin1String("Unpacking...") &&
-                        StatusWindow(window.get()) && StatusWindow(window.get())->cmdStop->isEnabled()) {
+                        StatusWindow(window.get()) &&
+                        StatusWindow(window.get())->cmdStop->isEnabled()) {
                         stopWhenUnpacking = false;
                         QTest::mouseClick(StatusWindow(window.get())->cmdStop, Qt::LeftButton);
                     }
@@ -110,7 +111,8 @@ protected:
     void RunQueue(frmMain* w) {
         Click(w, "optJobQueue");
         Click(w, "cmdStart");
-        ASSERT_TRUE(WaitFor([w] { return StatusWindow(w) == nullptr && w->cmdStart->isEnabled(); }));
+        ASSERT_TRUE(
+            WaitFor([w] { return StatusWindow(w) == nullptr && w->cmdStart->isEnabled(); }));
     }
     void HoldChdman() {
         ASSERT_FALSE(
@@ -299,7 +301,8 @@ TEST_F(ChdInstallTest, MissingChdmanIsNamedWhenAChdIsChosen) {
     WriteFile(QStringLiteral("h.chd"), "MComprHD");
     const QString iso = MakeImage(QStringLiteral("ok.iso"), QStringLiteral("SLUS_200.01"),
                                   QStringLiteral("OK"), 2048);
-    PartsOf(*w).addMany->AddImages({Path(QStringLiteral("g.chd")), Path(QStringLiteral("h.chd")), iso});
+    PartsOf(*w).addMany->AddImages(
+        {Path(QStringLiteral("g.chd")), Path(QStringLiteral("h.chd")), iso});
     ASSERT_EQ(dialogs->messages.size(), 1u);
     EXPECT_EQ(dialogs->messages[0].text,
               QStringLiteral("Install the Debian package mame-tools to install CHD images."));

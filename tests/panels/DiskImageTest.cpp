@@ -151,7 +151,8 @@ protected:
         Forget();
         Click(w, "optJobQueue");
         Click(w, "cmdStart");
-        ASSERT_TRUE(WaitFor([w] { return StatusWindow(w) == nullptr && w->cmdStart->isEnabled(); }));
+        ASSERT_TRUE(
+            WaitFor([w] { return StatusWindow(w) == nullptr && w->cmdStart->isEnabled(); }));
     }
 
     QStringList images;

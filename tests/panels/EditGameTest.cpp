@@ -1,8 +1,8 @@
 // Changing an installed game in place through the edit window, against the Linux stand-in tool
 // in each of its generations.
 #include "panels/PanelFixture.h"
-#include "shell/GameListModel.h"
 #include "panels/frmEditGame.h"
+#include "shell/GameListModel.h"
 #include "support/CaseName.h"
 
 #include <QCheckBox>

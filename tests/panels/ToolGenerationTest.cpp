@@ -17,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTest>
 
 using namespace panels_test;
 
@@ -163,6 +164,18 @@ TEST_F(ToolGenerationTest, NoToolIsNotFound) {
     WaitForProbe();
     EXPECT_EQ(SettingsWindow(w)->lblToolGeneration->text(), QStringLiteral("hdl_dump: not found"));
     EXPECT_TRUE(w->cmbInstallDMA->isEnabled());
+}
+
+TEST_F(ToolGenerationTest, TheProbeStartsOnceTheWindowIsPainted) {
+    UseGeneration(kCurrentUsage, kCurrentHelp);
+    frmMain* w = Start();
+    // Nothing has been started before the first paint, yet the probe counts as under way.
+    EXPECT_EQ(Probes(), 0);
+    EXPECT_TRUE(toolGeneration().Probing());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    WaitForProbe();
+    EXPECT_EQ(Probes(), 2);
+    EXPECT_EQ(toolGeneration().Capabilities().generation, ToolBuild::Current);
 }
 
 TEST_F(ToolGenerationTest, StartUpDoesNotWaitForTheProbe) {

@@ -1,9 +1,9 @@
 // The settings window as the user meets it: tabs, the "GUI" tab's instant writes, "on top",
 // the two pickers, reopening, and the first start.
-#include "shell/Controls.h"
-#include "SettingsFixture.h"
 #include "ProgramParts.h"
+#include "SettingsFixture.h"
 #include "jobs/StatusWindowSlot.h"
+#include "shell/Controls.h"
 #include "support/DefaultFiles.h"
 #include "support/ProgramTexts.h"
 
@@ -451,18 +451,21 @@ TEST_F(SettingsWindowTest, FirstStartWritesDefaultsAndPutsBothWindowsOnTop) {
     const QString defaultConf = Path(QStringLiteral(".hdl_dump.conf"));
     EXPECT_EQ(ReadSetting(QStringLiteral("StayOnTop")), QStringLiteral("1"));
     EXPECT_EQ(ReadSetting(QStringLiteral("hdl_config")), defaultConf);
+    // The tool has no settings file yet: the start-up says so once.
+    ASSERT_EQ(dialogs->messages.size(), 1u);
+    EXPECT_EQ(dialogs->messages[0].text, texts::ConfNotFound(defaultConf));
+
+    // The controls, built at the first opening, show what the load step read at start.
+    Click(main, "cmdSettings");
+    EXPECT_EQ(LoadedSettings(main), s);
+    EXPECT_TRUE(s->isVisible());
+    EXPECT_TRUE(onTop(s));
     for (const char* name : kGuiBoxes) {
         EXPECT_EQ(Find<QCheckBox>(s, name)->isChecked(), QLatin1String(name) == "chkStayOnTop")
             << name;
     }
     EXPECT_EQ(s->txtHDLDumpConfig->text(), defaultConf);
-    // The tool has no settings file yet: the start-up says so once.
-    ASSERT_EQ(dialogs->messages.size(), 1u);
-    EXPECT_EQ(dialogs->messages[0].text, texts::ConfNotFound(defaultConf));
-
-    Click(main, "cmdSettings");
-    EXPECT_TRUE(s->isVisible());
-    EXPECT_TRUE(onTop(s));
+    EXPECT_EQ(dialogs->messages.size(), 1u) << "the opening reads nothing again";
 }
 
 TEST_F(SettingsWindowTest, EmptyConfigPathIsReplacedByTheDefault) {

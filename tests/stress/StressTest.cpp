@@ -94,8 +94,8 @@ protected:
         return results;
     }
     void AddCopy(frmMain* w, const QString& name, const QString& file) {
-        PartsOf(*w).jobs->AddJob(QStringLiteral("Copy to PC"), QStringLiteral("127.0.0.1"), Path(file), name,
-                        {}, {}, {});
+        PartsOf(*w).jobs->AddJob(QStringLiteral("Copy to PC"), QStringLiteral("127.0.0.1"),
+                                 Path(file), name, {}, {}, {});
         PartsOf(*w).jobs->EnableJobButtons();
     }
     int descriptorsBefore = 0;
@@ -113,8 +113,9 @@ TEST_F(StressTest, ListingOverItsBoundIsStoppedAndReportedWithoutAList) {
                   "game 127.0.0.1 Ico startup=SCUS_971.13 size_kb=2048 type=CD\n"
                   "fault hdl_toc mode=flood bytes=1000000000000\n");
     qsizetype peak = 0;
-    QObject::connect(PartsOf(*w).tool.get(), &ToolSession::ended,
-                     [&](const ToolResult&) { peak = qMax(peak, PartsOf(*w).tool->Runner()->LastKeptPeak()); });
+    QObject::connect(PartsOf(*w).tool.get(), &ToolSession::ended, [&](const ToolResult&) {
+        peak = qMax(peak, PartsOf(*w).tool->Runner()->LastKeptPeak());
+    });
     Click(w, "cmdAttach");
     EXPECT_EQ(dialogs->Texts(),
               std::vector<QString>{QStringLiteral(
@@ -144,8 +145,9 @@ TEST_P(FloodTest, JobFloodIsReadWithBoundedMemory) {
                          QByteArray::number(GetParam()) + "\n");
     AddCopy(w, QStringLiteral("Ico"), QStringLiteral("Ico.iso"));
     qsizetype peak = 0;
-    QObject::connect(PartsOf(*w).tool.get(), &ToolSession::ended,
-                     [&](const ToolResult&) { peak = qMax(peak, PartsOf(*w).tool->Runner()->LastKeptPeak()); });
+    QObject::connect(PartsOf(*w).tool.get(), &ToolSession::ended, [&](const ToolResult&) {
+        peak = qMax(peak, PartsOf(*w).tool->Runner()->LastKeptPeak());
+    });
     int ticks = 0;
     QTimer heartbeat;
     QObject::connect(&heartbeat, &QTimer::timeout, [&] { ++ticks; });

@@ -1,7 +1,7 @@
 #pragma once
 #include "ProgramParts.h"
-#include "support/FakeDialogs.h"
 #include "support/FakeBlockDevices.h"
+#include "support/FakeDialogs.h"
 #include "support/FakeEcho.h"
 #include "support/QtPrinters.h"
 

@@ -70,7 +70,7 @@ TEST_F(HdlCommandTest, BusyRunnerGivesFourPassesOneWarningAndMinusOne) {
     });
     // A silent child keeps the runner busy for longer than the four passes take.
     PartsOf(*w).tool->Runner()->ExecuteCommand(QuoteIfSpaced(QStringLiteral(PS2DECK_CHILD_PATH)) +
-                             QStringLiteral(" sleep 7500"));
+                                               QStringLiteral(" sleep 7500"));
     EXPECT_EQ(nested, -1);
     EXPECT_GE(waited, 5900);
     EXPECT_EQ(dialogs->Texts(), std::vector<QString>{kToolMissing});
@@ -95,9 +95,10 @@ TEST_F(HdlCommandTest, OutputFieldShowsOnlyTheLastChunkOfALongOutput) {
 
 TEST_F(HdlCommandTest, ExecuteRefusesWhileTheRunnerIsBusy) {
     frmMain* w = BuildMain();
-    QTimer::singleShot(50, w, [&] { PartsOf(*w).tool->HDL_Execute(QStringLiteral("initialize hdd1:")); });
+    QTimer::singleShot(50, w,
+                       [&] { PartsOf(*w).tool->HDL_Execute(QStringLiteral("initialize hdd1:")); });
     PartsOf(*w).tool->Runner()->ExecuteCommand(QuoteIfSpaced(QStringLiteral(PS2DECK_CHILD_PATH)) +
-                             QStringLiteral(" sleep 300"));
+                                               QStringLiteral(" sleep 300"));
     ASSERT_EQ(dialogs->messages.size(), 1u);
     EXPECT_EQ(dialogs->messages[0].icon, MsgIcon::Critical);
     EXPECT_EQ(dialogs->messages[0].text, QStringLiteral("Unexpected error."));

@@ -110,7 +110,8 @@ TEST_F(ToolProcessTest, NothingStartsASecondToolWhileOneRuns) {
         asked = true;
         PartsOf(*w).tool->RunDirect(QStringLiteral("hdl_toc hdd1:"));
         PartsOf(*w).tool->HDL_Execute(QStringLiteral("hdl_toc hdd1:"));
-        EXPECT_EQ(PartsOf(*w).tool->Runner()->ExecuteCommand(ToolCommandLine(QStringLiteral("hdl_toc hdd1:"))),
+        EXPECT_EQ(PartsOf(*w).tool->Runner()->ExecuteCommand(
+                      ToolCommandLine(QStringLiteral("hdl_toc hdd1:"))),
                   QString());
         childrenInside = LiveChildren();
         PartsOf(*w).tool->Runner()->Cancel();

@@ -1,17 +1,17 @@
 // Starts PS2 Deck offscreen in a prepared demo folder and writes a PNG of each window and view.
 // Usage: ps2deck_screenshots DEMO_FOLDER OUTPUT_FOLDER
 // Message boxes are answered OK/No and the console is taken as reachable, so nothing blocks.
+#include "Program.h"
+#include "ProgramParts.h"
 #include "QuietSeams.h"
 #include "jobs/HostPower.h"
 #include "jobs/JobList.h"
+#include "jobs/StatusWindowSlot.h"
 #include "jobs/frmStatus.h"
 #include "net/EchoFacility.h"
+#include "settings/SettingsWindowKeeper.h"
 #include "settings/frmSettings.h"
 #include "shell/Dialogs.h"
-#include "Program.h"
-#include "ProgramParts.h"
-#include "jobs/StatusWindowSlot.h"
-#include "settings/SettingsWindowKeeper.h"
 #include "shell/frmMain.h"
 #include "tool/Paths.h"
 #include "tool/ToolSession.h"
@@ -79,14 +79,15 @@ int main(int argc, char** argv) {
     // an error.
     const QString iso = AppDir() + QStringLiteral("iso/");
     PartsOf(*w).jobs->AddJob(QStringLiteral("Copy to PC"), QStringLiteral("127.0.0.1"),
-                    iso + QStringLiteral("Ico copy.iso"), QStringLiteral("Ico"), {}, {}, {});
-    PartsOf(*w).jobs->AddJob(QStringLiteral("Install"), iso + QStringLiteral("Sly 2 Band of Thieves.iso"),
-                    QStringLiteral("127.0.0.1"), QStringLiteral("Sly 2 Band of Thieves"),
-                    QStringLiteral("SCUS_972.16"), QStringLiteral("DVD-ROM"),
-                    QStringLiteral("+1+3"));
+                             iso + QStringLiteral("Ico copy.iso"), QStringLiteral("Ico"), {}, {},
+                             {});
+    PartsOf(*w).jobs->AddJob(
+        QStringLiteral("Install"), iso + QStringLiteral("Sly 2 Band of Thieves.iso"),
+        QStringLiteral("127.0.0.1"), QStringLiteral("Sly 2 Band of Thieves"),
+        QStringLiteral("SCUS_972.16"), QStringLiteral("DVD-ROM"), QStringLiteral("+1+3"));
     PartsOf(*w).jobs->AddJob(QStringLiteral("Copy to PC"), QStringLiteral("127.0.0.1"),
-                    AppDir() + QStringLiteral("missing/Rez.iso"), QStringLiteral("Rez"), {}, {},
-                    {});
+                             AppDir() + QStringLiteral("missing/Rez.iso"), QStringLiteral("Rez"),
+                             {}, {}, {});
     PartsOf(*w).jobs->EnableJobButtons();
     QFile::remove(iso + QStringLiteral("Ico copy.iso"));
 
