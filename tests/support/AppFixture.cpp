@@ -9,6 +9,7 @@
 #include "shell/frmMain.h"
 #include "tool/Paths.h"
 #include "tool/ToolGeneration.h"
+#include "tool/ToolSession.h"
 #include "tool/modMain.h"
 
 #include <QAbstractButton>
@@ -24,6 +25,7 @@
 #include <QJsonDocument>
 #include <QTest>
 #include <QTimer>
+#include <memory>
 
 frmStatus* StatusWindow(const frmMain* w) {
     return PartsOf(*w).status->Window();
@@ -191,6 +193,24 @@ void Click(QWidget* root, const char* name) {
     const QPoint at = indicator ? QPoint(qMin(6, control->width() / 2), control->height() / 2)
                                 : control->rect().center();
     QTest::mouseClick(control, Qt::LeftButton, Qt::NoModifier, at);
+}
+
+void WhileOutputArrives(frmMain* w, const QString& word, std::function<void()> action) {
+    struct Watch {
+        bool inCommand = false;
+        bool done = false;
+    };
+    auto watch = std::make_shared<Watch>();
+    ToolSession* tool = PartsOf(*w).tool.get();
+    QObject::connect(tool, &ToolSession::commandStarted, w, [watch, word](const QString& text) {
+        watch->inCommand = text.section(QLatin1Char(' '), 0, 0) == word;
+    });
+    QObject::connect(tool, &ToolSession::chunk, w, [watch, action = std::move(action)] {
+        if (watch->inCommand && !watch->done) {
+            watch->done = true;
+            action();
+        }
+    });
 }
 
 bool ActivateWindow(QWidget* window) {

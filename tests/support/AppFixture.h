@@ -74,6 +74,10 @@ template <typename T> T* Find(QWidget* root, const char* name);
 void Click(QWidget* root, const char* name);
 // Processes events until the condition holds or the deadline (ms) passes; true when it held.
 bool WaitFor(const std::function<bool()>& condition, int deadlineMs = 10000);
+// Runs action once, from inside the wait of the first command of this word (e.g. "hdl_toc"), as
+// its first output arrives: the command and the click or key that started it are still under
+// way then, however slowly the machine runs them.
+void WhileOutputArrives(frmMain* w, const QString& word, std::function<void()> action);
 // Makes a shown window the active one and waits until the platform has said so too: keys for
 // mnemonics and shortcuts reach the active window only, and an activation the platform still
 // has queued would otherwise land later, in the middle of the test. True once it is active.

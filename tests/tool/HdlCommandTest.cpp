@@ -47,10 +47,12 @@ TEST_F(HdlCommandTest, SilentCommandRunsExactlyOnceWithoutAMessage) {
 TEST_F(HdlCommandTest, MissingToolIsReportedAtOnceWithoutRetries) {
     RemoveTool();
     frmMain* w = BuildMain();
-    QElapsedTimer clock;
-    clock.start();
+    // Each pass starts the command again, so the starts count the passes.
+    int starts = 0;
+    QObject::connect(PartsOf(*w).tool.get(), &ToolSession::commandStarted, w,
+                     [&starts] { ++starts; });
     EXPECT_EQ(PartsOf(*w).tool->HDL_Command(QStringLiteral("query")), -1);
-    EXPECT_LT(clock.elapsed(), 1500);
+    EXPECT_EQ(starts, 1);
     ASSERT_EQ(dialogs->messages.size(), 1u);
     EXPECT_EQ(dialogs->messages[0].icon, MsgIcon::Warning);
     EXPECT_EQ(dialogs->messages[0].text,
@@ -67,10 +69,12 @@ TEST_F(HdlCommandTest, BusyRunnerGivesFourPassesOneWarningAndMinusOne) {
         clock.start();
         nested = PartsOf(*w).tool->HDL_Command(QStringLiteral("query"));
         waited = clock.elapsed();
+        PartsOf(*w).tool->Runner()->Cancel();
     });
-    // A silent child keeps the runner busy for longer than the four passes take.
+    // A silent child keeps the runner busy until the four passes are over, however long a busy
+    // machine makes them take; then it is ended.
     PartsOf(*w).tool->Runner()->ExecuteCommand(QuoteIfSpaced(QStringLiteral(PS2DECK_CHILD_PATH)) +
-                                               QStringLiteral(" sleep 7500"));
+                                               QStringLiteral(" sleep 60000"));
     EXPECT_EQ(nested, -1);
     EXPECT_GE(waited, 5900);
     EXPECT_EQ(dialogs->Texts(), std::vector<QString>{kToolMissing});
@@ -95,10 +99,13 @@ TEST_F(HdlCommandTest, OutputFieldShowsOnlyTheLastChunkOfALongOutput) {
 
 TEST_F(HdlCommandTest, ExecuteRefusesWhileTheRunnerIsBusy) {
     frmMain* w = BuildMain();
-    QTimer::singleShot(50, w,
-                       [&] { PartsOf(*w).tool->HDL_Execute(QStringLiteral("initialize hdd1:")); });
+    QTimer::singleShot(50, w, [&] {
+        PartsOf(*w).tool->HDL_Execute(QStringLiteral("initialize hdd1:"));
+        PartsOf(*w).tool->Runner()->Cancel();
+    });
+    // Busy until the refused command has been tried, then ended.
     PartsOf(*w).tool->Runner()->ExecuteCommand(QuoteIfSpaced(QStringLiteral(PS2DECK_CHILD_PATH)) +
-                                               QStringLiteral(" sleep 300"));
+                                               QStringLiteral(" sleep 60000"));
     ASSERT_EQ(dialogs->messages.size(), 1u);
     EXPECT_EQ(dialogs->messages[0].icon, MsgIcon::Critical);
     EXPECT_EQ(dialogs->messages[0].text, QStringLiteral("Unexpected error."));
