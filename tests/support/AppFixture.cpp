@@ -195,6 +195,13 @@ void Click(QWidget* root, const char* name) {
     QTest::mouseClick(control, Qt::LeftButton, Qt::NoModifier, at);
 }
 
+std::shared_ptr<int> CountCommandStarts(frmMain* w) {
+    auto starts = std::make_shared<int>(0);
+    QObject::connect(PartsOf(*w).tool.get(), &ToolSession::commandStarted, w,
+                     [starts] { ++*starts; });
+    return starts;
+}
+
 void WhileOutputArrives(frmMain* w, const QString& word, std::function<void()> action) {
     struct Watch {
         bool inCommand = false;

@@ -74,6 +74,8 @@ template <typename T> T* Find(QWidget* root, const char* name);
 void Click(QWidget* root, const char* name);
 // Processes events until the condition holds or the deadline (ms) passes; true when it held.
 bool WaitFor(const std::function<bool()>& condition, int deadlineMs = 10000);
+// Counts the commands the tool session starts from now on (each pass of HDL_Command is one).
+std::shared_ptr<int> CountCommandStarts(frmMain* w);
 // Runs action once, from inside the wait of the first command of this word (e.g. "hdl_toc"), as
 // its first output arrives: the command and the click or key that started it are still under
 // way then, however slowly the machine runs them.

@@ -47,12 +47,9 @@ TEST_F(HdlCommandTest, SilentCommandRunsExactlyOnceWithoutAMessage) {
 TEST_F(HdlCommandTest, MissingToolIsReportedAtOnceWithoutRetries) {
     RemoveTool();
     frmMain* w = BuildMain();
-    // Each pass starts the command again, so the starts count the passes.
-    int starts = 0;
-    QObject::connect(PartsOf(*w).tool.get(), &ToolSession::commandStarted, w,
-                     [&starts] { ++starts; });
+    const std::shared_ptr<int> starts = CountCommandStarts(w);
     EXPECT_EQ(PartsOf(*w).tool->HDL_Command(QStringLiteral("query")), -1);
-    EXPECT_EQ(starts, 1);
+    EXPECT_EQ(*starts, 1) << "no retries";
     ASSERT_EQ(dialogs->messages.size(), 1u);
     EXPECT_EQ(dialogs->messages[0].icon, MsgIcon::Warning);
     EXPECT_EQ(dialogs->messages[0].text,

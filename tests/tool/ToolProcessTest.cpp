@@ -50,10 +50,9 @@ TEST_P(ToolFileCannotRunTest, IsReportedAtOnceWithTheSystemsReason) {
                           c.executable ? QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
                                        : QFile::ReadOwner | QFile::WriteOwner);
     frmMain* w = BuildMain();
-    QElapsedTimer clock;
-    clock.start();
+    const std::shared_ptr<int> starts = CountCommandStarts(w);
     EXPECT_EQ(PartsOf(*w).tool->HDL_Command(QStringLiteral("query")), -1);
-    EXPECT_LT(clock.elapsed(), 1500) << "no retries";
+    EXPECT_EQ(*starts, 1) << "no retries";
     EXPECT_EQ(dialogs->Texts(),
               std::vector<QString>{QStringLiteral("hdl_dump could not be started: ") +
                                    QLatin1String(c.reason) +
