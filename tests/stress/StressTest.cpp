@@ -192,10 +192,14 @@ TEST_F(StressTest, ToolThatIgnoresTheInterruptIsEndedAndTheJobReadsAborted) {
                          "fault extract mode=normal ignore_sigint=yes\n");
     AddCopy(w, QStringLiteral("Ico"), QStringLiteral("Ico.iso"));
     AddCopy(w, QStringLiteral("Ico"), QStringLiteral("Ico2.iso"));
-    QTimer::singleShot(600, w, [w] {
-        if (frmStatus* status = StatusWindow(w)) {
-            status->cmdStop->click();
-        }
+    // Pressed as the first job's transfer reports, from the run's own loop: a busy machine
+    // cannot make it come before the run or after the job.
+    WhileOutputArrives(w, QStringLiteral("extract"), [w] {
+        QTimer::singleShot(0, w, [w] {
+            if (frmStatus* status = StatusWindow(w)) {
+                status->cmdStop->click();
+            }
+        });
     });
     Click(w, "optJobQueue");
     Click(w, "cmdStart");
