@@ -159,7 +159,7 @@ TEST_F(DesktopNoticeTest, EscapeInTheStatusWindowPressesStopOnce) {
     frmMain* w = Start();
     frmStatus status(*PartsOf(*w).tool);
     status.show();
-    QApplication::setActiveWindow(&status);
+    ASSERT_TRUE(ActivateWindow(&status));
     modMain().StopRequested = false;
     QTest::keyClick(&status, Qt::Key_Escape);
     EXPECT_TRUE(modMain().StopRequested);

@@ -20,7 +20,7 @@ class ShortcutTest : public PanelFixture {
 protected:
     frmMain* StartActive() {
         frmMain* w = Start(kWorld, {QStringLiteral("DefaultISO=") + Path(QStringLiteral("ISO"))});
-        QApplication::setActiveWindow(w);
+        EXPECT_TRUE(ActivateWindow(w));
         return w;
     }
     int Listings() const {

@@ -192,7 +192,7 @@ TEST_F(MnemonicTest, EveryButtonHasAMnemonicOfItsOwnInItsWindow) {
 TEST_F(MnemonicTest, AltAndTheLetterPressesTheButton) {
     WriteConfig({QStringLiteral("IP=127.0.0.1")});
     frmMain* w = StartMain();
-    QApplication::setActiveWindow(w);
+    ASSERT_TRUE(ActivateWindow(w));
     ASSERT_TRUE(w->optInstall->isChecked());
     dialogs->QueueOpenFile(std::nullopt);
     QTest::keyClick(w, Qt::Key_B, Qt::AltModifier); // "&Browse"

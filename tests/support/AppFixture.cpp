@@ -12,6 +12,7 @@
 #include "tool/modMain.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QRadioButton>
 #include <QCoreApplication>
@@ -190,6 +191,12 @@ void Click(QWidget* root, const char* name) {
     const QPoint at = indicator ? QPoint(qMin(6, control->width() / 2), control->height() / 2)
                                 : control->rect().center();
     QTest::mouseClick(control, Qt::LeftButton, Qt::NoModifier, at);
+}
+
+bool ActivateWindow(QWidget* window) {
+    QApplication::setActiveWindow(window);
+    window->activateWindow();
+    return QTest::qWaitForWindowActive(window) && QApplication::activeWindow() == window;
 }
 
 bool WaitFor(const std::function<bool()>& condition, int deadlineMs) {

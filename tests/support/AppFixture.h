@@ -74,5 +74,9 @@ template <typename T> T* Find(QWidget* root, const char* name);
 void Click(QWidget* root, const char* name);
 // Processes events until the condition holds or the deadline (ms) passes; true when it held.
 bool WaitFor(const std::function<bool()>& condition, int deadlineMs = 10000);
+// Makes a shown window the active one and waits until the platform has said so too: keys for
+// mnemonics and shortcuts reach the active window only, and an activation the platform still
+// has queued would otherwise land later, in the middle of the test. True once it is active.
+bool ActivateWindow(QWidget* window);
 
 #include "support/AppFixture.inl"
