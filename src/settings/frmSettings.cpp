@@ -76,6 +76,9 @@ constexpr std::size_t kShutdownPcBox = 1;
 constexpr std::size_t kStandbyBox = 2;
 constexpr std::size_t kStayOnTopBox = 4;
 constexpr std::size_t kNoBox = std::size(kGuiBoxes);
+static_assert(kGuiBoxes[kShutdownPcBox].control == &frmSettings::chkShutdownPC);
+static_assert(kGuiBoxes[kStandbyBox].control == &frmSettings::chkStandby);
+static_assert(kGuiBoxes[kStayOnTopBox].control == &frmSettings::chkStayOnTop);
 
 QCheckBox* checkBox(QWidget* parent, const char* name, const QString& caption, int l, int t,
                     int h = 255) {
