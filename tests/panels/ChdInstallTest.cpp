@@ -150,8 +150,7 @@ TEST_F(ChdInstallTest, ChosenChdIsUnpackedQueuedInstalledAndLeavesNothing) {
     const QString chd = Chd(QStringLiteral("My Games/Final Fantasy X.chd"));
     frmMain* w = Start(kFastConsole);
     Refresh(w);
-    dialogs->QueueOpenFile(chd);
-    Click(w, "cmdISO");
+    ChooseImage(w, chd);
     ASSERT_FALSE(dialogs->openRequests.empty());
     EXPECT_TRUE(dialogs->openRequests.back().filter.contains(QStringLiteral("|*.chd|")));
     EXPECT_EQ(labels, QStringList{QStringLiteral("Unpacking Final Fantasy X.chd...")});
@@ -260,8 +259,7 @@ TEST_F(ChdInstallTest, CancelInTheUnpackDialogLeavesNothing) {
     HoldChdman();
     frmMain* w = Start(kFastConsole);
     cancelUnpack = true;
-    dialogs->QueueOpenFile(chd);
-    Click(w, "cmdISO");
+    ChooseImage(w, chd);
     EXPECT_EQ(labels, QStringList{QStringLiteral("Unpacking big.chd...")});
     EXPECT_EQ(maximums, (QList<int>{0, 100})) << "busy, then chdman's percentage";
     EXPECT_TRUE(dialogs->messages.empty());
@@ -275,8 +273,7 @@ TEST_F(ChdInstallTest, ChdmanCannotUnpackItItsLineIsShown) {
     SKIP_WITHOUT_CHDMAN();
     WriteFile(QStringLiteral("bad.chd"), "MComprHD but nothing more");
     frmMain* w = Start(kFastConsole);
-    dialogs->QueueOpenFile(Path(QStringLiteral("bad.chd")));
-    Click(w, "cmdISO");
+    ChooseImage(w, Path(QStringLiteral("bad.chd")));
     ASSERT_EQ(dialogs->messages.size(), 1u);
     EXPECT_EQ(dialogs->messages[0].text,
               QStringLiteral("chdman could not unpack bad.chd: Error opening CHD file (") +
@@ -289,8 +286,7 @@ TEST_F(ChdInstallTest, MissingChdmanIsNamedWhenAChdIsChosen) {
     WriteFile(QStringLiteral("g.chd"), "MComprHD");
     frmMain* w = Start(kFastConsole);
     HideChdman();
-    dialogs->QueueOpenFile(Path(QStringLiteral("g.chd")));
-    Click(w, "cmdISO");
+    ChooseImage(w, Path(QStringLiteral("g.chd")));
     ASSERT_EQ(dialogs->messages.size(), 1u);
     EXPECT_EQ(dialogs->messages[0].text,
               QStringLiteral("Install the Debian package mame-tools to install CHD images."));
@@ -325,8 +321,7 @@ TEST_F(ChdInstallTest, TooLittleFreeSpaceRefusesTheUnpack) {
     const QString refusal = QStringLiteral("There is not enough free space to unpack Full "
                                            "Disk.chd: it needs 0.0 GB, 0.0 GB is free in ") +
                             unpacked + QLatin1Char('.');
-    dialogs->QueueOpenFile(chd);
-    Click(w, "cmdISO");
+    ChooseImage(w, chd);
     EXPECT_EQ(asked, QStringList{unpacked});
     ASSERT_EQ(dialogs->messages.size(), 1u);
     EXPECT_EQ(dialogs->messages[0].icon, MsgIcon::Warning);
@@ -348,8 +343,7 @@ TEST_F(ChdInstallTest, TooLittleFreeSpaceRefusesTheUnpack) {
     // With room for it, the same CHD unpacks: the refusal was the free space's.
     chd::SetFreeSpaceForTests([](const QString&) { return qint64(1) << 40; });
     dialogs->messages.clear();
-    dialogs->QueueOpenFile(chd);
-    Click(w, "cmdISO");
+    ChooseImage(w, chd);
     EXPECT_TRUE(dialogs->messages.empty());
     EXPECT_EQ(w->txtGameStartup->text(), QStringLiteral("SLUS_203.12"));
 }
@@ -391,8 +385,7 @@ TEST_F(ChdInstallTest, ExitRemovesAnImageNoJobRan) {
     const QString chd = Chd(QStringLiteral("ffx.chd"));
     frmMain* w = Start(kFastConsole);
     Refresh(w);
-    dialogs->QueueOpenFile(chd);
-    Click(w, "cmdISO");
+    ChooseImage(w, chd);
     w->txtGameName->setText(QStringLiteral("FFX"));
     Click(w, "cmdAddGame");
     ASSERT_EQ(Unpacked().size(), 1);
@@ -417,8 +410,7 @@ TEST_F(ChdInstallTest, ClosingTheWindowDuringAnUnpackEndsItAndLeavesNothing) {
         }
     });
     closer.start();
-    dialogs->QueueOpenFile(chd);
-    Click(w, "cmdISO");
+    ChooseImage(w, chd);
     EXPECT_FALSE(closer.isActive()) << "the window was closed during the unpack";
     EXPECT_FALSE(w->isVisible());
     EXPECT_TRUE(dialogs->messages.empty());
@@ -453,8 +445,7 @@ TEST_F(ChdInstallTest, ChoosingAnotherImageGivesUpTheUnpackedOne) {
     SKIP_WITHOUT_CHDMAN();
     const QString chd = Chd(QStringLiteral("ffx.chd"));
     frmMain* w = Start(kFastConsole);
-    dialogs->QueueOpenFile(chd);
-    Click(w, "cmdISO");
+    ChooseImage(w, chd);
     ASSERT_EQ(Unpacked().size(), 1);
     dialogs->QueueOpenFile(std::nullopt);
     Click(w, "cmdISO");
@@ -466,8 +457,7 @@ TEST_F(ChdInstallTest, UnpacksIntoTheFolderChosenInTheSettings) {
     const QString chd = Chd(QStringLiteral("ffx.chd"));
     const QString chosen = Path(QStringLiteral("big disk/unpacked here"));
     frmMain* w = Start(kFastConsole, {QStringLiteral("UnpackFolder=") + chosen});
-    dialogs->QueueOpenFile(chd);
-    Click(w, "cmdISO");
+    ChooseImage(w, chd);
     ASSERT_EQ(w->txtGameStartup->text(), QStringLiteral("SLUS_203.12"));
     EXPECT_TRUE(Unpacked().isEmpty());
     EXPECT_EQ(QDir(chosen).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 1);

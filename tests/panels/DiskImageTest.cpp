@@ -140,8 +140,7 @@ protected:
         const QString iso = MakeImage(QStringLiteral("iso/") + title + QStringLiteral(".iso"),
                                       QStringLiteral("SCUS_971.13"), QStringLiteral("ICO"), 40960);
         Click(w, "optInstall");
-        dialogs->QueueOpenFile(iso);
-        Click(w, "cmdISO");
+        ChooseImage(w, iso);
         w->txtGameName->setText(title);
         Click(w, "cmdAddGame");
         RunQueue(w);

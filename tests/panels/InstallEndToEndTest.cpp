@@ -20,8 +20,7 @@ TEST_F(InstallEndToEndTest, QueuedInstallOfARealImageEndsUpInTheGameList) {
     const QString image = MakeImage(QStringLiteral("My Games/Final Fantasy X.iso"),
                                     QStringLiteral("SLUS_203.12"), QStringLiteral("FFX"), 4194304);
 
-    dialogs->QueueOpenFile(image);
-    Click(w, "cmdISO");
+    ChooseImage(w, image);
     ASSERT_EQ(w->txtGameStartup->text(), QStringLiteral("SLUS_203.12"));
     ASSERT_EQ(w->txtGameSize->text(), QStringLiteral("4.00GB"));
     w->txtGameName->clear();

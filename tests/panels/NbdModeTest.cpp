@@ -405,8 +405,7 @@ TEST_F(NbdExportTest, ListsInstallsIntoAndDetachesTheChosenExport) {
     // An install goes to the attached device, and the closing refresh reads it again.
     const QString image = MakeImage(QStringLiteral("Second.iso"), QStringLiteral("SLES_111.11"),
                                     QStringLiteral("SECOND"), 1024);
-    dialogs->QueueOpenFile(image);
-    Click(w, "cmdISO");
+    ChooseImage(w, image);
     w->txtGameName->clear();
     QTest::keyClicks(w->txtGameName, QStringLiteral("Second"));
     Click(w, "cmdAddGame");

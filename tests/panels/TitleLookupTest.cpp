@@ -23,8 +23,7 @@ protected:
         return Start(kWorld, config);
     }
     void Browse(frmMain* w, const QString& image) {
-        dialogs->QueueOpenFile(image);
-        Click(w, "cmdISO");
+        ChooseImage(w, image);
     }
 };
 

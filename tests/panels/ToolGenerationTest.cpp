@@ -231,8 +231,7 @@ TEST_P(InstallGenerationTest, FlagsWithoutStartupAndTheDmaWord) {
     Refresh(w);
     const QString image = MakeImage(QStringLiteral("images/Game One.iso"), QStringLiteral("SLUS_203.12"),
                                     QStringLiteral("GAMEONE"), 2048);
-    dialogs->QueueOpenFile(image);
-    Click(w, "cmdISO");
+    ChooseImage(w, image);
     w->txtGameStartup->clear();
     w->mnuFlags[0]->setChecked(true);
     w->mnuFlags[2]->setChecked(true);
@@ -263,9 +262,8 @@ TEST_F(ToolGenerationTest, OldBuildRefusesAnInstallWithoutItsTwoFiles) {
     frmMain* w = Start();
     WaitForProbe();
     Refresh(w);
-    dialogs->QueueOpenFile(MakeImage(QStringLiteral("a.iso"), QStringLiteral("SLUS_203.12"),
+    ChooseImage(w, MakeImage(QStringLiteral("a.iso"), QStringLiteral("SLUS_203.12"),
                                      QStringLiteral("A"), 2048));
-    Click(w, "cmdISO");
     Click(w, "cmdAddGame");
     EXPECT_EQ(dialogs->Texts(),
               std::vector<QString>{QStringLiteral("This hdl_dump needs icon.bin and PATINFO.ELF in "
