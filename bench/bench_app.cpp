@@ -7,12 +7,14 @@
 #include "BenchSeams.h"
 #include "BenchTexts.h"
 
+#include "Program.h"
+#include "ProgramParts.h"
 #include "interpret/Interpreter.h"
 #include "jobs/JobList.h"
 #include "jobs/JobRunner.h"
+#include "jobs/StatusWindowSlot.h"
 #include "jobs/frmStatus.h"
 #include "panels/ConnectionPanel.h"
-#include "shell/Main.h"
 #include "shell/frmMain.h"
 #include "tool/Paths.h"
 #include "tool/QuoteIfSpaced.h"
@@ -140,11 +142,12 @@ void ShowPane(frmMain& f, bool shown) {
 // A job running with the status window shown, for the progress benchmarks.
 class RunningJob {
 public:
-    explicit RunningJob(frmMain& main) : f(main), status(new frmStatus(*main.Tool)) {
-        f.Jobs->AddJob(QStringLiteral("Install"), QStringLiteral("/iso/bench.iso"), kConsole,
-                       QStringLiteral("Bench Game"), QStringLiteral("SLUS_203.12"),
-                       QStringLiteral("DVD-ROM"), QString());
-        f.SetStatus(status);
+    explicit RunningJob(frmMain& main) : f(main), status(new frmStatus(*PartsOf(main).tool)) {
+        PartsOf(f).jobs->AddJob(QStringLiteral("Install"), QStringLiteral("/iso/bench.iso"),
+                                kConsole, QStringLiteral("Bench Game"),
+                                QStringLiteral("SLUS_203.12"), QStringLiteral("DVD-ROM"),
+                                QString());
+        PartsOf(f).status->Set(status);
         status->show();
         ModMain& m = modMain();
         m.JobsRunning = true;
@@ -152,7 +155,7 @@ public:
         m.JobDone = false;
     }
     ~RunningJob() {
-        f.SetStatus(nullptr);
+        PartsOf(f).status->Set(nullptr);
         status->CloseAtRunEnd();
         delete status;
         resetModMain();
@@ -200,8 +203,9 @@ void BM_InterpretProgressChunks(benchmark::State& state) {
     Program program;
     frmMain& f = program.f();
     RunningJob job(f);
-    FeedProgress(state, job,
-                 [&f](const QString& chunk) { f.Interpret->InterpretToolOutput(chunk); });
+    FeedProgress(state, job, [&f](const QString& chunk) {
+        PartsOf(f).interpreter->InterpretToolOutput(chunk);
+    });
     program.MessageShown(state);
 }
 BENCHMARK(BM_InterpretProgressChunks)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -214,7 +218,7 @@ void BM_GotDataProgressChunks(benchmark::State& state) {
     ShowPane(f, state.range(1) != 0);
     RunningJob job(f);
     FeedProgress(state, job, [&f](const QString& chunk) {
-        emit f.StdIO->GotData(chunk);
+        emit PartsOf(f).tool->Runner()->GotData(chunk);
         QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers);
     });
     program.MessageShown(state);
@@ -235,7 +239,7 @@ void BM_ApplyToc(benchmark::State& state) {
     f.optBrowse->click();
     for (auto _ : state) {
         modMain().AwaitingToc = true;
-        f.Interpret->CommandEnded(toc);
+        PartsOf(f).interpreter->CommandEnded(toc);
         f.lstHD->viewport()->repaint();
     }
     if (f.lstHD->model()->rowCount() != games) {
@@ -399,10 +403,11 @@ void RunInstallJob(benchmark::State& state, qint64 imageKb, const QByteArray& ti
     double steadyCpu = 0;
     for (auto _ : state) {
         SetSimState(bench::MakeSimState(0));
-        f.Jobs->cmdClear_Click();
-        f.Jobs->AddJob(QStringLiteral("Install"), image, kConsole, QStringLiteral("Bench Game"),
-                       QStringLiteral("SLUS_203.12"), QStringLiteral("DVD-ROM"), QString());
-        f.Jobs->EnableJobButtons();
+        PartsOf(f).jobs->cmdClear_Click();
+        PartsOf(f).jobs->AddJob(QStringLiteral("Install"), image, kConsole,
+                                QStringLiteral("Bench Game"), QStringLiteral("SLUS_203.12"),
+                                QStringLiteral("DVD-ROM"), QString());
+        PartsOf(f).jobs->EnableJobButtons();
         qputenv("HDL_DUMP_SIM_TIME_SCALE", timeScale);
         qputenv("HDL_DUMP_SIM_FAULT_INJECT_DVD", fault);
 
@@ -420,7 +425,7 @@ void RunInstallJob(benchmark::State& state, qint64 imageKb, const QByteArray& ti
         });
         const long long startNs = NowNs();
         const double startCpu = ProcessCpuSeconds();
-        f.Runner->cmdStart_Click();
+        PartsOf(f).runner->cmdStart_Click();
         cpu += ProcessCpuSeconds() - startCpu;
         wall += static_cast<double>(NowNs() - startNs) * 1e-9;
         if (modMain().JobsRunning || steadyWall == 0) {
@@ -430,7 +435,7 @@ void RunInstallJob(benchmark::State& state, qint64 imageKb, const QByteArray& ti
 
         qunsetenv("HDL_DUMP_SIM_TIME_SCALE");
         qunsetenv("HDL_DUMP_SIM_FAULT_INJECT_DVD");
-        const QString result = f.Jobs->Row(1).result;
+        const QString result = PartsOf(f).jobs->Row(1).result;
         if (result != QLatin1String("Complete")) {
             state.SkipWithError(qPrintable(QStringLiteral("job result: ") + result));
             return;
@@ -475,7 +480,7 @@ void BM_CpuAfterClose(benchmark::State& state) {
             closeCpu = ProcessCpuSeconds();
             f.close();
         });
-        f.Connection->cmdAttach_Click();
+        PartsOf(f).connection->cmdAttach_Click();
         QEventLoop loop;
         QTimer::singleShot(1000, &loop, &QEventLoop::quit);
         loop.exec();
@@ -500,19 +505,20 @@ void BM_PeakMemoryUnderFlood(benchmark::State& state) {
     struct rusage before {};
     getrusage(RUSAGE_SELF, &before);
     qsizetype kept = 0;
-    QObject::connect(f.Tool, &ToolSession::ended,
-                     [&](const ToolResult&) { kept = qMax(kept, f.StdIO->LastKeptPeak()); });
+    QObject::connect(PartsOf(f).tool.get(), &ToolSession::ended, [&](const ToolResult&) {
+        kept = qMax(kept, PartsOf(f).tool->Runner()->LastKeptPeak());
+    });
     double wall = 0;
     for (auto _ : state) {
         SetSimState(bench::MakeSimState(0));
-        f.Jobs->cmdClear_Click();
-        f.Jobs->AddJob(QStringLiteral("Install"), QStringLiteral("cd0:"), kConsole,
-                       QStringLiteral("Flood"), QStringLiteral("SLUS_203.12"),
-                       QStringLiteral("DVD-ROM"), QString());
-        f.Jobs->EnableJobButtons();
+        PartsOf(f).jobs->cmdClear_Click();
+        PartsOf(f).jobs->AddJob(QStringLiteral("Install"), QStringLiteral("cd0:"), kConsole,
+                                QStringLiteral("Flood"), QStringLiteral("SLUS_203.12"),
+                                QStringLiteral("DVD-ROM"), QString());
+        PartsOf(f).jobs->EnableJobButtons();
         qputenv("HDL_DUMP_SIM_FAULT_INJECT_DVD", "mode=flood bytes=209715200");
         const long long startNs = NowNs();
-        f.Runner->cmdStart_Click();
+        PartsOf(f).runner->cmdStart_Click();
         wall += static_cast<double>(NowNs() - startNs) * 1e-9;
         qunsetenv("HDL_DUMP_SIM_FAULT_INJECT_DVD");
     }
@@ -547,10 +553,12 @@ BENCHMARK(BM_CpuIdleWindow)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRe
 
 struct ChildReport {
     bool ok = false;
-    double shownMs = 0; // from the spawn to the window's first paint
+    double shownMs = 0; // from the spawn to the end of the window's first whole paint
     double rssMb = 0;
     int rows = 0;
     int texts = 0; // the shown controls that draw a text
+    int width = 0; // the window's size in pixels
+    int height = 0;
     std::string error;
 };
 
@@ -568,8 +576,10 @@ QString ChildFolder(int games) {
 }
 
 // Starts the start-up child in a fresh process and reads its one line of report. The console
-// holds `games` games; `labels` is the label count of the "labels" window.
-ChildReport RunChild(const char* mode, int games = 3000, int labels = 0) {
+// holds `games` games; `labels` is the label count of the "labels" window, `size` the size of the
+// "bare" and "labels" windows (the main window's, when taken from its report).
+ChildReport RunChild(const char* mode, int games = 3000, int labels = 0,
+                     const ChildReport* size = nullptr) {
     ChildReport report;
     const QByteArray folder = ChildFolder(games).toLocal8Bit();
     std::vector<std::string> environment;
@@ -590,7 +600,10 @@ ChildReport RunChild(const char* mode, int games = 3000, int labels = 0) {
     std::string modeText = mode;
     std::string folderText = folder.toStdString();
     std::string labelsText = std::to_string(labels);
-    char* argv[] = {program.data(), modeText.data(), folderText.data(), labelsText.data(), nullptr};
+    std::string widthText = std::to_string(size ? size->width : 0);
+    std::string heightText = std::to_string(size ? size->height : 0);
+    char* argv[] = {program.data(),   modeText.data(),  folderText.data(), labelsText.data(),
+                    widthText.data(), heightText.data(), nullptr};
 
     int pipeFds[2];
     if (pipe(pipeFds) != 0) {
@@ -621,8 +634,9 @@ ChildReport RunChild(const char* mode, int games = 3000, int labels = 0) {
     waitpid(pid, &status, 0);
     long long shownNs = 0;
     long rssKb = 0;
-    if (std::sscanf(output.c_str(), "shown_ns=%lld rss_kb=%ld rows=%d texts=%d", &shownNs, &rssKb,
-                    &report.rows, &report.texts) != 4 ||
+    if (std::sscanf(output.c_str(), "shown_ns=%lld rss_kb=%ld rows=%d texts=%d size=%dx%d",
+                    &shownNs, &rssKb, &report.rows, &report.texts, &report.width,
+                    &report.height) != 6 ||
         shownNs == 0) {
         report.error = "no report from the child: " + output;
         return report;
@@ -639,7 +653,8 @@ ChildReport RunChild(const char* mode, int games = 3000, int labels = 0) {
 
 // Start-up of the program to its first painted main window, against the same child showing a
 // window of the same size that draws as many text labels as the main window shows, and an empty
-// one: fresh processes started the same way, taken in turn.
+// one: fresh processes started the same way, taken in turn. Each is timed to the end of the
+// window's first whole paint, its controls (and the fonts they load) included.
 void BM_StartupToShownWindow(benchmark::State& state) {
     const int samples = static_cast<int>(state.range(0));
     std::vector<double> mainMs;
@@ -649,12 +664,16 @@ void BM_StartupToShownWindow(benchmark::State& state) {
     for (auto _ : state) {
         // The first start of each pays for loading the libraries from disk.
         const ChildReport first = RunChild("main");
+        if (!first.ok) {
+            state.SkipWithError(first.error.c_str());
+            return;
+        }
         texts = first.texts;
-        RunChild("labels", 3000, texts);
-        RunChild("bare");
+        RunChild("labels", 3000, texts, &first);
+        RunChild("bare", 3000, 0, &first);
         for (int i = 0; i < samples; ++i) {
             for (const char* mode : {"bare", "labels", "main"}) {
-                const ChildReport report = RunChild(mode, 3000, texts);
+                const ChildReport report = RunChild(mode, 3000, texts, &first);
                 if (!report.ok) {
                     state.SkipWithError(report.error.c_str());
                     return;

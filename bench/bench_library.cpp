@@ -3,11 +3,12 @@
 // Everything happens in a temporary program folder with HOME inside it.
 #include "BenchSeams.h"
 
+#include "Program.h"
+#include "ProgramParts.h"
 #include "interpret/TocParser.h"
 #include "jobs/JobList.h"
 #include "panels/AddManyPanel.h"
-#include "panels/GameListModel.h"
-#include "shell/Main.h"
+#include "shell/GameListModel.h"
 #include "shell/frmMain.h"
 #include "tool/Paths.h"
 #include "tool/modMain.h"
@@ -106,16 +107,16 @@ void BM_AddManyReadsDiscInfo(benchmark::State& state) {
     double toolSeconds = 0;
     const auto images = static_cast<double>(setup->images.size());
     for (auto _ : state) {
-        f->Jobs->cmdClear_Click();
+        PartsOf(*f).jobs->cmdClear_Click();
         QElapsedTimer clock;
         clock.start();
-        f->AddMany->AddImages(setup->images);
+        PartsOf(*f).addMany->AddImages(setup->images);
         const double took = static_cast<double>(clock.nsecsElapsed()) * 1e-9;
         state.PauseTiming();
         programSeconds += took;
         toolSeconds += ToolSecondsFor(setup->images);
         state.ResumeTiming();
-        if (f->Jobs->Count() != setup->images.size()) {
+        if (PartsOf(*f).jobs->Count() != setup->images.size()) {
             state.SkipWithError("not every image was queued");
             break;
         }
@@ -128,7 +129,7 @@ void BM_AddManyReadsDiscInfo(benchmark::State& state) {
     state.counters["tool_ms_per_image"] = toolSeconds * 1e3 / (iterations * images);
     state.counters["overhead_ms_per_image"] =
         (programSeconds - toolSeconds) * 1e3 / (iterations * images);
-    f->Jobs->cmdClear_Click();
+    PartsOf(*f).jobs->cmdClear_Click();
     f.reset();
     resetModMain();
 }

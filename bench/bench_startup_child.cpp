@@ -1,17 +1,19 @@
 // A child of the start-up and memory benchmarks, so each measurement starts a fresh process.
-//   ps2deck_bench_startup bare FOLDER      a plain window of the main window's size
-//   ps2deck_bench_startup labels FOLDER N  the same window drawing N text labels
+//   ps2deck_bench_startup bare FOLDER [N W H]  a plain window of W by H pixels (the main
+//                                              window's smallest size when not given)
+//   ps2deck_bench_startup labels FOLDER N [W H] the same window drawing N text labels
 //   ps2deck_bench_startup main FOLDER      the program's start-up sequence
 //   ps2deck_bench_startup games FOLDER     start-up, then "Refresh PS2" in the browse view
 // FOLDER is the program folder (laid out by the parent; HOME and the tool's state point there).
-// Prints "shown_ns=N rss_kb=N rows=N texts=N": the monotonic time of the window's first paint,
-// the process's peak resident memory once the window (and the games) are shown, the rows of the
-// game list and the shown controls that draw a text. Exits 3 when the program showed a message
+// Prints "shown_ns=N rss_kb=N rows=N texts=N size=WxH": the monotonic time at which the window's
+// first paint, its controls included, has ended, the process's peak resident memory once the
+// window (and the games) are shown, the rows of the game list, the shown controls that draw a
+// text and the window's size in pixels. Exits 3 when the program showed a message
 // box, which no measured path should.
 #include "BenchSeams.h"
 
+#include "Program.h"
 #include "panels/ConnectionPanel.h"
-#include "shell/Main.h"
 #include "shell/Twips.h"
 #include "shell/frmMain.h"
 #include "tool/Paths.h"
@@ -30,6 +32,7 @@
 #include <QRadioButton>
 #include <QTimer>
 #include <QTreeView>
+#include <QWindow>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -43,24 +46,50 @@ long long NowNs() {
     return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
 }
 
-// Notes the first paint of the window being started and ends the wait for it there. The
-// application itself goes on: quitting it would start the program's exit.
+// Notes when the window being started has first been painted whole, and ends the wait for it
+// there. The window's own paint event comes before its controls paint (and before the first
+// text pays for the font database), so the time is taken once the window's expose event, which
+// paints every control and flushes the window, has been handled. The application itself goes
+// on: quitting it would start the program's exit.
 class FirstPaint : public QObject {
 public:
     FirstPaint(QWidget* bare, QEventLoop& wait) : bareWindow(bare), loop(wait) {}
 
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (shownNs == 0 && event->type() == QEvent::Paint &&
-            (bareWindow ? watched == bareWindow : qobject_cast<frmMain*>(watched) != nullptr)) {
+        if (shownNs != 0) {
+            return false;
+        }
+        if (event->type() == QEvent::Paint && isStarted(watched)) {
+            painted = true;
+            return false;
+        }
+        auto* window = qobject_cast<QWindow*>(watched);
+        if (event->type() != QEvent::Expose || window == nullptr || inExpose) {
+            return false;
+        }
+        // The window handles its expose here, inside the filter, so the time can be taken
+        // after it; the event counts as delivered.
+        inExpose = true;
+        static_cast<QObject*>(window)->event(event);
+        inExpose = false;
+        if (painted) {
             shownNs = NowNs();
             QTimer::singleShot(0, &loop, &QEventLoop::quit);
         }
-        return false;
+        return true;
     }
 
     QWidget* bareWindow;
     QEventLoop& loop;
     long long shownNs = 0;
+
+private:
+    bool isStarted(QObject* watched) const {
+        return bareWindow ? watched == bareWindow : qobject_cast<frmMain*>(watched) != nullptr;
+    }
+
+    bool painted = false;
+    bool inExpose = false;
 };
 
 // The high-water mark of this process's own memory. getrusage's figure is no use here: Linux
@@ -126,14 +155,19 @@ int main(int argc, char** argv) {
     std::unique_ptr<frmMain> window;
     if (mode == "bare" || mode == "labels") {
         bare = std::make_unique<QWidget>();
-        bare->resize(TwipsToPixels(frmMain::kWidth), TwipsToPixels(frmMain::kHeightCompact));
         const int labels = mode == "labels" && argc > 3 ? std::atoi(argv[3]) : 0;
+        // As large as the main window came up (the saved settings may show the activity pane),
+        // so both paint as many pixels.
+        const int width = argc > 5 ? std::atoi(argv[4]) : 0;
+        const int height = argc > 5 ? std::atoi(argv[5]) : 0;
+        bare->resize(width > 0 ? width : TwipsToPixels(frmMain::kWidth),
+                     height > 0 ? height : TwipsToPixels(frmMain::kHeightCompact));
         // A grid of short captions over the window, as many as the main window shows.
         const int columns = 6;
-        const int width = bare->width() / columns;
+        const int columnWidth = bare->width() / columns;
         for (int i = 0; i < labels; ++i) {
             auto* label = new QLabel(QStringLiteral("Label %1").arg(i), bare.get());
-            label->setGeometry((i % columns) * width, (i / columns) * 20, width - 4, 18);
+            label->setGeometry((i % columns) * columnWidth, (i / columns) * 20, columnWidth - 4, 18);
         }
     }
     QEventLoop wait;
@@ -159,9 +193,9 @@ int main(int argc, char** argv) {
         QCoreApplication::processEvents();
         rows = window->lstHD->model()->rowCount();
     }
-    const int texts = ShownTexts(window ? static_cast<QWidget*>(window.get()) : bare.get());
-    std::printf("shown_ns=%lld rss_kb=%ld rows=%d texts=%d\n", firstPaint.shownNs, PeakRssKb(),
-                rows, texts);
+    QWidget* shown = window ? static_cast<QWidget*>(window.get()) : bare.get();
+    std::printf("shown_ns=%lld rss_kb=%ld rows=%d texts=%d size=%dx%d\n", firstPaint.shownNs,
+                PeakRssKb(), rows, ShownTexts(shown), shown->width(), shown->height());
     std::fflush(stdout);
     for (const QString& message : quietDialogs.messages) {
         std::fprintf(stderr, "message box: %s\n", qPrintable(message));

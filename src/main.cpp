@@ -1,4 +1,4 @@
-#include "shell/Main.h"
+#include "Program.h"
 #include "shell/frmMain.h"
 
 #include <QApplication>

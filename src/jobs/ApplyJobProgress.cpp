@@ -2,8 +2,8 @@
 
 #include "interpret/JobProgressParser.h"
 #include "jobs/JobList.h"
+#include "jobs/StatusWindowSlot.h"
 #include "jobs/frmStatus.h"
-#include "shell/frmMain.h"
 #include "tool/modMain.h"
 
 #include <QLabel>
@@ -12,7 +12,7 @@
 void JobProgressApplier::ShowJobProgress(const interpret::JobProgress& progress) {
     ModMain& m = modMain();
     // The window can be gone: a chunk that arrives after the run closed it.
-    if (frmStatus* status = f.Status()) {
+    if (frmStatus* status = statusWindow.Window()) {
         if (progress.remaining) {
             status->lblRemaining->setText(*progress.remaining);
         }
@@ -23,7 +23,7 @@ void JobProgressApplier::ShowJobProgress(const interpret::JobProgress& progress)
         if (progress.hasPercent) {
             status->prgCurrent->setValue(progress.percent);
             status->prgOverall->setValue(
-                interpret::OverallProgress(progress.percent, f.Jobs->Count(), m.CurrentJob));
+                interpret::OverallProgress(progress.percent, queue.Count(), m.CurrentJob));
         }
     }
 }

@@ -1,14 +1,17 @@
 #pragma once
 #include "interpret/InterpreterViews.h"
 
-class frmMain;
+class JobList;
+class StatusWindowSlot;
 
 // Writes the running job's figures into the status window while it is open.
 class JobProgressApplier final : public JobProgressView {
 public:
-    explicit JobProgressApplier(frmMain& main) : f(main) {}
+    JobProgressApplier(const StatusWindowSlot& status, const JobList& queue)
+        : statusWindow(status), queue(queue) {}
     void ShowJobProgress(const interpret::JobProgress& progress) override;
 
 private:
-    frmMain& f;
+    const StatusWindowSlot& statusWindow;
+    const JobList& queue;
 };

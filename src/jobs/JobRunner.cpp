@@ -2,28 +2,29 @@
 
 #include <QElapsedTimer>
 
-#include "interpret/JobOutcome.h"
-#include "interpret/TocParser.h"
-#include "jobs/InstallDma.h"
-#include "jobs/ChdImages.h"
 #include "chd/UnpackedImages.h"
+#include "interpret/JobOutcome.h"
+#include "interpret/ListedGames.h"
+#include "interpret/TocParser.h"
+#include "jobs/ChdImages.h"
+#include "jobs/DesktopNotice.h"
 #include "jobs/HostPower.h"
+#include "jobs/InstallDma.h"
 #include "jobs/JobCommands.h"
 #include "jobs/JobList.h"
-#include "jobs/DesktopNotice.h"
 #include "jobs/JobReport.h"
+#include "jobs/StatusWindowSlot.h"
 #include "jobs/frmReport.h"
-#include "interpret/ListedGames.h"
-#include "settings/GameTitles.h"
-#include "tool/QuoteIfSpaced.h"
 #include "jobs/frmStatus.h"
-#include "tool/ConnectionState.h"
+#include "settings/GameTitles.h"
+#include "settings/HdlDumpConf.h"
 #include "shell/Dialogs.h"
 #include "shell/GuiSettings.h"
 #include "shell/frmMain.h"
-#include "settings/HdlDumpConf.h"
+#include "tool/ConnectionState.h"
 #include "tool/Paths.h"
 #include "tool/QuietToolRun.h"
+#include "tool/QuoteIfSpaced.h"
 #include "tool/ToolGeneration.h"
 #include "tool/ToolSession.h"
 #include "tool/modMain.h"
@@ -96,7 +97,10 @@ void setFromSetting(QCheckBox* box, const char* key) {
 
 } // namespace
 
-JobRunner::JobRunner(frmMain& main) : f(main) {
+JobRunner::JobRunner(frmMain& main, ToolSession& tool, JobList& queue, ConnectionState& connection,
+                     const ListedGames& listed, StatusWindowSlot& status)
+    : f(main), tool(tool), queue(queue), connection(connection), listed(listed),
+      statusWindow(status) {
     // The whole run, its closing refresh included, is one command: "Start Job List" and the
     // other command buttons do nothing until it has ended.
     connect(f.cmdStart, &QPushButton::clicked, this,
@@ -186,7 +190,7 @@ void JobRunner::runJobs(frmStatus& status) {
     ModMain& m = modMain();
     for (;;) {
         QCoreApplication::processEvents();
-        const int rows = f.Jobs->Count();
+        const int rows = queue.Count();
         if (rows < m.CurrentJob + 1 || m.CurrentJob == std::numeric_limits<qint16>::max()) {
             break;
         }
@@ -194,7 +198,7 @@ void JobRunner::runJobs(frmStatus& status) {
         // further one. The jobs that ran keep the result their tool gave.
         if (m.StopRequested) {
             for (int job = m.CurrentJob + 1; job <= rows; ++job) {
-                f.Jobs->SetResult(job, QStringLiteral("Aborted"));
+                queue.SetResult(job, QStringLiteral("Aborted"));
                 logJob(job);
             }
             break;
@@ -202,7 +206,7 @@ void JobRunner::runJobs(frmStatus& status) {
         if (diskFullInARow >= kDiskFullStop) {
             // The disk is full: the rest would fail the same way, one after another all night.
             for (int job = m.CurrentJob + 1; job <= rows; ++job) {
-                f.Jobs->SetResult(job, jobs::SkippedDiskFullText());
+                queue.SetResult(job, jobs::SkippedDiskFullText());
                 logJob(job);
             }
             break;
@@ -213,15 +217,15 @@ void JobRunner::runJobs(frmStatus& status) {
             logJob(m.CurrentJob);
             continue;
         }
-        f.Jobs->SelectRow(m.CurrentJob);
+        queue.SelectRow(m.CurrentJob);
         status.lblTask->setText(
             QStringLiteral("Currently on Job %1 of %2").arg(m.CurrentJob).arg(rows));
         status.lblSpeed->setText(QStringLiteral("Speed: n/a"));
         status.lblRemaining->setText(QStringLiteral("n/a"));
-        f.Jobs->SetResult(m.CurrentJob, QStringLiteral("Active"));
+        queue.SetResult(m.CurrentJob, QStringLiteral("Active"));
         m.JobDone = false;
 
-        const JobRow row = f.Jobs->Row(m.CurrentJob);
+        const JobRow row = queue.Row(m.CurrentJob);
         QString result;
         // An install from a CHD installs its unpacked image; the row keeps showing the CHD.
         const bool fromChd = row.task == QLatin1String("Install") && IsChdPath(row.source);
@@ -229,10 +233,10 @@ void JobRunner::runJobs(frmStatus& status) {
         const bool ready = !fromChd || unpackForJob(toRun, status, result);
         if (const std::optional<QString> arguments =
                 ready ? commandFor(toRun, status, result) : std::nullopt) {
-            f.Tool->HDL_Command(*arguments);
+            tool.HDL_Command(*arguments);
             // The tool has ended: how it ended decides the row, never a "100%" on the way.
             const QString command = arguments->section(QLatin1Char(' '), 0, 0);
-            result = interpret::JudgeJobEnd(f.Tool->LastResult(), command, m.StopRequested).result;
+            result = interpret::JudgeJobEnd(tool.LastResult(), command, m.StopRequested).result;
             if (IsCopyHddTask(row.task)) {
                 result = copyHddResult(row, result);
             }
@@ -242,7 +246,7 @@ void JobRunner::runJobs(frmStatus& status) {
             chd::RemoveUnpacked(row.source, ChdUnpackFolder());
         }
         const interpret::JobOutcome outcome{result, result == QLatin1String("Complete")};
-        f.Jobs->SetResult(m.CurrentJob, outcome.result);
+        queue.SetResult(m.CurrentJob, outcome.result);
         m.JobDone = true;
         logJob(m.CurrentJob);
         diskFullInARow = jobs::IsDiskFullResult(outcome.result) ? diskFullInARow + 1 : 0;
@@ -323,7 +327,7 @@ bool JobRunner::unpackForJob(JobRow& row, frmStatus& status, QString& result) {
         row.source = image;
         return true;
     }
-    f.Jobs->SetResult(job, QStringLiteral("Unpacking..."));
+    queue.SetResult(job, QStringLiteral("Unpacking..."));
     chd::ChdUnpack unpack;
     connect(&status, &frmStatus::StopAsked, &unpack, &chd::ChdUnpack::Cancel);
     // The main window is minimised during a run: the status window tells of the unpack.
@@ -347,7 +351,7 @@ bool JobRunner::unpackForJob(JobRow& row, frmStatus& status, QString& result) {
                  QLatin1Char(')');
         return false;
     }
-    f.Jobs->SetResult(job, QStringLiteral("Active"));
+    queue.SetResult(job, QStringLiteral("Active"));
     row.source = unpacked.image;
     return true;
 }
@@ -357,7 +361,7 @@ QString JobRunner::copyHddResult(const JobRow& row, const QString& judged) const
         return judged;
     }
     // copy_hdd exits 0 also when it copied nothing; only its own words tell what it did.
-    if (const std::optional<QString> said = CopyHddOutcome(f.Tool->LastOutput(), row.name)) {
+    if (const std::optional<QString> said = CopyHddOutcome(tool.LastOutput(), row.name)) {
         return *said;
     }
     return judged == QLatin1String("Complete") ? QStringLiteral("Error (the game was not copied)")
@@ -370,7 +374,7 @@ void JobRunner::takePowerActions(const frmStatus& status) {
         f.txtCommand->setText(QStringLiteral("poweroff ") + address);
         f.txtOutput->clear();
         // Returns when the tool has ended, so the console is off before the PC goes down.
-        f.Tool->RunDirect(QStringLiteral("poweroff ") + QuoteIfSpaced(address));
+        tool.RunDirect(QStringLiteral("poweroff ") + QuoteIfSpaced(address));
     }
     if (status.chkShutdown->isChecked()) {
         hostPower().ShutdownHost();
@@ -383,9 +387,9 @@ void JobRunner::logJob(int index) {
     QFile log(AppDir() + QStringLiteral("ps2deck-jobs.log"));
     // One write per line in append mode, so lines of a run cut short stay whole.
     if (log.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        log.write((jobs::JobLogLine(QDateTime::currentDateTime(), f.Jobs->Row(index)) +
-                   QLatin1Char('\n'))
-                      .toUtf8());
+        log.write(
+            (jobs::JobLogLine(QDateTime::currentDateTime(), queue.Row(index)) + QLatin1Char('\n'))
+                .toUtf8());
     }
 }
 
@@ -402,20 +406,20 @@ QString JobRunner::startupKey(const QString& startup) {
 
 bool JobRunner::checkBeforeRun() {
     skipped.clear();
-    const QString disk = f.Listed->ListedOn();
+    const QString disk = listed.ListedOn();
     if (disk.isEmpty()) {
         return true;
     }
     QSet<QString> startups;
-    for (const interpret::TocGame& game : f.Listed->Games()) {
+    for (const interpret::TocGame& game : listed.Games()) {
         if (!game.startup.isEmpty()) {
             startups.insert(startupKey(game.startup));
         }
     }
     QStringList already;
     qint64 neededKb = 0;
-    for (int index = 1; index <= f.Jobs->Count(); ++index) {
-        const JobRow row = f.Jobs->Row(index);
+    for (int index = 1; index <= queue.Count(); ++index) {
+        const JobRow row = queue.Row(index);
         if (row.task != QLatin1String("Install") || row.destination != disk) {
             continue;
         }
@@ -424,7 +428,7 @@ bool JobRunner::checkBeforeRun() {
             already << row.name;
             continue;
         }
-        neededKb += f.Jobs->SizeKb(index);
+        neededKb += queue.SizeKb(index);
     }
     if (!already.isEmpty()) {
         const QString games = already.size() == 1
@@ -438,7 +442,7 @@ bool JobRunner::checkBeforeRun() {
             return false;
         }
     }
-    const qint64 freeMb = f.Listed->FreeMb();
+    const qint64 freeMb = listed.FreeMb();
     if (freeMb >= 0 && neededKb > freeMb * 1024) {
         const QString text = QStringLiteral("The queue needs %1; %2 is free on %3. Start anyway?")
                                  .arg(sizeText(neededKb), sizeText(freeMb * 1024), disk);
@@ -451,7 +455,7 @@ bool JobRunner::checkBeforeRun() {
 }
 
 void JobRunner::showReport(qint64 runMs) {
-    const QString text = jobs::RunReport(f.Jobs->Rows());
+    const QString text = jobs::RunReport(queue.Rows());
     auto* report = new frmReport(f.windowTitle(), text, &f);
     report->show();
     // An overnight queue ends behind other windows: the desktop says how it went.
@@ -461,7 +465,7 @@ void JobRunner::showReport(qint64 runMs) {
 }
 
 void JobRunner::cmdStart_Click() {
-    if (!f.Link->CheckTool()) {
+    if (!connection.CheckTool()) {
         return;
     }
     if (!checkBeforeRun()) {
@@ -470,15 +474,15 @@ void JobRunner::cmdStart_Click() {
     LockControls(false);
 
     // A fresh window per run: bars at 0, Stop unpressed.
-    auto* status = new frmStatus(*f.Tool);
+    auto* status = new frmStatus(tool);
     prepareStatus(*status);
-    f.SetStatus(status);
+    statusWindow.Set(status);
     status->show();
     f.setWindowState(f.windowState() | Qt::WindowMinimized);
 
-    for (int job = 1; job <= f.Jobs->Count(); ++job) {
-        f.Jobs->SetResult(job, skipped.contains(job) ? jobs::SkippedInstalledText()
-                                                     : QStringLiteral("Pending"));
+    for (int job = 1; job <= queue.Count(); ++job) {
+        queue.SetResult(job, skipped.contains(job) ? jobs::SkippedInstalledText()
+                                                   : QStringLiteral("Pending"));
     }
     diskFullInARow = 0;
     ModMain& m = modMain();
@@ -503,11 +507,11 @@ void JobRunner::cmdStart_Click() {
         takePowerActions(*status);
     }
     if (!closing) {
-        f.Link->RefreshListing();
+        connection.RefreshListing();
     }
 
     status->CloseAtRunEnd();
-    f.SetStatus(nullptr);
+    statusWindow.Set(nullptr);
     status->deleteLater();
     f.setWindowState(f.windowState() & ~Qt::WindowMinimized);
     m.JobsRunning = false;

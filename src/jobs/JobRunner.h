@@ -7,8 +7,13 @@
 #include <utility>
 #include <vector>
 
+class ConnectionState;
 class frmMain;
 class frmStatus;
+class JobList;
+class ListedGames;
+class StatusWindowSlot;
+class ToolSession;
 struct JobRow;
 class QAction;
 class QWidget;
@@ -18,7 +23,10 @@ class QWidget;
 class JobRunner : public QObject {
     Q_OBJECT
 public:
-    explicit JobRunner(frmMain& main);
+    // Runs the jobs of `queue` with `tool`, checked against the last listing (`listed`) of the
+    // disk `connection` works on; the run puts its status window into `status` while it lasts.
+    JobRunner(frmMain& main, ToolSession& tool, JobList& queue, ConnectionState& connection,
+              const ListedGames& listed, StatusWindowSlot& status);
 
     // The run. Returns when the last job has ended (or Stop took effect) and the windows are
     // back to normal.
@@ -59,6 +67,11 @@ private:
     static QString startupKey(const QString& startup);
 
     frmMain& f;
+    ToolSession& tool;
+    JobList& queue;
+    ConnectionState& connection;
+    const ListedGames& listed;
+    StatusWindowSlot& statusWindow;
     std::vector<std::pair<QPointer<QWidget>, bool>> savedWidgets;
     std::vector<std::pair<QPointer<QAction>, bool>> savedActions;
     bool savedTimerActive = false;

@@ -34,6 +34,7 @@ const QList<EchoMethod> AllMethods{EchoMethod::DatagramSocket, EchoMethod::RawSo
                                    EchoMethod::PingProgram};
 QList<EchoMethod> methods = AllMethods;
 QString pingProgram = QStringLiteral("ping");
+int pingProgramDeadlineMs = TimeoutMs + PingProgramGraceMs;
 std::atomic<quint64> requestsSent{0};
 std::atomic<quint16> nextSequence{1};
 
@@ -243,7 +244,7 @@ qint32 viaPingProgram(quint32 targetHost, EchoReply& reply) {
                            address};
     };
     const auto startedAt = Clock::now();
-    const auto deadline = startedAt + std::chrono::milliseconds(TimeoutMs + PingProgramGraceMs);
+    const auto deadline = startedAt + std::chrono::milliseconds(pingProgramDeadlineMs);
 
     PingRun run;
     if (!runPing(arguments(QStringLiteral("0.5")), deadline, run)) {
@@ -375,6 +376,10 @@ void SetEchoMethodsForTests(const QList<EchoMethod>& list) {
 
 void SetPingProgramForTests(const QString& program) {
     pingProgram = program.isEmpty() ? QStringLiteral("ping") : program;
+}
+
+void SetPingProgramDeadlineForTests(int ms) {
+    pingProgramDeadlineMs = ms > 0 ? ms : TimeoutMs + PingProgramGraceMs;
 }
 
 quint64 EchoRequestsSent() {

@@ -49,6 +49,9 @@ enum class EchoMethod { DatagramSocket, RawSocket, PingProgram };
 void SetEchoMethodsForTests(const QList<EchoMethod>& methods);
 // Runs this program instead of "ping" from PATH; empty text restores "ping".
 void SetPingProgramForTests(const QString& program);
+// How long the ping program may take before it is killed; 0 restores the program's own limit
+// (the echo wait and a moment for ping to start).
+void SetPingProgramDeadlineForTests(int ms);
 // How many echo requests this process has sent so far.
 quint64 EchoRequestsSent();
 

@@ -76,7 +76,9 @@ QStringList LocalFiles(const QMimeData* data) {
 
 } // namespace
 
-AddManyPanel::AddManyPanel(frmMain& main) : QObject(&main), f(main) {
+AddManyPanel::AddManyPanel(frmMain& main, ToolSession& tool, JobList& jobs,
+                           ConnectionState& connection, InstallPanel& install)
+    : QObject(&main), f(main), tool(tool), queue(jobs), connection(connection), install(install) {
     connect(f.cmdAddMany, &QPushButton::clicked, this, &AddManyPanel::cmdAddMany_Click);
     f.setAcceptDrops(true);
     f.installEventFilter(this);
@@ -111,7 +113,7 @@ bool AddManyPanel::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void AddManyPanel::cmdAddMany_Click() {
-    if (reading || !f.Link->CheckTool()) {
+    if (reading || !connection.CheckTool()) {
         return;
     }
     FileDialogRequest request;
@@ -164,32 +166,32 @@ AddManyPanel::Added AddManyPanel::addChd(const QString& path, const QString& des
 bool AddManyPanel::addImage(const QString& path, const QString& destination,
                             const QString& readFrom) {
     // Always one quoted word, so a path with quotes or a trailing backslash stays one argument.
-    f.Tool->HDL_Command(QStringLiteral("cdvd_info2 ") + QuoteAlways(readFrom));
-    const interpret::DiscInfo2Result disc = interpret::ParseDiscInfo2(f.Tool->LastOutput());
+    tool.HDL_Command(QStringLiteral("cdvd_info2 ") + QuoteAlways(readFrom));
+    const interpret::DiscInfo2Result disc = interpret::ParseDiscInfo2(tool.LastOutput());
     if (!disc.isResult || disc.startup.isEmpty() || !StartupFileIsValid(disc.startup)) {
         return false;
     }
     const titles::ChosenTitle chosen =
-        f.Install->Titles.Choose(disc.startup, disc.label, QFileInfo(path).completeBaseName());
+        install.Titles.Choose(disc.startup, disc.label, QFileInfo(path).completeBaseName());
     if (chosen.title.isEmpty() || !GameNameLengthProblem(chosen.title).isEmpty()) {
         return false;
     }
     const QString type = disc.media == QLatin1String("CD")    ? QStringLiteral("CD-ROM")
                          : disc.media == QLatin1String("DVD") ? QStringLiteral("DVD-ROM")
                                                               : f.cmbType->currentText();
-    f.Jobs->AddJob(QStringLiteral("Install"), path, destination, chosen.title, disc.startup, type,
-                   FlagsCell(chosen.flags, f.Install->DmaText()));
-    f.Jobs->SetSizeKb(f.Jobs->Count(), disc.sizeKb);
-    f.Jobs->EnableJobButtons();
+    queue.AddJob(QStringLiteral("Install"), path, destination, chosen.title, disc.startup, type,
+                 FlagsCell(chosen.flags, install.DmaText()));
+    queue.SetSizeKb(queue.Count(), disc.sizeKb);
+    queue.EnableJobButtons();
     return true;
 }
 
 void AddManyPanel::AddImages(const QStringList& paths) {
-    if (reading || !f.Link->CheckTool()) {
+    if (reading || !connection.CheckTool()) {
         return;
     }
     // Checked once for the whole batch: without a target every install would be refused.
-    const QString destination = InstallPanel::Destination(f);
+    const QString destination = connection.CurrentTarget();
     if (destination.isEmpty()) {
         ShowMessage(&f, MsgIcon::Warning,
                     f.optLocal->isChecked()
@@ -220,7 +222,7 @@ void AddManyPanel::AddImages(const QStringList& paths) {
 
     reading = true;
     // One write of jobs.cfg for the batch, not one (with its sync to disk) per image.
-    f.Jobs->HoldSaving(true);
+    queue.HoldSaving(true);
     const int total = static_cast<int>(files.size());
     progress = new QProgressDialog(QString(), QStringLiteral("Cancel"), 0, total, &f);
     progress->setObjectName(QStringLiteral("dlgAddMany"));
@@ -269,7 +271,7 @@ void AddManyPanel::AddImages(const QStringList& paths) {
         progress = nullptr;
     }
     reading = false;
-    f.Jobs->HoldSaving(false);
+    queue.HoldSaving(false);
 
     QStringList report;
     if (!rejected.isEmpty()) {

@@ -4,7 +4,11 @@
 #include <QProgressDialog>
 #include <QStringList>
 
+class ConnectionState;
 class frmMain;
+class InstallPanel;
+class JobList;
+class ToolSession;
 
 // "Add Many...": image files picked together or dropped on the main window (folders searched
 // one level deep) are read one after another with "cdvd_info2", and each PS2 game among them
@@ -12,7 +16,10 @@ class frmMain;
 class AddManyPanel : public QObject {
     Q_OBJECT
 public:
-    explicit AddManyPanel(frmMain& main);
+    // Reads each image with `tool` and queues its install onto `jobs` for the disk `connection`
+    // works on, with the title sources and DMA choice of `install`.
+    AddManyPanel(frmMain& main, ToolSession& tool, JobList& jobs, ConnectionState& connection,
+                 InstallPanel& install);
 
     // Lets the user pick several images and adds them.
     void cmdAddMany_Click();
@@ -39,6 +46,10 @@ private:
     Added addChd(const QString& path, const QString& destination);
 
     frmMain& f;
+    ToolSession& tool;
+    JobList& queue;
+    ConnectionState& connection;
+    InstallPanel& install;
     QPointer<QProgressDialog> progress;
     bool reading = false;
     // The warnings of the CHDs that chdman could not unpack, for the end of the batch.

@@ -1,8 +1,7 @@
 #include "panels/ApplyToc.h"
 
 #include "interpret/TocParser.h"
-#include "panels/GameListModel.h"
-#include "panels/InstallPanel.h"
+#include "shell/GameListModel.h"
 #include "shell/frmMain.h"
 #include "tool/ToolGeneration.h"
 
@@ -36,7 +35,7 @@ void TocApplier::ShowListing(const interpret::TocResult& result) {
         f.cmdBackupHDD->setEnabled(f.optLAN->isChecked() ? disks >= 1 : disks >= 2);
         f.Games->SetGames(result.games);
     }
-    f.Games->SetDisk(InstallPanel::Destination(f),
+    f.Games->SetDisk(listedOn(),
                      result.hasSpace ? qMax<qint64>(0, result.totalMb - result.usedMb) : -1);
     if (result.hasSpace) {
         f.cmdAddGame->setEnabled(true);

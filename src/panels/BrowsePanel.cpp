@@ -1,16 +1,16 @@
 #include "panels/BrowsePanel.h"
 
+#include "devices/DriveEntry.h"
 #include "interpret/TextRules.h"
 #include "jobs/JobList.h"
-#include "tool/QuoteIfSpaced.h"
 #include "net/PingConsole.h"
-#include "tool/ConnectionState.h"
-#include "devices/DriveEntry.h"
-#include "panels/GameListModel.h"
 #include "panels/frmEditGame.h"
 #include "shell/Dialogs.h"
+#include "shell/GameListModel.h"
 #include "shell/GuiSettings.h"
 #include "shell/frmMain.h"
+#include "tool/ConnectionState.h"
+#include "tool/QuoteIfSpaced.h"
 #include "tool/ToolGeneration.h"
 #include "tool/ToolSession.h"
 #include "tool/modMain.h"
@@ -27,7 +27,9 @@
 #include <QTreeView>
 #include <algorithm>
 
-BrowsePanel::BrowsePanel(frmMain& main) : QObject(&main), f(main) {
+BrowsePanel::BrowsePanel(frmMain& main, ToolSession& tool, JobList& jobs,
+                         ConnectionState& connection)
+    : QObject(&main), f(main), tool(tool), queue(jobs), connection(connection) {
     connect(f.cmdBackupPC, &QPushButton::clicked, this, &BrowsePanel::cmdBackupPC_Click);
     connect(f.cmdBackupPS2, &QPushButton::clicked, this, &BrowsePanel::cmdBackupPS2_Click);
     connect(f.cmdBackupHDD, &QPushButton::clicked, this, &BrowsePanel::cmdBackupHDD_Click);
@@ -74,7 +76,7 @@ std::optional<QString> BrowsePanel::highlightedTitle() const {
 }
 
 QString BrowsePanel::sourceDevice() const {
-    return f.Link->CurrentTarget();
+    return connection.CurrentTarget();
 }
 
 QStringList BrowsePanel::highlightedTitles() const {
@@ -117,9 +119,9 @@ void BrowsePanel::cmdBackupPC_Click() {
     if (!chosen || chosen->isEmpty()) {
         return;
     }
-    f.Jobs->EnableJobButtons();
-    f.Jobs->AddJob(QStringLiteral("Copy to PC"), sourceDevice(), *chosen, title, QString(),
-                   QString(), QString());
+    queue.EnableJobButtons();
+    queue.AddJob(QStringLiteral("Copy to PC"), sourceDevice(), *chosen, title, QString(), QString(),
+                 QString());
 }
 
 void BrowsePanel::copySeveralToPc(const QStringList& titles) {
@@ -135,7 +137,7 @@ void BrowsePanel::copySeveralToPc(const QStringList& titles) {
     // A file that is there already, or that a queued copy will write, would end that job with
     // "File exists": it is named now instead of failing in the night.
     QSet<QString> taken;
-    for (const JobRow& row : f.Jobs->Rows()) {
+    for (const JobRow& row : queue.Rows()) {
         if (row.task == QLatin1String("Copy to PC")) {
             taken.insert(row.destination);
         }
@@ -150,12 +152,12 @@ void BrowsePanel::copySeveralToPc(const QStringList& titles) {
             continue;
         }
         taken.insert(path);
-        f.Jobs->AddJob(QStringLiteral("Copy to PC"), sourceDevice(), path, title, QString(),
-                       QString(), QString());
+        queue.AddJob(QStringLiteral("Copy to PC"), sourceDevice(), path, title, QString(),
+                     QString(), QString());
         ++queued;
     }
     if (queued > 0) {
-        f.Jobs->EnableJobButtons();
+        queue.EnableJobButtons();
     }
     if (!existing.isEmpty()) {
         const QString count = existing.size() == 1
@@ -197,10 +199,10 @@ void BrowsePanel::cmdBackupPS2_Click() {
         ShowMessage(&f, MsgIcon::Warning, ConnectionState::ConsoleNotFoundText(*entry));
         return;
     }
-    f.Jobs->EnableJobButtons();
+    queue.EnableJobButtons();
     for (const QString& title : games) {
-        f.Jobs->AddJob(QStringLiteral("Copy to PS2"), sourceDevice(), *entry, title, QString(),
-                       QString(), QString());
+        queue.AddJob(QStringLiteral("Copy to PS2"), sourceDevice(), *entry, title, QString(),
+                     QString(), QString());
     }
 }
 
@@ -215,10 +217,10 @@ void BrowsePanel::mnuHDD_Click(int index) {
     }
     const QString destination =
         devices::DevicePathOfEntry(f.mnuHDD[static_cast<std::size_t>(index)]->text());
-    f.Jobs->EnableJobButtons();
+    queue.EnableJobButtons();
     for (const QString& title : games) {
-        f.Jobs->AddJob(QStringLiteral("Copy to HDD"), sourceDevice(), destination, title,
-                       QString(), QString(), QString());
+        queue.AddJob(QStringLiteral("Copy to HDD"), sourceDevice(), destination, title, QString(),
+                     QString(), QString());
     }
 }
 
@@ -257,11 +259,11 @@ void BrowsePanel::cmdDelete_Click() {
         return;
     }
     for (const QString& title : games) {
-        f.Tool->HDL_Command(QStringLiteral("delete ") + QuoteIfSpaced(sourceDevice()) +
-                            QLatin1Char(' ') + QuoteIfSpaced(title));
+        tool.HDL_Command(QStringLiteral("delete ") + QuoteIfSpaced(sourceDevice()) +
+                         QLatin1Char(' ') + QuoteIfSpaced(title));
     }
     WaitWithEvents(0.5);
-    f.Link->RefreshListing();
+    connection.RefreshListing();
 }
 
 void BrowsePanel::cmdEditGame_Click() {
@@ -270,7 +272,7 @@ void BrowsePanel::cmdEditGame_Click() {
         return;
     }
     const int gameRow = f.GamesShown->GameRow(rows.first().row());
-    auto* dialog = new frmEditGame(f, f.Games->Games(), gameRow, sourceDevice(),
+    auto* dialog = new frmEditGame(f, tool, connection, f.Games->Games(), gameRow, sourceDevice(),
                                    toolGeneration().AwaitCapabilities().generation);
     dialog->open();
 }

@@ -4,7 +4,10 @@
 #include <QStringList>
 #include <optional>
 
+class ConnectionState;
 class frmMain;
+class JobList;
+class ToolSession;
 struct ToolCapabilities;
 
 // The "Browse, Backup, and Delete" frame: queues copies of the chosen game to the PC, to another
@@ -12,7 +15,9 @@ struct ToolCapabilities;
 class BrowsePanel : public QObject {
     Q_OBJECT
 public:
-    explicit BrowsePanel(frmMain& main);
+    // Deletes and edits with `tool` and queues copies onto `jobs`, on the disk `connection`
+    // works on.
+    BrowsePanel(frmMain& main, ToolSession& tool, JobList& jobs, ConnectionState& connection);
 
     // Asks for the image file and queues a "Copy to PC" job of the highlighted game.
     void cmdBackupPC_Click();
@@ -46,4 +51,7 @@ private:
     QString sourceDevice() const;
 
     frmMain& f;
+    ToolSession& tool;
+    JobList& queue;
+    ConnectionState& connection;
 };

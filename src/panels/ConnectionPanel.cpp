@@ -8,9 +8,9 @@
 #include "net/PingConsole.h"
 #include "panels/CommandInputGuard.h"
 #include "panels/DiskImagePanel.h"
-#include "panels/GameListModel.h"
 #include "panels/frmChooseExport.h"
 #include "shell/Dialogs.h"
+#include "shell/GameListModel.h"
 #include "shell/GuiSettings.h"
 #include "shell/Twips.h"
 #include "shell/frmMain.h"
@@ -48,7 +48,8 @@ int indexOfDevice(const QComboBox* list, const QString& path) {
 }
 } // namespace
 
-ConnectionPanel::ConnectionPanel(frmMain& main) : QObject(&main), f(main) {
+ConnectionPanel::ConnectionPanel(frmMain& main, ToolSession& tool, Interpreter& interpreter)
+    : QObject(&main), f(main), tool(tool), interpreter(interpreter) {
     connect(f.cmdAttach, &QPushButton::clicked, this,
             [this] { ButtonCommand::FromUser([this] { cmdAttach_Click(); }); });
     connect(f.cmdShutdownPS2, &QPushButton::clicked, this,
@@ -83,7 +84,7 @@ ConnectionPanel::ConnectionPanel(frmMain& main) : QObject(&main), f(main) {
     nbd = new devices::NbdConnection(this);
     connect(nbd, &devices::NbdConnection::Lost, this, &ConnectionPanel::NbdLost);
     // A failed command may be the first sign of a console gone: its device is read at once.
-    connect(f.Tool, &ToolSession::ended, this, [this](const ToolResult& result) {
+    connect(&tool, &ToolSession::ended, this, [this](const ToolResult& result) {
         if (nbd->Attached() && !result.succeeded() && !result.interrupted) {
             nbd->CheckNow();
         }
@@ -157,7 +158,7 @@ bool ConnectionPanel::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void ConnectionPanel::ResetGameState() {
-    f.Interpret->ResetListing();
+    interpreter.ResetListing();
 }
 
 void ConnectionPanel::queryLocalDisks(bool keepDevice) {
@@ -166,7 +167,7 @@ void ConnectionPanel::queryLocalDisks(bool keepDevice) {
         previous >= 0 ? devices::DevicePathOfEntry(f.cmbHD->currentText()) : QString();
     f.cmbHD->clear();
     modMain().AwaitingHddQuery = true;
-    f.Interpret->ApplyDriveQuery(DiscoverDrives());
+    interpreter.ApplyDriveQuery(DiscoverDrives());
     modMain().AwaitingHddQuery = false;
     if (previous < 0 || f.cmbHD->count() == 0) {
         if (keepDevice) {
@@ -187,9 +188,9 @@ void ConnectionPanel::queryLocalDisks(bool keepDevice) {
     }
 }
 
-QString ConnectionPanel::Target(const frmMain& f) {
+QString ConnectionPanel::Target() const {
     if (f.optNBD->isChecked()) {
-        return f.Connection ? f.Connection->NbdDevice() : QString();
+        return nbd ? NbdDevice() : QString();
     }
     return f.optLocal->isChecked() ? DeviceName(f.cmbHD->currentText()) : f.txtIP->text();
 }
@@ -279,8 +280,8 @@ void ConnectionPanel::refreshNbd() {
     queryLocalDisks(false);
     modMain().AwaitingToc = true;
     const QString device = nbd->Device();
-    f.Interpret->TocTarget = {interpret::ListingTarget::Kind::Disk, device, {}};
-    f.Tool->HDL_Command(QStringLiteral("hdl_toc ") + QuoteIfSpaced(device));
+    interpreter.TocTarget = {interpret::ListingTarget::Kind::Disk, device, {}};
+    tool.HDL_Command(QStringLiteral("hdl_toc ") + QuoteIfSpaced(device));
     modMain().AwaitingToc = false;
 }
 
@@ -316,26 +317,26 @@ void ConnectionPanel::cmdAttach_Click() {
     modMain().AwaitingToc = true;
     if (!lan) {
         const QString device = DeviceName(f.cmbHD->currentText());
-        f.Interpret->TocTarget = f.Images->TargetOf(device);
-        f.Interpret->LastTocRow = interpret::ListingVerdict::Row::NotRun;
-        f.Tool->HDL_Command(QStringLiteral("hdl_toc ") + QuoteIfSpaced(device));
-        if (f.Interpret->TocTarget.kind == interpret::ListingTarget::Kind::Image &&
-            f.Interpret->LastTocRow == interpret::ListingVerdict::Row::NotPs2Disk) {
+        interpreter.TocTarget = images->TargetOf(device);
+        interpreter.LastTocRow = interpret::ListingVerdict::Row::NotRun;
+        tool.HDL_Command(QStringLiteral("hdl_toc ") + QuoteIfSpaced(device));
+        if (interpreter.TocTarget.kind == interpret::ListingTarget::Kind::Image &&
+            interpreter.LastTocRow == interpret::ListingVerdict::Row::NotPs2Disk) {
             // Its mark aside, the tool takes it for no PS2 disk: every command would fail on it.
-            f.Images->Detach();
+            images->Detach();
             queryLocalDisks(true);
             // A listing shown of it before is no longer reachable either.
             ResetGameState();
         }
     } else {
         const QString address = f.txtIP->text();
-        f.Interpret->TocTarget = {interpret::ListingTarget::Kind::Console, address, {}};
+        interpreter.TocTarget = {interpret::ListingTarget::Kind::Console, address, {}};
         if (PingConsole(address) == -1) {
             ShowMessage(&f, MsgIcon::Warning, ConsoleNotFoundText(address));
             modMain().AwaitingToc = false;
             return;
         }
-        f.Tool->HDL_Command(QStringLiteral("hdl_toc ") + QuoteIfSpaced(address));
+        tool.HDL_Command(QStringLiteral("hdl_toc ") + QuoteIfSpaced(address));
     }
     // A listing that never arrived leaves no flag behind for the next command's output.
     modMain().AwaitingToc = false;
@@ -437,7 +438,7 @@ void ConnectionPanel::cmdShutdownPS2_Click() {
 }
 
 void ConnectionPanel::sendPowerOff() {
-    f.Tool->RunDirect(QStringLiteral("poweroff ") + QuoteIfSpaced(f.txtIP->text()));
+    tool.RunDirect(QStringLiteral("poweroff ") + QuoteIfSpaced(f.txtIP->text()));
 }
 
 void ConnectionPanel::PowerOffAtExit() {
@@ -447,5 +448,5 @@ void ConnectionPanel::PowerOffAtExit() {
     if (PingConsole(f.txtIP->text()) == -1) {
         return;
     }
-    f.Tool->RunAtExit(QStringLiteral("poweroff ") + QuoteIfSpaced(f.txtIP->text()));
+    tool.RunAtExit(QStringLiteral("poweroff ") + QuoteIfSpaced(f.txtIP->text()));
 }

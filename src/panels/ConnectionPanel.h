@@ -3,7 +3,10 @@
 
 #include <QObject>
 
+class DiskImagePanel;
 class frmMain;
+class Interpreter;
+class ToolSession;
 namespace devices {
 class DeviceWatch;
 class NbdConnection;
@@ -17,10 +20,13 @@ struct QueryResult;
 class ConnectionPanel : public QObject, public ConnectionState {
     Q_OBJECT
 public:
-    explicit ConnectionPanel(frmMain& main);
+    // Lists and powers off with `tool`; what the tool prints is read by `interpreter`.
+    ConnectionPanel(frmMain& main, ToolSession& tool, Interpreter& interpreter);
+    // The disk image panel, built after this one: a listing reads an attached image as one.
+    void UseImages(DiskImagePanel& images) { this->images = &images; }
 
     // The connection as the other parts see it.
-    QString CurrentTarget() const override { return Target(f); }
+    QString CurrentTarget() const override { return Target(); }
     bool CheckTool() override { return CheckToolPresent(f); }
     void RefreshListing() override { cmdAttach_Click(); }
 
@@ -53,7 +59,7 @@ public:
 
     // What the tool works on: the address (LAN), the chosen disk (local) or the attached NBD
     // export's device (NBD; empty until a refresh attached it).
-    static QString Target(const frmMain& f);
+    QString Target() const;
     // The block device of the attached NBD export, or empty.
     QString NbdDevice() const;
     // Lets go of the NBD export (mode change, lost connection, exit); nothing stays behind.
@@ -78,6 +84,9 @@ private:
     void showAddress(const QString& key);
 
     frmMain& f;
+    ToolSession& tool;
+    Interpreter& interpreter;
+    DiskImagePanel* images = nullptr;
     devices::DeviceWatch* watch = nullptr;
     devices::NbdConnection* nbd = nullptr;
     // The config.cfg key the address field shows and stores: "IP" or "NBDAddress".

@@ -18,7 +18,8 @@ namespace {
 QString deviceName(const QString& path) { return QFileInfo(path).fileName(); }
 } // namespace
 
-DiskImagePanel::DiskImagePanel(frmMain& main) : QObject(&main), f(main) {
+DiskImagePanel::DiskImagePanel(frmMain& main, ConnectionPanel& connection)
+    : QObject(&main), f(main), connection(connection) {
     connect(f.cmdOpenImage, &QPushButton::clicked, this,
             [this] { ButtonCommand::FromUser([this] { cmdOpenImage_Click(); }); });
 }
@@ -111,11 +112,11 @@ void DiskImagePanel::cmdOpenImage_Click() {
         const QSignalBlocker block(f.optLocal);
         f.optLocal->setChecked(true);
     }
-    f.Connection->optLocal_Click();
+    connection.optLocal_Click();
     for (int i = 0; i < f.cmbHD->count(); ++i) {
         if (devices::DevicePathOfEntry(f.cmbHD->itemText(i)) == loop.device) {
             f.cmbHD->setCurrentIndex(i);
-            f.Connection->cmdAttach_Click();
+            connection.cmdAttach_Click();
             return;
         }
     }

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 
+class ConnectionPanel;
 class frmMain;
 
 // "Open Disk Image...": a raw PS2 disk image (an emulator's HDD file) attached as a loop device
@@ -13,7 +14,8 @@ class frmMain;
 class DiskImagePanel : public QObject {
     Q_OBJECT
 public:
-    explicit DiskImagePanel(frmMain& main);
+    // An opened image is chosen and listed through `connection` as a local disk.
+    DiskImagePanel(frmMain& main, ConnectionPanel& connection);
     ~DiskImagePanel() override;
 
     // Asks for the image, attaches it, switches to local mode, chooses it and lists its games.
@@ -30,6 +32,7 @@ public:
 
 private:
     frmMain& f;
+    ConnectionPanel& connection;
     devices::LoopDevice attached;
     QString attachedFile;
 };

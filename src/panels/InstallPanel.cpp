@@ -1,28 +1,27 @@
 #include "panels/InstallPanel.h"
 
-#include "interpret/QueryParser.h"
+#include "chd/UnpackedImages.h"
+#include "devices/DriveEntry.h"
+#include "interpret/DiscInfoParser.h"
+#include "interpret/DriveListing.h"
 #include "interpret/Interpreter.h"
+#include "interpret/QueryParser.h"
+#include "interpret/TextRules.h"
+#include "jobs/ChdImages.h"
+#include "jobs/InstallChecks.h"
 #include "jobs/InstallDma.h"
 #include "jobs/JobCommands.h"
-#include "interpret/DiscInfoParser.h"
-#include "interpret/TextRules.h"
 #include "jobs/JobList.h"
-#include "jobs/JobRunner.h"
-#include "panels/CommandInputGuard.h"
-#include "tool/ConnectionState.h"
-#include "devices/DriveEntry.h"
-#include "interpret/DriveListing.h"
-#include "jobs/InstallChecks.h"
-#include "jobs/ChdImages.h"
 #include "panels/ChdUnpackDialog.h"
-#include "chd/UnpackedImages.h"
+#include "panels/CommandInputGuard.h"
 #include "shell/Dialogs.h"
 #include "shell/GuiSettings.h"
 #include "shell/frmMain.h"
-#include "tool/QuoteIfSpaced.h"
-#include "tool/ToolSession.h"
+#include "tool/ConnectionState.h"
 #include "tool/Paths.h"
+#include "tool/QuoteIfSpaced.h"
 #include "tool/ToolGeneration.h"
+#include "tool/ToolSession.h"
 #include "tool/modMain.h"
 
 #include <QAction>
@@ -86,11 +85,11 @@ void onOptionChosen(QObject* context, QRadioButton* option, const std::function<
 }
 } // namespace
 
-QString InstallPanel::Destination(const frmMain& f) {
-    return f.Link->CurrentTarget();
-}
-
-InstallPanel::InstallPanel(frmMain& main) : QObject(&main), f(main) {
+InstallPanel::InstallPanel(frmMain& main, ToolSession& tool, Interpreter& interpreter,
+                           JobList& jobs, ConnectionState& connection,
+                           std::function<bool()> controlsHeld)
+    : QObject(&main), f(main), tool(tool), interpreter(interpreter), queue(jobs),
+      connection(connection), controlsHeld(std::move(controlsHeld)) {
     onOptionChosen(this, f.optISO, [this] { optISO_Click(); });
     // The guard below keeps the user from these two while a command runs; what they start is a
     // command of its own, so no other button starts one meanwhile.
@@ -182,7 +181,7 @@ QString InstallPanel::DmaText() const {
 void InstallPanel::ShowToolCapabilities(const ToolCapabilities& capabilities) {
     // A run probes the tool as it starts; the controls it holds get what the tool can do once
     // they are back (Main wires that), or the DMA choice would be usable during the run.
-    if (f.Runner && f.Runner->ControlsHeld()) {
+    if (controlsHeld()) {
         return;
     }
     // Old builds know no DMA argument at all.
@@ -210,7 +209,7 @@ void InstallPanel::optISO_Click() {
 }
 
 void InstallPanel::optOptical_Click() {
-    if (!f.Link->CheckTool()) {
+    if (!connection.CheckTool()) {
         f.optISO->setChecked(true);
         return;
     }
@@ -229,7 +228,7 @@ void InstallPanel::optOptical_Click() {
     f.cmbOptical->clear();
     ModMain& m = modMain();
     m.AwaitingOpticalQuery = true;
-    f.Interpret->ApplyDriveQuery(interpret::DiscoverDrives());
+    interpreter.ApplyDriveQuery(interpret::DiscoverDrives());
     m.AwaitingOpticalQuery = false;
     // The listing chooses no drive, whatever Qt did with the first entry added.
     f.cmbOptical->setCurrentIndex(-1);
@@ -245,7 +244,7 @@ void InstallPanel::cmbOptical_Click() {
     if (f.cmbOptical->currentIndex() < 0) {
         return;
     }
-    if (!f.Link->CheckTool()) {
+    if (!connection.CheckTool()) {
         return;
     }
     readDiscInfo(QStringLiteral("cdvd_info2 ") +
@@ -253,7 +252,7 @@ void InstallPanel::cmbOptical_Click() {
 }
 
 void InstallPanel::cmdISO_Click() {
-    if (!f.Link->CheckTool()) {
+    if (!connection.CheckTool()) {
         return;
     }
     FileDialogRequest request;
@@ -326,7 +325,7 @@ bool InstallPanel::readDiscInfo(const QString& command) {
     holdSource();
     ModMain& m = modMain();
     m.AwaitingDiscInfo = true;
-    f.Tool->HDL_Command(command);
+    tool.HDL_Command(command);
     const bool recognised = !m.AwaitingDiscInfo;
     // Every chunk has been read by now; a flag left by an answer that was no result would make
     // a later command's output look like disc info.
@@ -337,8 +336,8 @@ bool InstallPanel::readDiscInfo(const QString& command) {
         return true;
     }
     // A tool that did not run has been reported already, and so has a drive without a disc.
-    const QString output = f.Tool->LastOutput();
-    if (f.Tool->LastRunFailedToStart() ||
+    const QString output = tool.LastOutput();
+    if (tool.LastRunFailedToStart() ||
         (f.optOptical->isChecked() && interpret::ParseDiscInfo(output).notReady)) {
         return false;
     }
@@ -436,7 +435,7 @@ void InstallPanel::cmdAddGame_Click() {
     }
     // Without a target the tool would take the game's name as the disk to write to.
     const bool local = f.optLocal->isChecked();
-    const QString destination = Destination(f);
+    const QString destination = connection.CurrentTarget();
     if (destination.isEmpty()) {
         ShowMessage(&f, MsgIcon::Warning,
                     local ? QStringLiteral("No hard-drive selected.")
@@ -455,14 +454,14 @@ void InstallPanel::cmdAddGame_Click() {
             return;
         }
     }
-    f.Jobs->AddJob(QStringLiteral("Install"), source, destination, f.txtGameName->text(),
-                   f.txtGameStartup->text(), f.cmbType->currentText(),
-                   FlagsCell(FlagsText(), DmaText()));
+    queue.AddJob(QStringLiteral("Install"), source, destination, f.txtGameName->text(),
+                 f.txtGameStartup->text(), f.cmbType->currentText(),
+                 FlagsCell(FlagsText(), DmaText()));
     // The size field shows GB with two decimals: close enough for the space check of a run.
-    f.Jobs->SetSizeKb(f.Jobs->Count(),
-                      static_cast<qint64>(
-                          std::max(0.0, interpret::NumericValue(f.txtGameSize->text())) * 1048576));
-    f.Jobs->EnableJobButtons();
+    queue.SetSizeKb(queue.Count(),
+                    static_cast<qint64>(
+                        std::max(0.0, interpret::NumericValue(f.txtGameSize->text())) * 1048576));
+    queue.EnableJobButtons();
     // The unpacked image is the job's now: its run removes it.
     if (fromImage && source == heldChd) {
         heldChd.clear();

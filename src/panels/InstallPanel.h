@@ -3,9 +3,14 @@
 #include <QString>
 
 #include "panels/TitleLookup.h"
+#include <functional>
 #include <optional>
 
+class ConnectionState;
 class frmMain;
+class Interpreter;
+class JobList;
+class ToolSession;
 struct ToolCapabilities;
 
 // The "Install" frame: an ISO file or an optical drive as the source, the game's name, startup
@@ -13,7 +18,11 @@ struct ToolCapabilities;
 class InstallPanel : public QObject {
     Q_OBJECT
 public:
-    explicit InstallPanel(frmMain& main);
+    // Reads sources with `tool` and `interpreter` and queues installs onto `jobs` for the disk
+    // `connection` works on. While `controlsHeld` says a job run holds the controls, what the
+    // tool can do waits until the run gives them back.
+    InstallPanel(frmMain& main, ToolSession& tool, Interpreter& interpreter, JobList& jobs,
+                 ConnectionState& connection, std::function<bool()> controlsHeld);
 
     // Switches the source to an image file: the drive list keeps its entries but loses its choice.
     void optISO_Click();
@@ -49,9 +58,6 @@ public:
     // The image types of the file dialogs, in the "Text|*.ext|" form.
     static QString ImageFilter();
 
-    // Where an install goes now: the console address, or the chosen local disk's device name.
-    static QString Destination(const frmMain& f);
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -72,6 +78,11 @@ private:
     void releaseSource();
 
     frmMain& f;
+    ToolSession& tool;
+    Interpreter& interpreter;
+    JobList& queue;
+    ConnectionState& connection;
+    std::function<bool()> controlsHeld;
     // The drive list is being refilled: Qt selects the first entry added to an empty list, which
     // must not read a disc the user never chose.
     bool listingDrives = false;

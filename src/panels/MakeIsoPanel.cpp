@@ -11,12 +11,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-MakeIsoPanel::MakeIsoPanel(frmMain& main) : QObject(&main), f(main) {
+MakeIsoPanel::MakeIsoPanel(frmMain& main, JobList& jobs, ConnectionState& connection)
+    : QObject(&main), f(main), queue(jobs), connection(connection) {
     connect(f.cmdMakeISO, &QPushButton::clicked, this, &MakeIsoPanel::cmdMakeISO_Click);
 }
 
 void MakeIsoPanel::cmdMakeISO_Click() {
-    if (!f.Link->CheckTool()) {
+    if (!connection.CheckTool()) {
         return;
     }
     // Adding an install forgets the drive but leaves this button enabled; a job without a drive
@@ -38,7 +39,8 @@ void MakeIsoPanel::cmdMakeISO_Click() {
     if (!chosen || chosen->isEmpty()) {
         return;
     }
-    f.Jobs->AddJob(QStringLiteral("Make ISO"), devices::DevicePathOfEntry(f.cmbOptical->currentText()), *chosen,
-                   QString(), QString(), QString(), QString());
-    f.Jobs->EnableJobButtons();
+    queue.AddJob(QStringLiteral("Make ISO"),
+                 devices::DevicePathOfEntry(f.cmbOptical->currentText()), *chosen, QString(),
+                 QString(), QString(), QString());
+    queue.EnableJobButtons();
 }

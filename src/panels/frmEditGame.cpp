@@ -4,12 +4,12 @@
 #include "interpret/ToolOutputLines.h"
 #include "jobs/InstallDma.h"
 #include "jobs/ModifyCommand.h"
-#include "tool/ConnectionState.h"
-#include "panels/GameListModel.h"
 #include "shell/Controls.h"
 #include "shell/Dialogs.h"
+#include "shell/GameListModel.h"
 #include "shell/Twips.h"
 #include "shell/frmMain.h"
+#include "tool/ConnectionState.h"
 #include "tool/Paths.h"
 #include "tool/QuietToolRun.h"
 #include "tool/QuoteIfSpaced.h"
@@ -54,11 +54,12 @@ bool CanHide(ToolBuild generation) {
 
 } // namespace
 
-frmEditGame::frmEditGame(frmMain& main, const QVector<interpret::TocGame>& listed, int row_,
+frmEditGame::frmEditGame(frmMain& main, ToolSession& tool_, ConnectionState& connection_,
+                         const QVector<interpret::TocGame>& listed, int row_,
                          const QString& target_, ToolBuild generation_)
-    : QDialog(&main), f(main), game(listed.at(row_)), row(row_),
-      listedCount(static_cast<int>(listed.size())), target(target_), generation(generation_),
-      listedFlags(listedFlagBits(game.flags)) {
+    : QDialog(&main), f(main), tool(tool_), connection(connection_), game(listed.at(row_)),
+      row(row_), listedCount(static_cast<int>(listed.size())), target(target_),
+      generation(generation_), listedFlags(listedFlagBits(game.flags)) {
     for (int i = 0; i < listedCount; ++i) {
         if (i == row) {
             continue;
@@ -188,21 +189,21 @@ void frmEditGame::cmdApply_Click() {
     for (const QString& word : plan.argv) {
         command += (command.isEmpty() ? QString() : QStringLiteral(" ")) + QuoteIfSpaced(word);
     }
-    if (f.Tool->HDL_Command(command) < 0 && f.Tool->LastRunFailedToStart()) {
-        ShowMessage(this, MsgIcon::Warning, interpret::EndDescription(f.Tool->LastResult()));
+    if (tool.HDL_Command(command) < 0 && tool.LastRunFailedToStart()) {
+        ShowMessage(this, MsgIcon::Warning, interpret::EndDescription(tool.LastResult()));
         return;
     }
     judge(settings().name);
 }
 
 void frmEditGame::judge(const QString& newName) {
-    const ToolResult result = f.Tool->LastResult();
+    const ToolResult result = tool.LastResult();
     const QString line = interpret::LastMessageLine(result.output);
     const bool exited = result.end == ToolResult::End::Exited;
     // The tool prints nothing on success: its exit status is the only verdict.
     if (exited && result.exitCode == 0) {
         accept();
-        f.Link->RefreshListing();
+        connection.RefreshListing();
         // A modify keeps the game's place in the table, which tells it from a namesake.
         int found = -1;
         for (int shown = 0; shown < f.GamesShown->rowCount(); ++shown) {
@@ -222,7 +223,7 @@ void frmEditGame::judge(const QString& newName) {
         accept();
         ShowMessage(&f, MsgIcon::Warning,
                     QStringLiteral("The game %1 is no longer on the disk.").arg(game.title));
-        f.Link->RefreshListing();
+        connection.RefreshListing();
         return;
     }
     if (exited && result.exitCode == kExitUsage && interpret::HoldsUsage(result.output)) {

@@ -7,8 +7,10 @@
 #include <QStringList>
 #include <array>
 
+class ConnectionState;
 class frmMain;
 class QuietToolRun;
+class ToolSession;
 struct ToolResult;
 class QCheckBox;
 class QComboBox;
@@ -23,8 +25,10 @@ class frmEditGame : public QDialog {
 public:
     // The game is row of listed (the games of target, the console address or the disk's device,
     // in the tool's order).
-    frmEditGame(frmMain& main, const QVector<interpret::TocGame>& listed, int row,
-                const QString& target, ToolBuild generation);
+    // The change runs with `tool`; `connection` lists the games again after it.
+    frmEditGame(frmMain& main, ToolSession& tool, ConnectionState& connection,
+                const QVector<interpret::TocGame>& listed, int row, const QString& target,
+                ToolBuild generation);
 
     QLineEdit* txtNewName = nullptr;
     std::array<QCheckBox*, 8> chkMode{};
@@ -43,6 +47,8 @@ private:
     void judge(const QString& newName);
 
     frmMain& f;
+    ToolSession& tool;
+    ConnectionState& connection;
     interpret::TocGame game;
     int row;
     int listedCount;

@@ -1,14 +1,13 @@
 #include "settings/FormatTool.h"
 
-#include "interpret/QueryParser.h"
-#include "interpret/Interpreter.h"
-#include "tool/QuoteIfSpaced.h"
-#include "tool/ConnectionState.h"
 #include "devices/DriveEntry.h"
 #include "interpret/DriveListing.h"
+#include "interpret/Interpreter.h"
+#include "interpret/QueryParser.h"
 #include "settings/frmSettings.h"
 #include "shell/Dialogs.h"
-#include "shell/frmMain.h"
+#include "tool/ConnectionState.h"
+#include "tool/QuoteIfSpaced.h"
 #include "tool/ToolSession.h"
 #include "tool/modMain.h"
 
@@ -19,14 +18,15 @@
 namespace {
 // Lists the disks into the settings window's list. The window can be unloaded by a handler
 // that runs during the waits, so it is reached only through the guard afterwards.
-void refresh(frmMain& f, const QPointer<frmSettings>& settings) {
-    if (!f.Link->CheckTool()) {
+void refresh(Interpreter& interpreter, ConnectionState& link,
+             const QPointer<frmSettings>& settings) {
+    if (!link.CheckTool()) {
         return;
     }
     settings->cmbHD->clear();
     ModMain& m = modMain();
     m.AwaitingFormatQuery = true;
-    f.Interpret->ApplyFormatQuery(interpret::DiscoverDrives());
+    interpreter.ApplyFormatQuery(interpret::DiscoverDrives());
     m.AwaitingFormatQuery = false;
     if (settings) {
         settings->cmdFormat->setEnabled(settings->cmbHD->count() > 0 &&
@@ -35,8 +35,9 @@ void refresh(frmMain& f, const QPointer<frmSettings>& settings) {
 }
 } // namespace
 
-FormatTool::FormatTool(frmMain& main, frmSettings& settings)
-    : QObject(&settings), f(main), s(settings) {}
+FormatTool::FormatTool(ToolSession& tool, Interpreter& interpreter, ConnectionState& link,
+                       frmSettings& settings)
+    : QObject(&settings), tool(tool), interpreter(interpreter), link(link), s(settings) {}
 
 QString FormatTool::ConfirmationText(const QString& entry) {
     return QStringLiteral("ARE YOU SURE YOU WANT TO FORMAT THIS HARD DRIVE?\r\n\r\n") + entry +
@@ -48,13 +49,17 @@ QString FormatTool::ConfirmationTitle() {
 }
 
 void FormatTool::cmdRefresh_Click() {
-    refresh(f, QPointer<frmSettings>(&s));
+    refresh(interpreter, link, QPointer<frmSettings>(&s));
 }
 
 void FormatTool::cmdFormat_Click() {
-    frmMain& main = f;
+    // The window, and this tool with it, can be unloaded during the waits: what the steps after
+    // them need is kept here.
+    ToolSession& session = tool;
+    Interpreter& interpret = interpreter;
+    ConnectionState& connection = link;
     const QPointer<frmSettings> settings(&s);
-    if (!main.Link->CheckTool()) {
+    if (!connection.CheckTool()) {
         return;
     }
     // Where "initialize" only writes a boot record it must never run as a format.
@@ -68,12 +73,12 @@ void FormatTool::cmdFormat_Click() {
                           ConfirmationTitle()) != MsgAnswer::Yes) {
         return;
     }
-    main.Tool->HDL_Execute(QStringLiteral("initialize ") +
-                           QuoteIfSpaced(devices::DevicePathOfEntry(entry)));
+    session.HDL_Execute(QStringLiteral("initialize ") +
+                        QuoteIfSpaced(devices::DevicePathOfEntry(entry)));
     if (!settings) {
         return;
     }
-    refresh(main, settings);
+    refresh(interpret, connection, settings);
     if (!settings) {
         return;
     }

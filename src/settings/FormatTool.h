@@ -2,14 +2,17 @@
 #include <QObject>
 #include <QString>
 
-class frmMain;
+class ConnectionState;
+class Interpreter;
 class frmSettings;
+class ToolSession;
 
 // The "Tools" tab: lists the local disks that hdl_dump reports and initializes one of them.
 class FormatTool : public QObject {
     Q_OBJECT
 public:
-    FormatTool(frmMain& main, frmSettings& settings);
+    FormatTool(ToolSession& tool, Interpreter& interpreter, ConnectionState& link,
+               frmSettings& settings);
 
     // "Refresh Drives": lists every local disk with its format state, then enables
     // "Format this Drive" only when a disk is listed. Returns once the listing is in.
@@ -24,6 +27,8 @@ public:
     static QString ConfirmationTitle();
 
 private:
-    frmMain& f;
+    ToolSession& tool;
+    Interpreter& interpreter;
+    ConnectionState& link;
     frmSettings& s;
 };

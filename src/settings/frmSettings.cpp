@@ -1,6 +1,7 @@
 #include "settings/frmSettings.h"
 
 #include "chd/UnpackedImages.h"
+#include "interpret/ToolGenerationParser.h"
 #include "settings/FormatTool.h"
 #include "settings/GameTitles.h"
 #include "settings/HdlDumpConf.h"
@@ -10,8 +11,6 @@
 #include "shell/GuiSettings.h"
 #include "shell/IniFile.h"
 #include "shell/Twips.h"
-#include "shell/frmMain.h"
-#include "interpret/ToolGenerationParser.h"
 #include "tool/Paths.h"
 #include "tool/ToolGeneration.h"
 #include "tool/modMain.h"
@@ -24,7 +23,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTabBar>
+#include <iterator>
 
 namespace {
 // A tool window's small caption and its borders are part of the stored outer size; Qt sizes
@@ -71,6 +72,13 @@ constexpr GuiBoxBinding kGuiBoxes[] = {
     {&frmSettings::chkStandby, "StandbyPC"},   {&frmSettings::chkShutdownPS2, "TurnOffPS2"},
     {&frmSettings::chkStayOnTop, "StayOnTop"},
 };
+constexpr std::size_t kShutdownPcBox = 1;
+constexpr std::size_t kStandbyBox = 2;
+constexpr std::size_t kStayOnTopBox = 4;
+constexpr std::size_t kNoBox = std::size(kGuiBoxes);
+static_assert(kGuiBoxes[kShutdownPcBox].control == &frmSettings::chkShutdownPC);
+static_assert(kGuiBoxes[kStandbyBox].control == &frmSettings::chkStandby);
+static_assert(kGuiBoxes[kStayOnTopBox].control == &frmSettings::chkStayOnTop);
 
 QCheckBox* checkBox(QWidget* parent, const char* name, const QString& caption, int l, int t,
                     int h = 255) {
@@ -87,8 +95,8 @@ QFrame* tabFrame(QWidget* parent, const char* name) {
     return fm;
 }
 
-QString boxValue(const QCheckBox* box) {
-    return box->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+QString boxValue(bool checked) {
+    return checked ? QStringLiteral("1") : QStringLiteral("0");
 }
 
 QString notFoundText(const QString& path) {
@@ -103,14 +111,21 @@ QString notFoundText(const QString& path) {
 }
 } // namespace
 
-frmSettings::frmSettings(frmMain& main) : QWidget(nullptr), f(main) {
+frmSettings::frmSettings(SettingsWindowParts given) : QWidget(nullptr), parts(std::move(given)) {
     setObjectName(QStringLiteral("frmSettings"));
     setWindowTitle(QStringLiteral(" Settings & Tools"));
     // A tool window without close box or system menu: "Save and Exit" is the way out.
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::MSWindowsFixedSizeDialogHint);
     UseWindowFont(this);
+    placeWindow();
+    Format = new FormatTool(parts.tool, parts.interpreter, parts.link, *this);
+}
 
+void frmSettings::BuildControls() {
+    if (built) {
+        return;
+    }
     TabStrip2 = Named(new QTabBar(this), "TabStrip2");
     TabStrip2->setDrawBase(false);
     TabStrip2->setExpanding(false);
@@ -132,13 +147,36 @@ frmSettings::frmSettings(frmMain& main) : QWidget(nullptr), f(main) {
     buildToolsFrame();
     cmdExit = MakeButton(this, "cmdExit", QStringLiteral("&Save and Exit"), 3735, 3090, 1455, 300);
 
-    placeWindow();
+    placeFrames();
     fmGUI->hide();
     fmTools->hide();
-    ShowConfValues(HdlDumpConfValues{});
-
-    Format = new FormatTool(f, *this);
+    built = true;
+    showLoaded();
     connectControls();
+}
+
+void frmSettings::showLoaded() {
+    if (!built) {
+        return;
+    }
+    for (std::size_t i = 0; i < std::size(kGuiBoxes); ++i) {
+        QCheckBox* box = this->*kGuiBoxes[i].control;
+        const QSignalBlocker quiet(box);
+        box->setChecked(guiChecked[i]);
+    }
+    txtDefaultISO->setText(defaultIsoShown);
+    txtHDLDumpConfig->setText(hdlConfigShown);
+    txtTitlesFile->setText(titlesFileShown);
+    txtUnpackFolder->setText(unpackFolderShown);
+    ShowConfValues(confShown);
+    // A value longer than its box holds is shown cut; the box's text is what tells later whether
+    // the user left it as it was.
+    if (keptDiscDatabase) {
+        keptDiscDatabase->shown = txtDiscDatabase->text();
+    }
+    if (keptTargetKbps) {
+        keptTargetKbps->shown = txtTargetkbps->text();
+    }
 }
 
 frmSettings::~frmSettings() = default;
@@ -227,6 +265,13 @@ void frmSettings::buildToolsFrame() {
 void frmSettings::placeWindow() {
     setFixedSize(TwipsToPixels(kWidth - kNonClientWidth),
                  TwipsToPixels(kHeight - kNonClientHeight));
+    placeFrames();
+}
+
+void frmSettings::placeFrames() {
+    if (!fmHDL_Dump) {
+        return;
+    }
     // The three frames lie on one another inside the tab strip's page; the tab shows one.
     const int frameWidth = 4815;
     const int frameHeight = 2415;
@@ -257,10 +302,9 @@ void frmSettings::connectControls() {
     connect(&toolGeneration(), &ToolGeneration::Known, this, &frmSettings::ShowToolCapabilities);
     ShowToolCapabilities(toolGeneration().Capabilities());
     connect(TabStrip2, &QTabBar::currentChanged, this, &frmSettings::TabStrip2_Click);
-    for (const GuiBoxBinding& binding : kGuiBoxes) {
-        QCheckBox* box = this->*binding.control;
-        const QString key = QLatin1String(binding.key);
-        connect(box, &QCheckBox::toggled, this, [this, box, key] { guiBox_Change(box, key); });
+    for (std::size_t i = 0; i < std::size(kGuiBoxes); ++i) {
+        connect(this->*kGuiBoxes[i].control, &QCheckBox::toggled, this,
+                [this, i](bool checked) { setGuiBox(i, checked); });
     }
     connect(cmdDefaultISO, &QPushButton::clicked, this, &frmSettings::cmdDefaultISO_Click);
     connect(cmdUnpackFolder, &QPushButton::clicked, this, &frmSettings::cmdUnpackFolder_Click);
@@ -280,27 +324,27 @@ void frmSettings::Load() {
     }
     LoadGuiSettings();
     LoadHdlDumpConf();
+    showLoaded();
 }
 
 void frmSettings::LoadGuiSettings() {
     const QString defaultPath = DefaultHdlDumpConfPath();
-    // Setting a box runs its change handler, exactly as a click would: a key read as 1 is
+    // Setting a box has the effects of its change, exactly as a click would: a key read as 1 is
     // written back, a later box of an exclusive pair wins, "on top" takes effect at once.
-    for (const GuiBoxBinding& binding : kGuiBoxes) {
-        QCheckBox* box = this->*binding.control;
-        if (box == chkStayOnTop) {
+    for (std::size_t i = 0; i < std::size(kGuiBoxes); ++i) {
+        if (i == kStayOnTopBox) {
             // The folder comes between the four job boxes and "on top" in the load order.
-            txtDefaultISO->setText(ReadSetting(kKeyDefaultIso));
+            defaultIsoShown = ReadSetting(kKeyDefaultIso);
         }
-        box->setChecked(SettingIsOne(QLatin1String(binding.key)));
+        setGuiBox(i, SettingIsOne(QLatin1String(kGuiBoxes[i].key)));
     }
     if (ReadSetting(kKeyHdlConfig).isEmpty()) {
         WriteSetting(kKeyHdlConfig, defaultPath);
     }
-    txtHDLDumpConfig->setText(HdlDumpConfPath());
-    txtTitlesFile->setText(ReadSetting(kKeyTitlesFile));
+    hdlConfigShown = HdlDumpConfPath();
+    titlesFileShown = ReadSetting(kKeyTitlesFile);
     // The folder in use: the chosen one, else the cache folder.
-    txtUnpackFolder->setText(chd::UnpackFolder(ReadSetting(kKeyUnpackFolder)));
+    unpackFolderShown = chd::UnpackFolder(ReadSetting(kKeyUnpackFolder));
 }
 
 QString frmSettings::HdlDumpConfPath(bool* tooLong) {
@@ -311,6 +355,9 @@ QString frmSettings::HdlDumpConfPath(bool* tooLong) {
 }
 
 HdlDumpConfValues frmSettings::ConfValues() const {
+    if (!built) {
+        return confShown;
+    }
     HdlDumpConfValues values;
     for (const ConfBoxBinding& binding : kConfBoxes) {
         values.*binding.value = (this->*binding.control)->isChecked();
@@ -322,6 +369,10 @@ HdlDumpConfValues frmSettings::ConfValues() const {
 }
 
 void frmSettings::ShowConfValues(const HdlDumpConfValues& values) {
+    confShown = values;
+    if (!built) {
+        return;
+    }
     for (const ConfBoxBinding& binding : kConfBoxes) {
         (this->*binding.control)->setChecked(values.*binding.value);
     }
@@ -356,16 +407,19 @@ void frmSettings::LoadHdlDumpConf() {
     HdlDumpConfRawTexts raw;
     ApplyHdlDumpConfText(bytes, values, &raw);
     ShowConfValues(values);
-    // What the boxes show after a text box has cut a value to its length.
+    // What the boxes show after a text box has cut a value to its length (taken from the boxes
+    // once they are built).
     if (raw.discDatabase) {
-        keptDiscDatabase = KeptText{*raw.discDatabase, txtDiscDatabase->text()};
+        keptDiscDatabase = KeptText{*raw.discDatabase, built ? txtDiscDatabase->text() : QString()};
     }
     if (raw.targetKbps) {
-        keptTargetKbps = KeptText{*raw.targetKbps, txtTargetkbps->text()};
+        keptTargetKbps = KeptText{*raw.targetKbps, built ? txtTargetkbps->text() : QString()};
     }
 }
 
 bool frmSettings::SaveHdlDumpConf() {
+    // What is kept unchanged is told by the boxes.
+    BuildControls();
     bool tooLong = false;
     const QString path = HdlDumpConfPath(&tooLong);
     if (tooLong) {
@@ -404,7 +458,7 @@ bool frmSettings::Unload() {
     }
     unloaded = true;
     hide();
-    f.SettingsWindowUnloaded();
+    parts.unloaded();
     return true;
 }
 
@@ -423,30 +477,40 @@ void frmSettings::TabStrip2_Click(int index) {
     fmTools->setVisible(caption == QLatin1String("Tools"));
 }
 
-void frmSettings::guiBox_Change(QCheckBox* box, const QString& key) {
+void frmSettings::setGuiBox(std::size_t box, bool checked) {
+    if (guiChecked[box] == checked) {
+        return;
+    }
+    guiChecked[box] = checked;
+    if (built) {
+        QCheckBox* control = this->*kGuiBoxes[box].control;
+        const QSignalBlocker quiet(control);
+        control->setChecked(checked);
+    }
     // Shutdown and standby after the jobs exclude each other: the box just ticked wins, and
-    // unticking the other one writes its key through its own handler.
-    if (box == chkShutdownPC && chkShutdownPC->isChecked() && chkStandby->isChecked()) {
-        chkStandby->setChecked(false);
-    } else if (box == chkStandby && chkStandby->isChecked() && chkShutdownPC->isChecked()) {
-        chkShutdownPC->setChecked(false);
-    } else if (box == chkStayOnTop) {
+    // unticking the other one writes its key as its own change does.
+    const std::size_t other =
+        box == kShutdownPcBox ? kStandbyBox : box == kStandbyBox ? kShutdownPcBox : kNoBox;
+    if (other != kNoBox && checked && guiChecked[other]) {
+        setGuiBox(other, false);
+    } else if (box == kStayOnTopBox) {
         chkStayOnTop_Change();
     }
-    WriteSetting(key, boxValue(box));
+    WriteSetting(QLatin1String(kGuiBoxes[box].key), boxValue(checked));
 }
 
 void frmSettings::AddFormatDisk(const QString& entry) {
+    BuildControls();
     cmbHD->addItem(entry);
     cmbHD->setCurrentIndex(0);
 }
 
 void frmSettings::chkStayOnTop_Change() {
-    const bool on = chkStayOnTop->isChecked();
-    SetTopmost(&f, on);
+    const bool on = guiChecked[kStayOnTopBox];
+    SetTopmost(&parts.mainWindow, on);
     SetTopmost(this, on);
     // A hidden status window is decided again when the next job run opens it.
-    if (QWidget* status = f.StatusWidget(); status && status->isVisible()) {
+    if (QWidget* status = parts.statusWindow(); status && status->isVisible()) {
         SetTopmost(status, on);
     }
 }

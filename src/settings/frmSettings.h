@@ -1,8 +1,12 @@
 #pragma once
 #include "interpret/FormatDiskList.h"
 
+#include "settings/HdlDumpConf.h"
+
 #include <QByteArray>
 #include <QWidget>
+#include <array>
+#include <functional>
 #include <optional>
 
 class QCheckBox;
@@ -13,24 +17,47 @@ class QLineEdit;
 class QPushButton;
 class QTabBar;
 
-class frmMain;
+class ConnectionState;
 class FormatTool;
-struct HdlDumpConfValues;
+class Interpreter;
+class ToolSession;
 struct ToolCapabilities;
+
+// What the settings window works with, given by the composition root.
+struct SettingsWindowParts {
+    // Kept on top together with this window.
+    QWidget& mainWindow;
+    ToolSession& tool;
+    Interpreter& interpreter;
+    ConnectionState& link;
+    // The status window while a job run lasts, else nullptr.
+    std::function<QWidget*()> statusWindow;
+    // "Save and Exit" has unloaded the window: whoever keeps it lets it go.
+    std::function<void()> unloaded;
+};
 
 // The " Settings & Tools" window: the "HDL_Dump" tab edits hdl_dump.conf (written by "Save and
 // Exit"), the "GUI" tab edits config.cfg (written at every change), the "Tools" tab formats a
 // local disk. Controls are public members named as their object names.
+//
+// The window is loaded at start but seldom opened, so its controls are built when it is first
+// used (BuildControls); until then the load step keeps what it read, and the controls start
+// from that.
 class frmSettings : public QWidget, public FormatDiskList {
     Q_OBJECT
 public:
-    // Builds every control in the state of a freshly loaded window, hidden.
-    explicit frmSettings(frmMain& main);
+    // A hidden window of the loaded size, without its controls yet.
+    explicit frmSettings(SettingsWindowParts parts);
     ~frmSettings() override;
 
     // The load step: writes the defaults when config.cfg is missing, reads the "GUI" tab from
-    // config.cfg (with the effects of each box it checks), then reads hdl_dump.conf.
+    // config.cfg (with the effects of each box it checks), then reads hdl_dump.conf. Needs no
+    // controls; those built later show what it read.
     void Load();
+    // Builds every control, showing what the load step read; once, before the window is shown
+    // or a control is reached.
+    void BuildControls();
+    bool ControlsBuilt() const { return built; }
     // Sets the "HDL_Dump" tab from the file named by hdl_config; warns when there is no file.
     void LoadHdlDumpConf();
     // Writes the "HDL_Dump" tab into the file named by hdl_config, keeping the file's other
@@ -47,7 +74,7 @@ public:
     static QString HdlDumpConfPath(bool* tooLong = nullptr);
     // The "HDL_Dump" tab's states as values of hdl_dump.conf.
     HdlDumpConfValues ConfValues() const;
-    // Shows values in the "HDL_Dump" tab.
+    // Shows values in the "HDL_Dump" tab (keeps them for the tab while it is not built).
     void ShowConfValues(const HdlDumpConfValues& values);
 
     // Window size in twips as the load step sets it.
@@ -127,10 +154,15 @@ private:
     void buildGuiFrame();
     void buildToolsFrame();
     void placeWindow();
+    void placeFrames();
     void connectControls();
+    // Puts what the load step read into the built controls.
+    void showLoaded();
 
     void TabStrip2_Click(int index);
-    void guiBox_Change(QCheckBox* box, const QString& key);
+    // A "GUI" tab box changed (by the user or by the load step): its key is written, with the
+    // effects the box has. The states live here, so the load step needs no controls.
+    void setGuiBox(std::size_t box, bool checked);
     void chkStayOnTop_Change();
     void cmdDefaultISO_Click();
     // Lets the user choose where CHD images are unpacked.
@@ -148,6 +180,15 @@ private:
     std::optional<KeptText> keptDiscDatabase;
     std::optional<KeptText> keptTargetKbps;
 
-    frmMain& f;
+    // What the load step read, until the controls show it (and after that, the box states).
+    std::array<bool, 5> guiChecked{};
+    HdlDumpConfValues confShown;
+    QString defaultIsoShown;
+    QString hdlConfigShown;
+    QString titlesFileShown;
+    QString unpackFolderShown;
+
+    const SettingsWindowParts parts;
+    bool built = false;
     bool unloaded = false;
 };

@@ -60,7 +60,7 @@ void ActivityPane::ended(const ToolResult& result) {
         m.AwaitingHddQuery = m.AwaitingOpticalQuery = m.AwaitingFormatQuery = m.AwaitingToc =
             false;
         if (wasToc) {
-            f.Interpret->ResetListing();
+            interpret.ResetListing();
             ShowMessage(&f, MsgIcon::Warning,
                         QStringLiteral("The list of games could not be read: hdl_dump printed "
                                        "more than 64 MB."));

@@ -90,7 +90,41 @@ public:
     }
 };
 
+// The window's paint event comes before its controls paint; the action is posted from it, so it
+// runs once the whole paint has ended.
+class FirstPaintAction : public QObject {
+public:
+    FirstPaintAction(QWidget* window, std::function<void()> then)
+        : QObject(window), action(std::move(then)) {
+        window->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && !posted) {
+            posted = true;
+            watched->removeEventFilter(this);
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    const std::function<void()> run = std::move(action);
+                    deleteLater();
+                    run();
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> action;
+    bool posted = false;
+};
+
 } // namespace
+
+void AfterFirstPaint(QWidget* window, std::function<void()> action) {
+    new FirstPaintAction(window, std::move(action));
+}
 
 void EnableClearButtonWhenShown(QLineEdit* edit) {
     if (edit->isVisible()) {

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <functional>
 
 class QComboBox;
 class QFrame;
@@ -34,6 +35,9 @@ QString ShownCaption(const QString& caption);
 void EnableClearButtonWhenShown(QLineEdit* edit);
 // Gives the window the windows' font (WindowFont, compact for the status window).
 void UseWindowFont(QWidget* window, bool compact = false);
+// Runs the action once, from the event loop, after the window's first paint has drawn it whole.
+// Dropped when the window goes first.
+void AfterFirstPaint(QWidget* window, std::function<void()> action);
 
 #include <QObject>
 

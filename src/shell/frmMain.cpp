@@ -1,16 +1,8 @@
 #include "shell/frmMain.h"
-#include "chd/ChdUnpack.h"
-#include "chd/UnpackedImages.h"
-#include "jobs/JobList.h"
-#include "jobs/frmStatus.h"
-#include "panels/ConnectionPanel.h"
-#include "panels/DiskImagePanel.h"
-#include "panels/GameListModel.h"
-#include "settings/frmSettings.h"
 #include "shell/Controls.h"
 #include "shell/Dialogs.h"
+#include "shell/GameListModel.h"
 #include "shell/GuiSettings.h"
-#include "shell/ProgramParts.h"
 #include "shell/Twips.h"
 #include "shell/WindowFonts.h"
 #include "tool/Paths.h"
@@ -156,12 +148,12 @@ void frmMain::buildShortcuts() {
 }
 
 frmMain::~frmMain() {
-    delete settingsWindow;
-    Parts.reset();
+    parts.reset();
 }
 
-void frmMain::AdoptParts(std::unique_ptr<ProgramParts> parts) {
-    Parts = std::move(parts);
+void frmMain::AdoptParts(std::unique_ptr<WindowParts> adopted, ToolSession& session) {
+    parts = std::move(adopted);
+    tool = &session;
 }
 
 void frmMain::buildDeviceFrame() {
@@ -279,7 +271,6 @@ void frmMain::buildBrowseFrame() {
     lblGameCount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
     Games = new GameListModel(this);
-    Listed = Games;
     GamesShown = new GameListFilter(*Games, this);
     lstHD = Named(new QTreeView(fmBrowse), "lstHD");
     reportStyle(lstHD);
@@ -397,7 +388,6 @@ void frmMain::connectViews() {
     });
     connect(cmdControls, &QPushButton::clicked, this, &frmMain::cmdControls_Click);
     connect(chkOutput, &QCheckBox::toggled, this, &frmMain::chkOutput_Click);
-    connect(cmdSettings, &QPushButton::clicked, this, &frmMain::cmdSettings_Click);
     connect(cmdMinimize, &QPushButton::clicked, this, &frmMain::cmdMinimize_Click);
     connect(cmdExit, &QPushButton::clicked, this, [this] { close(); });
     connect(txtOutput, &QPlainTextEdit::textChanged, this, &frmMain::txtOutput_Change);
@@ -528,35 +518,6 @@ void frmMain::MoveToTwips(int left, int top) {
     move(place);
 }
 
-frmSettings* frmMain::Settings() {
-    if (!settingsWindow) {
-        LoadSettingsWindow();
-    }
-    return settingsWindow;
-}
-
-void frmMain::LoadSettingsWindow() {
-    if (!settingsWindow) {
-        settingsWindow = new frmSettings(*this);
-        settingsWindow->Load();
-    }
-}
-
-FormatDiskList* frmMain::FormatDisks() const {
-    return settingsWindow;
-}
-
-QWidget* frmMain::StatusWidget() const {
-    return statusWindow;
-}
-
-void frmMain::SettingsWindowUnloaded() {
-    if (settingsWindow) {
-        settingsWindow->deleteLater();
-        settingsWindow = nullptr;
-    }
-}
-
 void frmMain::optInstall_Click() {
     fmInstall->show();
     fmBrowse->hide();
@@ -596,17 +557,6 @@ void frmMain::chkOutput_Click() {
                  chkOutput->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
-void frmMain::cmdSettings_Click() {
-    frmSettings* settings = Settings();
-    // Shown first, so that its frame (and with it its outer size) is known when it is placed.
-    settings->show();
-    const QRect mine = frameGeometry();
-    const QSize theirs = settings->frameGeometry().size();
-    settings->move(mine.left() + mine.width() / 2 - theirs.width() / 2,
-                   mine.top() + mine.height() / 2 - theirs.height() / 2);
-    settings->raise();
-}
-
 void frmMain::cmdMinimize_Click() {
     setWindowState(windowState() | Qt::WindowMinimized);
 }
@@ -643,23 +593,18 @@ void frmMain::closeEvent(QCloseEvent* event) {
         }
         closePending = true;
         // No further job, no power action and no closing refresh start from now on.
-        Tool->SetClosing(true);
-        if (statusWindow && statusWindow->cmdStop->isEnabled()) {
-            statusWindow->cmdStop_Click();
-        } else {
-            modMain().StopRequested = true;
-            Tool->ShowToolConsole();
-        }
+        tool->SetClosing(true);
+        parts->StopJobs();
     } else {
         closePending = true;
-        Tool->SetClosing(true);
-        Tool->ShowToolConsole();
+        tool->SetClosing(true);
+        tool->ShowToolConsole();
     }
     QTimer::singleShot(0, this, &frmMain::finishClose);
 }
 
 bool frmMain::WorkGoingOn() const {
-    return modMain().JobsRunning || Tool->Busy();
+    return modMain().JobsRunning || tool->Busy();
 }
 
 void frmMain::finishClose() {
@@ -675,27 +620,13 @@ void frmMain::ExitSequence() {
     }
     exitDone = true;
     // Nothing but the exit sequence's own power-off starts the tool from here on.
-    Tool->SetClosing(true);
-    Jobs->SaveQueue();
-    // Queued CHD jobs unpack again when they run; nothing unpacked outlives the program.
-    chd::ChdUnpack::AbortAll();
-    chd::RemoveUnpackedOfThisRun();
-    Connection->PowerOffAtExit();
-    // After the power-off, which may still read the console's address; no command follows.
-    // An attached NBD export or disk image leaves no mount, loop device or process behind.
-    Connection->DetachNbd();
-    Images->Detach();
+    tool->SetClosing(true);
+    parts->EndWork();
     WriteSetting(QStringLiteral("xpos"), QString::number(LeftTwips()));
     WriteSetting(QStringLiteral("ypos"), QString::number(TopTwips()));
     WriteSetting(QStringLiteral("width"), QString::number(WidthTwips()));
     WriteSetting(QStringLiteral("height"), QString::number(HeightTwips()));
-    // Every other window of the program closes with the main window.
-    if (settingsWindow) {
-        settingsWindow->hide();
-    }
-    if (statusWindow) {
-        statusWindow->hide();
-    }
+    parts->HideOtherWindows();
     if (mnuCompat->isVisible()) {
         mnuCompat->close();
     }

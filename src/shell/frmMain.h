@@ -21,26 +21,24 @@ class QTimer;
 class QTreeView;
 class QTreeWidget;
 
-class cStdIO;
 class ToolSession;
-class ActivityPane;
-class Interpreter;
-class ConnectionPanel;
-class ConnectionState;
-class DiskImagePanel;
-class InstallPanel;
-class BrowsePanel;
-class MakeIsoPanel;
-class AddManyPanel;
-class JobList;
-class JobRunner;
-class frmSettings;
-class FormatDiskList;
-class frmStatus;
 class GameListModel;
 class GameListFilter;
-class ListedGames;
-struct ProgramParts;
+
+// What the window keeps of the parts Main() built around it, and asks of them as it closes. They
+// live as long as the window and end before its controls, which a part may still reach while it
+// ends.
+class WindowParts {
+public:
+    virtual ~WindowParts() = default;
+    // A close asked for while jobs run: the run stops as its Stop button would stop it.
+    virtual void StopJobs() = 0;
+    // The parts' share of the exit: the queue saved, no unpack left, the power-off asked for,
+    // nothing left attached.
+    virtual void EndWork() = 0;
+    // Every other window of the program closes with the main window.
+    virtual void HideOtherWindows() = 0;
+};
 
 // The main window: the device, navigation, install, browse, job queue and activity frames.
 // Its controls are public members named as their object names, so the panels, the interpreter
@@ -78,23 +76,6 @@ public:
     // lie off every screen.
     void MoveToTwips(int left, int top);
 
-    // The settings window, loaded (hidden) when absent, as "Settings & Tools" needs it.
-    frmSettings* Settings();
-    // The settings window if it is loaded now, else nullptr.
-    frmSettings* LoadedSettings() const { return settingsWindow; }
-    // The format tool's disk list while the settings window is loaded, else nullptr.
-    FormatDiskList* FormatDisks() const;
-    // Loads the settings window hidden (its load step runs now).
-    void LoadSettingsWindow();
-    // Called by the settings window when "Save and Exit" unloads it.
-    void SettingsWindowUnloaded();
-
-    // The status window while a job run lasts, else nullptr.
-    frmStatus* Status() const { return statusWindow; }
-    // The same window as a plain window, for code that only places it (no status window code).
-    QWidget* StatusWidget() const;
-    void SetStatus(frmStatus* window) { statusWindow = window; }
-
     // The exit sequence; runs once however the window is closed.
     void ExitSequence();
     // True when the user closed the window while work went on: it closes once the work ended.
@@ -104,24 +85,9 @@ public:
 
     // Keeps the parts that Main() built and wired for the window's whole life; they end
     // before the controls do.
-    void AdoptParts(std::unique_ptr<ProgramParts> parts);
-
-    // The parts, as Main() wired them (the window keeps them, see AdoptParts).
-    // The session's runner, the one child process of the program.
-    cStdIO* StdIO = nullptr;
-    ToolSession* Tool = nullptr;
-    ActivityPane* Activity = nullptr;
-    Interpreter* Interpret = nullptr;
-    ConnectionPanel* Connection = nullptr;
-    // The connection as the other panels, the runner and the format tool see it.
-    ConnectionState* Link = nullptr;
-    DiskImagePanel* Images = nullptr;
-    InstallPanel* Install = nullptr;
-    BrowsePanel* Browse = nullptr;
-    MakeIsoPanel* MakeIso = nullptr;
-    AddManyPanel* AddMany = nullptr;
-    JobList* Jobs = nullptr;
-    JobRunner* Runner = nullptr;
+    // `tool` is the session the window's close waits for and ends.
+    void AdoptParts(std::unique_ptr<WindowParts> parts, ToolSession& tool);
+    WindowParts* AdoptedParts() const { return parts.get(); }
 
     // "Playstation 2 Device"
     QGroupBox* fmMain = nullptr;
@@ -186,8 +152,6 @@ public:
     // The games of the last listing, and what lstHD shows of them (searched and sorted).
     GameListModel* Games = nullptr;
     GameListFilter* GamesShown = nullptr;
-    // The same games as the job run reads them.
-    const ListedGames* Listed = nullptr;
     QPushButton* cmdBackupHDD = nullptr;
     QPushButton* cmdBackupPS2 = nullptr;
     QPushButton* cmdBackupPC = nullptr;
@@ -255,7 +219,6 @@ private:
     void optJobQueue_Click();
     void cmdControls_Click();
     void chkOutput_Click();
-    void cmdSettings_Click();
     void cmdMinimize_Click();
     void txtOutput_Change();
     void txtSearch_Change();
@@ -267,9 +230,8 @@ private:
     int baseTitleColumn = 0;
     int baseJobNameColumn = 0;
 
-    std::unique_ptr<ProgramParts> Parts;
-    frmSettings* settingsWindow = nullptr;
-    frmStatus* statusWindow = nullptr;
+    std::unique_ptr<WindowParts> parts;
+    ToolSession* tool = nullptr;
     bool exitDone = false;
     bool closePending = false;
 };

@@ -46,6 +46,7 @@ ToolGeneration::Fingerprint ToolGeneration::current() {
 }
 
 void ToolGeneration::StartIfChanged() {
+    startPending = false;
     if (step != Step::Idle) {
         return;
     }
@@ -80,6 +81,7 @@ const ToolCapabilities& ToolGeneration::AwaitCapabilities() {
 }
 
 void ToolGeneration::abandon() {
+    startPending = false;
     if (step == Step::Idle) {
         return;
     }

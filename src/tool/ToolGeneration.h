@@ -20,12 +20,15 @@ public:
 
     // Starts a probe when the tool file is not the one last probed; returns at once.
     void StartIfChanged();
+    // Counts as probing until StartIfChanged (or a command that needs the tool) starts it: the
+    // start-up hands the probe's fork and exec to the moment after the window's first paint.
+    void StartSoon() { startPending = true; }
     // StartIfChanged, then waits for the probe to end, processing events. For every command that
     // depends on what the tool can do. Ends at once, with the probe, when the application quits.
     const ToolCapabilities& AwaitCapabilities();
     // What the last finished probe found (NotFound before any).
     const ToolCapabilities& Capabilities() const { return caps; }
-    bool Probing() const { return step != Step::Idle; }
+    bool Probing() const { return startPending || step != Step::Idle; }
 
 signals:
     // A probe has ended with these findings.
@@ -48,6 +51,7 @@ private:
     Step step = Step::Idle;
     Fingerprint probed;
     bool probedOnce = false;
+    bool startPending = false;
     bool abandoning = false;
     QString usage;
     ToolCapabilities caps;

@@ -1,23 +1,26 @@
 #include "ScenarioRunner.h"
 #include "shell/Controls.h"
 
-#include "ScriptedDialogs.h"
 #include "Watchdog.h"
 #include "WorldFakes.h"
 #include "devices/BlockDevices.h"
 #include "support/DefaultFiles.h"
 #include "support/FakeBlockDevices.h"
+#include "support/FakeDialogs.h"
 #include "support/FakeEcho.h"
 #include "support/FakeHostPower.h"
 #include "support/Processes.h"
 #include "support/ProgramTexts.h"
 
+#include "Program.h"
+#include "ProgramParts.h"
 #include "jobs/HostPower.h"
+#include "jobs/StatusWindowSlot.h"
 #include "jobs/frmStatus.h"
 #include "net/EchoFacility.h"
+#include "settings/SettingsWindowKeeper.h"
 #include "settings/frmSettings.h"
 #include "shell/Dialogs.h"
-#include "shell/Main.h"
 #include "shell/Twips.h"
 #include "shell/frmMain.h"
 #include "tool/Paths.h"
@@ -243,7 +246,8 @@ struct ScenarioRunner::State {
     std::unique_ptr<test_support::FakeBlockDevices> devices;
     std::unique_ptr<QTemporaryDir> temporary;
     std::unique_ptr<frmMain> main;
-    std::unique_ptr<ScriptedDialogs> dialogs;
+    std::unique_ptr<FakeDialogs> dialogs;
+    std::size_t checkedMessages = 0; // the boxes that "expect message" steps accounted for
     std::unique_ptr<FakeEcho> echo;
     QHash<QString, bool> forcedPings; // addresses a scenario made answer (true) or not
     qsizetype checkedPings = 0;
@@ -296,10 +300,10 @@ struct ScenarioRunner::State {
             return &f;
         }
         if (name == QLatin1String("settings")) {
-            return f.LoadedSettings();
+            return PartsOf(f).settings->Loaded();
         }
         if (name == QLatin1String("status")) {
-            return f.Status();
+            return PartsOf(f).status->Window();
         }
         return nullptr;
     }
@@ -472,7 +476,9 @@ struct ScenarioRunner::State {
         return all;
     }
 
-    bool toolRunning() const { return main && main->StdIO && !main->StdIO->Ready(); }
+    bool toolRunning() const {
+        return main && PartsOf(*main).tool->Runner() && !PartsOf(*main).tool->Runner()->Ready();
+    }
 
     // ---- steps ----
 
@@ -539,7 +545,7 @@ double seconds(const Token& token) {
     return s;
 }
 
-QString describeMessage(const ScriptedDialogs::ShownMessage& m) {
+QString describeMessage(const FakeDialogs::MessageRecord& m) {
     return QStringLiteral("message ") + IconName(m.icon) +
            (m.buttons == MsgButtons::YesNo ? QStringLiteral(" yesno ") : QStringLiteral(" ")) +
            Quoted(m.text) + QStringLiteral(" title ") + Quoted(m.title);
@@ -604,7 +610,7 @@ void ScenarioRunner::State::execute(const Step& step) {
         } else if (isBare(what, "pings")) {
             checkedPings = echo->requests.size();
         } else if (isBare(what, "messages")) {
-            dialogs->checkedMessages = dialogs->messages.size();
+            checkedMessages = dialogs->messages.size();
         } else {
             failStep(QStringLiteral("skip takes runs, pings or messages"));
         }
@@ -620,7 +626,7 @@ void ScenarioRunner::State::start() {
     main.reset(Main());
     // Also looked at as each tool command starts: a job that ends quickly on a busy machine may
     // see no 5 ms tick, and the state while it runs is what a "when" step is there to catch.
-    QObject::connect(main->Tool, &ToolSession::commandStarted, main.get(),
+    QObject::connect(PartsOf(*main).tool.get(), &ToolSession::commandStarted, main.get(),
                      [this] { pollWatches(true); });
     QCoreApplication::processEvents();
 }
@@ -804,26 +810,29 @@ void ScenarioRunner::State::actionStep(const Step& step) {
 void ScenarioRunner::State::answerStep(const Step& step) {
     const Token& kind = arg(step, 0, "what to answer (message, open, save, folder, input)");
     const Token& value = arg(step, 1, "the answer");
-    ScriptedDialogs::Answer answer;
-    answer.kind = kind.text;
-    answer.line = step.line;
     if (isBare(kind, "message")) {
         if (isBare(value, "yes")) {
-            answer.button = MsgAnswer::Yes;
+            dialogs->QueueAnswer(MsgAnswer::Yes);
         } else if (isBare(value, "no")) {
-            answer.button = MsgAnswer::No;
+            dialogs->QueueAnswer(MsgAnswer::No);
         } else {
             failStep(QStringLiteral("a message box is answered yes or no"));
         }
-        answer.accepted = true;
-    } else if (isBare(kind, "open") || isBare(kind, "save") || isBare(kind, "folder") ||
-               isBare(kind, "input")) {
-        answer.accepted = !isBare(value, "cancel");
-        answer.text = answer.accepted ? word(value) : QString();
+        return;
+    }
+    const std::optional<QString> text =
+        isBare(value, "cancel") ? std::nullopt : std::optional<QString>(word(value));
+    if (isBare(kind, "open")) {
+        dialogs->QueueOpenFile(text);
+    } else if (isBare(kind, "save")) {
+        dialogs->QueueSaveFile(text);
+    } else if (isBare(kind, "folder")) {
+        dialogs->QueueFolder(text);
+    } else if (isBare(kind, "input")) {
+        dialogs->QueueInput(text);
     } else {
         failStep(QStringLiteral("answer takes message, open, save, folder or input"));
     }
-    dialogs->Queue(answer);
 }
 
 void ScenarioRunner::State::waitStep(const Step& step) {
@@ -979,9 +988,9 @@ std::optional<QString> ScenarioRunner::State::check(const QList<Token>& body,
     if (isBare(head, "no")) {
         const Token& what = bodyArg(body, 1, "message, run, ping or file");
         if (isBare(what, "message")) {
-            if (dialogs->checkedMessages < dialogs->messages.size()) {
+            if (checkedMessages < dialogs->messages.size()) {
                 return QStringLiteral("seen ") +
-                       describeMessage(dialogs->messages.at(dialogs->checkedMessages));
+                       describeMessage(dialogs->messages.at(checkedMessages));
             }
             return std::nullopt;
         }
@@ -1113,15 +1122,15 @@ std::optional<QString> ScenarioRunner::State::checkMessage(const QList<Token>& b
     if (i < body.size() && isBare(body.at(i), "title")) {
         title = word(bodyArg(body, i + 1, "the title"));
     }
-    if (dialogs->checkedMessages >= dialogs->messages.size()) {
+    if (checkedMessages >= dialogs->messages.size()) {
         return QStringLiteral("seen no further message");
     }
-    const ScriptedDialogs::ShownMessage& seen = dialogs->messages.at(dialogs->checkedMessages);
+    const FakeDialogs::MessageRecord& seen = dialogs->messages.at(checkedMessages);
     if (seen.icon != icon || seen.buttons != buttons || seen.text != text || seen.title != title) {
         return QStringLiteral("seen ") + describeMessage(seen);
     }
     if (consume) {
-        ++dialogs->checkedMessages;
+        ++checkedMessages;
     }
     return std::nullopt;
 }
@@ -1165,25 +1174,48 @@ std::optional<QString> ScenarioRunner::State::checkLast(const QList<Token>& body
     const QString kind = bodyArg(body, 1, "the dialog (open, save, folder or input)").text;
     const QString field = bodyArg(body, 2, "the field").text;
     const QString wanted = word(bodyArg(body, 3, "the text"));
-    const ScriptedDialogs::Request* request = dialogs->Last(kind);
-    if (!request) {
+    // The latest dialog of that kind, as the fields a step can name.
+    FileDialogRequest file;
+    QString title, prompt, initialText;
+    bool opened = false;
+    const auto lastFile = [&](const std::vector<FileDialogRequest>& requests) {
+        if (!requests.empty()) {
+            opened = true;
+            file = requests.back();
+            title = file.title;
+        }
+    };
+    if (kind == QLatin1String("open")) {
+        lastFile(dialogs->openRequests);
+    } else if (kind == QLatin1String("save")) {
+        lastFile(dialogs->saveRequests);
+    } else if (kind == QLatin1String("folder") && !dialogs->folderTitles.empty()) {
+        opened = true;
+        title = dialogs->folderTitles.back();
+    } else if (kind == QLatin1String("input") && !dialogs->inputs.empty()) {
+        opened = true;
+        title = dialogs->inputs.back().title;
+        prompt = dialogs->inputs.back().prompt;
+        initialText = dialogs->inputs.back().initialText;
+    }
+    if (!opened) {
         return QStringLiteral("no ") + kind + QStringLiteral(" dialog was opened");
     }
     QString seen;
     if (field == QLatin1String("name")) {
-        seen = request->file.proposedName;
+        seen = file.proposedName;
     } else if (field == QLatin1String("folder")) {
-        seen = request->file.initialDirectory;
+        seen = file.initialDirectory;
     } else if (field == QLatin1String("filter")) {
-        seen = request->file.filter;
+        seen = file.filter;
     } else if (field == QLatin1String("extension")) {
-        seen = request->file.defaultExtension;
+        seen = file.defaultExtension;
     } else if (field == QLatin1String("title")) {
-        seen = request->title;
+        seen = title;
     } else if (field == QLatin1String("prompt")) {
-        seen = request->prompt;
+        seen = prompt;
     } else if (field == QLatin1String("initial")) {
-        seen = request->initialText;
+        seen = initialText;
     } else {
         failStep(QStringLiteral("unknown dialog field ") + field);
     }
@@ -1376,14 +1408,14 @@ void ScenarioRunner::State::endChecks() {
             return;
         }
     }
-    if (dialogs->checkedMessages < dialogs->messages.size()) {
-        const ScriptedDialogs::ShownMessage& m = dialogs->messages.at(dialogs->checkedMessages);
-        record(m.line, QStringLiteral("a message that no step expected: ") + describeMessage(m));
+    if (checkedMessages < dialogs->messages.size()) {
+        const FakeDialogs::MessageRecord& m = dialogs->messages.at(checkedMessages);
+        record(m.step, QStringLiteral("a message that no step expected: ") + describeMessage(m));
         return;
     }
     if (!dialogs->Unused().empty()) {
-        const ScriptedDialogs::Answer& a = dialogs->Unused().front();
-        record(a.line, QStringLiteral("no ") + a.kind +
+        const FakeDialogs::Answer& a = dialogs->Unused().front();
+        record(a.step, QStringLiteral("no ") + KindName(a.kind) +
                            QStringLiteral(" dialog ever asked for this answer"));
     }
 }
@@ -1400,7 +1432,7 @@ QStringList ScenarioRunner::State::details() const {
                      join(all.at(i));
     }
     if (dialogs) {
-        for (qsizetype i = dialogs->checkedMessages; i < dialogs->messages.size(); ++i) {
+        for (std::size_t i = checkedMessages; i < dialogs->messages.size(); ++i) {
             lines << QStringLiteral("not yet expected: ") +
                          describeMessage(dialogs->messages.at(i));
         }
@@ -1473,7 +1505,7 @@ ScenarioOutcome ScenarioRunner::Run(const QString& path, Watchdog& watchdog, boo
     s.devices = std::make_unique<test_support::FakeBlockDevices>(s.dir + QStringLiteral("/devices"));
     devices::SetDiscoveryRoots(s.devices->Roots());
 
-    s.dialogs = std::make_unique<ScriptedDialogs>([&s](const QString& message) {
+    s.dialogs = std::make_unique<FakeDialogs>([&s](const QString& message) {
         s.record(s.currentLine, shorten(s.currentSource, 160) + QStringLiteral(": ") + message);
     });
     s.echo = std::make_unique<FakeEcho>();
@@ -1485,13 +1517,12 @@ ScenarioOutcome ScenarioRunner::Run(const QString& path, Watchdog& watchdog, boo
         return forced != s.forcedPings.constEnd() ? *forced : ConsoleSwitchedOn(state, address);
     };
     s.power = std::make_unique<FakeHostPower>();
-    SetDialogs(s.dialogs.get());
     QObject::connect(&s.watchTimer, &QTimer::timeout, [&s] { s.pollWatches(); });
 
     for (const Step& step : script.steps) {
         s.currentLine = step.line;
         s.currentSource = step.source;
-        s.dialogs->currentLine = step.line;
+        s.dialogs->step = step.line;
         const QString where = path + QLatin1Char(':') + QString::number(step.line) +
                               QStringLiteral(": ") + shorten(step.source, 160);
         // A wait is bounded by its own limit; the watchdog only catches what nothing bounds.

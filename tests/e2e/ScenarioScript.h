@@ -1,4 +1,6 @@
 #pragma once
+#include "support/QuotedText.h"
+
 #include <QList>
 #include <QString>
 #include <optional>
@@ -37,6 +39,3 @@ ParsedScript ParseScript(const QString& text);
 // Splits one line into words; false with a reason when a quote is not closed or an escape is
 // unknown.
 bool SplitWords(const QString& line, QList<Token>& words, QString& error);
-
-// A text as a scenario would write it: in quotes, with CR, LF, tab, quote and backslash escaped.
-QString Quoted(const QString& text);

@@ -39,15 +39,15 @@ protected:
     }
     void Query(const QString& text) {
         modMain().AwaitingHddQuery = true;
-        w->Interpret->CommandEnded(Ended(text));
+        PartsOf(*w).interpreter->CommandEnded(Ended(text));
     }
     void Toc(const QString& text, const ListingTarget& target = kConsoleA) {
         Toc(Ended(text), target);
     }
     void Toc(const ToolResult& result, const ListingTarget& target) {
         modMain().AwaitingToc = true;
-        w->Interpret->TocTarget = target;
-        w->Interpret->CommandEnded(result);
+        PartsOf(*w).interpreter->TocTarget = target;
+        PartsOf(*w).interpreter->CommandEnded(result);
     }
     frmMain* w = nullptr;
 };
@@ -94,7 +94,7 @@ TEST_F(ApplyListingsTest, EmptyMenuEntriesAreHiddenAndLocalModeExcludesTheFirstD
 TEST_F(ApplyListingsTest, OpticalListingAloneStillEmptiesTheMenuCaptions) {
     Query(disks(2));
     modMain().AwaitingOpticalQuery = true;
-    w->Interpret->CommandEnded(Ended(disks(1)));
+    PartsOf(*w).interpreter->CommandEnded(Ended(disks(1)));
     EXPECT_EQ(w->mnuHDD[0]->text(), QString());
     EXPECT_EQ(w->cmbOptical->count(), 1);
     EXPECT_EQ(w->cmbOptical->itemText(0), QStringLiteral("cd0:  [4.4 GB]"));
@@ -106,7 +106,8 @@ TEST_F(ApplyListingsTest, NoOpticalDriveWhileOpticalIsChosenGoesBackToIsoFile) {
     w->optOptical->setChecked(true);
     w->optOptical->blockSignals(false);
     modMain().AwaitingOpticalQuery = true;
-    w->Interpret->CommandEnded(Ended(QStringLiteral("Hard drives:\n\nOptical drives:\n")));
+    PartsOf(*w).interpreter->CommandEnded(
+        Ended(QStringLiteral("Hard drives:\n\nOptical drives:\n")));
     EXPECT_FALSE(modMain().AwaitingOpticalQuery);
     EXPECT_TRUE(w->optISO->isChecked());
     EXPECT_EQ(dialogs->Texts(), std::vector<QString>{QStringLiteral(
@@ -236,9 +237,9 @@ TEST_F(ApplyListingsTest, ConnectionLostSplitBetweenTwoReadsIsStillReported) {
     Toc(kToc);
     dialogs->messages.clear();
     modMain().AwaitingToc = true;
-    w->Interpret->InterpretToolOutput(QStringLiteral("00000068 (104): Connection re"));
-    w->Interpret->InterpretToolOutput(QStringLiteral("set by peer\n"));
-    w->Interpret->CommandEnded(
+    PartsOf(*w).interpreter->InterpretToolOutput(QStringLiteral("00000068 (104): Connection re"));
+    PartsOf(*w).interpreter->InterpretToolOutput(QStringLiteral("set by peer\n"));
+    PartsOf(*w).interpreter->CommandEnded(
         Ended(QStringLiteral("00000068 (104): Connection reset by peer\n"), 1));
     EXPECT_EQ(dialogs->Texts(), std::vector<QString>{kReload});
     EXPECT_EQ(test_support::RowCount(w->lstHD), 0);
@@ -250,8 +251,8 @@ TEST_F(ApplyListingsTest, ConnectionLostInOneReadIsReportedOnce) {
     modMain().AwaitingToc = true;
     const QString chunk =
         QStringLiteral("Connection reset by peer\ntotal 9MB, used 1MB, available 8MB\n");
-    w->Interpret->InterpretToolOutput(chunk);
-    w->Interpret->CommandEnded(Ended(chunk, 1));
+    PartsOf(*w).interpreter->InterpretToolOutput(chunk);
+    PartsOf(*w).interpreter->CommandEnded(Ended(chunk, 1));
     EXPECT_EQ(dialogs->Texts(), std::vector<QString>{kReload});
     EXPECT_EQ(w->prgDiskSpace->value(), 0);
     EXPECT_FALSE(modMain().AwaitingToc);

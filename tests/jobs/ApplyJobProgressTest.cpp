@@ -1,9 +1,11 @@
 // Job output chunks read into the status window, as the interpreter routes them while a run
 // lasts. No chunk decides the job's row: that waits for the tool's exit status.
 #include "JobsFixture.h"
+#include "ProgramParts.h"
 #include "interpret/Interpreter.h"
-#include "tool/modMain.h"
+#include "jobs/StatusWindowSlot.h"
 #include "support/CaseName.h"
+#include "tool/modMain.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -67,9 +69,9 @@ protected:
         for (int i = 1; i <= 4; ++i) {
             AddInstall(w, QStringLiteral("Game %1").arg(i));
         }
-        w->Jobs->SetResult(2, kActive);
-        status = std::make_unique<frmStatus>(*w->Tool);
-        w->SetStatus(status.get());
+        PartsOf(*w).jobs->SetResult(2, kActive);
+        status = std::make_unique<frmStatus>(*PartsOf(*w).tool);
+        PartsOf(*w).status->Set(status.get());
         status->prgCurrent->setValue(kCurrentBefore);
         status->prgOverall->setValue(kOverallBefore);
         status->lblRemaining->setText(kNa);
@@ -80,7 +82,7 @@ protected:
     }
     void TearDown() override {
         if (w) {
-            w->SetStatus(nullptr);
+            PartsOf(*w).status->Set(nullptr);
         }
         status.reset();
         JobsFixture::TearDown();
@@ -92,7 +94,7 @@ protected:
 
 TEST_P(ApplyJobProgressTest, ChunkUpdatesTheStatusWindowOnly) {
     const ChunkCase& c = GetParam();
-    w->Interpret->InterpretToolOutput(c.chunk);
+    PartsOf(*w).interpreter->InterpretToolOutput(c.chunk);
     EXPECT_EQ(Results(w), (QStringList{"Pending", kActive, "Pending", "Pending"}));
     EXPECT_FALSE(modMain().JobDone);
     EXPECT_EQ(status->prgCurrent->value(), c.current);
@@ -111,15 +113,15 @@ TEST_F(ApplyJobProgressRunTest, OverallBarRisesOverTheRunWithinItsRange) {
     for (int i = 1; i <= 3; ++i) {
         AddInstall(w, QStringLiteral("Game %1").arg(i));
     }
-    frmStatus status(*w->Tool);
-    w->SetStatus(&status);
+    frmStatus status(*PartsOf(*w).tool);
+    PartsOf(*w).status->Set(&status);
     modMain().JobsRunning = true;
     int previous = 0;
     for (int job = 1; job <= 3; ++job) {
         modMain().CurrentJob = static_cast<qint16>(job);
         for (const char* chunk : {"  0%\r", " 50%, 1 sec remaining, 2.00 MB/sec\r", "999%\r",
                                   "100%, 0 sec remaining, 2.00 MB/sec\r"}) {
-            w->Interpret->InterpretToolOutput(QLatin1String(chunk));
+            PartsOf(*w).interpreter->InterpretToolOutput(QLatin1String(chunk));
             const int overall = status.prgOverall->value();
             EXPECT_GE(overall, previous) << "job " << job << " chunk " << chunk;
             EXPECT_LE(overall, 100);
@@ -127,7 +129,7 @@ TEST_F(ApplyJobProgressRunTest, OverallBarRisesOverTheRunWithinItsRange) {
         }
     }
     EXPECT_EQ(previous, 100);
-    w->SetStatus(nullptr);
+    PartsOf(*w).status->Set(nullptr);
 }
 
 TEST_F(ApplyJobProgressRunTest, WithoutAStatusWindowChunksAreStillRead) {
@@ -135,10 +137,11 @@ TEST_F(ApplyJobProgressRunTest, WithoutAStatusWindowChunksAreStillRead) {
     AddInstall(w, QStringLiteral("Game"));
     modMain().JobsRunning = true;
     modMain().CurrentJob = 1;
-    ASSERT_EQ(w->Status(), nullptr);
-    w->Interpret->InterpretToolOutput(QStringLiteral(" 50%, 1 sec remaining, 2.00 MB/sec\r"));
-    w->Interpret->InterpretToolOutput(QStringLiteral("100%\r"));
-    w->Interpret->InterpretToolOutput(QStringLiteral("Interrupted.\n"));
+    ASSERT_EQ(StatusWindow(w), nullptr);
+    PartsOf(*w).interpreter->InterpretToolOutput(
+        QStringLiteral(" 50%, 1 sec remaining, 2.00 MB/sec\r"));
+    PartsOf(*w).interpreter->InterpretToolOutput(QStringLiteral("100%\r"));
+    PartsOf(*w).interpreter->InterpretToolOutput(QStringLiteral("Interrupted.\n"));
     EXPECT_EQ(Results(w), QStringList{"Pending"}) << "the row waits for the tool's end";
 }
 

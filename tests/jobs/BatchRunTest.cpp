@@ -37,7 +37,7 @@ protected:
         Add(w, QStringLiteral("Install"), drive.isEmpty() ? DevPath("sr0") : drive, kConsole, name,
             startup,
             QStringLiteral("DVD-ROM"));
-        w->Jobs->SetSizeKb(w->Jobs->Count(), sizeKb);
+        PartsOf(*w).jobs->SetSizeKb(PartsOf(*w).jobs->Count(), sizeKb);
     }
     static frmReport* Report() {
         for (QWidget* top : QApplication::topLevelWidgets()) {
@@ -103,7 +103,7 @@ TEST_F(BatchRunTest, CancelAtTheAlreadyInstalledMessageStartsNothing) {
               std::vector<QString>{QStringLiteral(
                   "1 game is already on 127.0.0.1 and will be skipped: Old Game")});
     EXPECT_TRUE(ToolRuns().isEmpty());
-    EXPECT_EQ(w->Status(), nullptr);
+    EXPECT_EQ(StatusWindow(w), nullptr);
     EXPECT_EQ(Results(w), (QStringList{"Pending", "Pending"}));
     EXPECT_TRUE(w->cmdStart->isEnabled());
     EXPECT_EQ(Report(), nullptr);
@@ -149,7 +149,7 @@ TEST_F(BatchRunTest, ThreeDiskFullOutcomesInARowEndTheRunButNotItsEndSteps) {
                              "optical {dev}/sr1 disc=yes startup=SLUS_200.03 name=SMALL size_kb=1024\n";
     frmMain* w = Start({QStringLiteral("TurnOffPC=1")}, small);
     for (const char* drive : {"sr0", "sr0", "sr1", "sr0", "sr0", "sr0", "sr1", "sr1"}) {
-        AddInstallOf(w, QStringLiteral("Game %1").arg(w->Jobs->Count() + 1), QString(),
+        AddInstallOf(w, QStringLiteral("Game %1").arg(PartsOf(*w).jobs->Count() + 1), QString(),
                      DevPath(drive));
     }
     ClearRuns();
@@ -247,7 +247,7 @@ TEST_F(BatchRunTest, PendingAndFailedJobsSurviveARestartCompletedOnesDoNot) {
     EXPECT_EQ(test_support::RowTexts(again->lstJob, 1),
               (QStringList{"Pending", "Install", DevPath("sr0"), kConsole,
                            "Tab\tand \"quotes\" \\ here", "SLUS_200.02", "DVD-ROM", ""}));
-    EXPECT_EQ(again->Jobs->SizeKb(2), 40960);
+    EXPECT_EQ(PartsOf(*again).jobs->SizeKb(2), 40960);
     for (const char* name : {"cmdStart", "cmdRemove", "cmdClear"}) {
         EXPECT_TRUE(Find<QPushButton>(again, name)->isEnabled()) << name;
     }

@@ -25,8 +25,11 @@ protected:
     // of `command` runs the window is closed as its close box closes it. True when the loop
     // ended by itself (the program quit) within the limit.
     bool RunAndCloseDuring(frmMain* w, const QString& command, std::function<void()> begin) {
-        When([this, w, command] { return !RunsOf(command).isEmpty() && w->StdIO->ProcessId(); },
-             [w] { w->close(); });
+        When(
+            [this, w, command] {
+                return !RunsOf(command).isEmpty() && PartsOf(*w).tool->Runner()->ProcessId();
+            },
+            [w] { w->close(); });
         QTimer::singleShot(0, w, std::move(begin));
         return QuitsWithinLimit();
     }
@@ -62,13 +65,17 @@ TEST_F(CloseDuringWorkTest, JobRunStopsAsksFirstAndSkipsTheRunsEndSteps) {
     ClearRuns();
     // The first close is answered No and changes nothing; the second is answered Yes.
     int closes = 0;
-    When([this, w] { return !RunsOf(QStringLiteral("inject_dvd")).isEmpty() && w->StdIO->ProcessId(); },
-         [w, &closes] {
-             w->close();
-             ++closes;
-             EXPECT_TRUE(w->isVisible());
-             EXPECT_TRUE(w->StdIO->ProcessId() > 0) << "No keeps the job running";
-         });
+    When(
+        [this, w] {
+            return !RunsOf(QStringLiteral("inject_dvd")).isEmpty() &&
+                   PartsOf(*w).tool->Runner()->ProcessId();
+        },
+        [w, &closes] {
+            w->close();
+            ++closes;
+            EXPECT_TRUE(w->isVisible());
+            EXPECT_TRUE(PartsOf(*w).tool->Runner()->ProcessId() > 0) << "No keeps the job running";
+        });
     dialogs->QueueAnswer(MsgAnswer::No);
     dialogs->QueueAnswer(MsgAnswer::Yes);
     const bool ended =
@@ -161,11 +168,11 @@ TEST_F(CloseDuringWorkTest, CommandWhileQuittingRunsOnceAndIsNotAFailedStart) {
     qint16 result = 0;
     QTimer::singleShot(0, w, [&] {
         QCoreApplication::quit();
-        result = w->Tool->HDL_Command(QStringLiteral("query"));
+        result = PartsOf(*w).tool->HDL_Command(QStringLiteral("query"));
     });
     QApplication::exec();
     EXPECT_LE(ToolRuns().size(), 1);
-    EXPECT_NE(w->Tool->LastResult().end, ToolResult::End::FailedToStart);
+    EXPECT_NE(PartsOf(*w).tool->LastResult().end, ToolResult::End::FailedToStart);
     EXPECT_TRUE(dialogs->messages.empty()) << dialogs->messages[0].text.toStdString();
     EXPECT_NE(result, 0);
     EXPECT_EQ(LiveChildren(), 0);

@@ -149,10 +149,10 @@ TEST_P(StopDuringTheListingTest, EndsTheListingAtOnce) {
         QStringLiteral("A"));
     ClearRuns();
     bool stopped = false;
-    When([this, w] { return ToolStarted(QStringLiteral("hdl_toc")) && w->Status(); },
+    When([this, w] { return ToolStarted(QStringLiteral("hdl_toc")) && StatusWindow(w); },
          [this, w, &stopped] {
              stopped = true;
-             GetParam().stop(w, w->Status(), *dialogs);
+             GetParam().stop(w, StatusWindow(w), *dialogs);
          });
     // Far below the listing's own time-out, so only an interrupted listing ends in time.
     RunJobs(w, 10000);

@@ -138,14 +138,24 @@ TEST_F(DesktopNoticeTest, ALongRunEndsWithTheReportsFirstLineAndAShortOneWithNot
 
     DesktopNotice::LongRunMs = 60 * 60 * 1000;
     AddInstall(w, QStringLiteral("Short Game"));
+    WriteSimState(kFastWorld);
     RunJobs(w);
-    QTest::qWait(200);
-    EXPECT_EQ(notifications.bodies, QStringList{"1 complete"}) << "a short run stays quiet";
+    ASSERT_EQ(Results(w), (QStringList{"Complete", "Complete"}));
+    // A long run after it: the bus delivers its notice after any the short run sent, so once it
+    // is in, a notice of the short run would be in too.
+    DesktopNotice::LongRunMs = -1;
+    AddInstall(w, QStringLiteral("Third Game"));
+    WriteSimState(kFastWorld);
+    RunJobs(w);
+    ASSERT_EQ(Results(w), (QStringList{"Complete", "Complete", "Complete"}));
+    QTRY_VERIFY_WITH_TIMEOUT(notifications.bodies.size() >= 2, 10000);
+    EXPECT_EQ(notifications.bodies, (QStringList{"1 complete", "3 complete"}))
+        << "a short run stays quiet";
 }
 
 TEST_F(DesktopNoticeTest, TheStatusCaptionShowsTheOverallPercentageUntilTheRunEnds) {
     frmMain* w = Start();
-    frmStatus status(*w->Tool);
+    frmStatus status(*PartsOf(*w).tool);
     status.show();
     status.prgOverall->setValue(42);
     EXPECT_EQ(status.windowTitle(), QStringLiteral(" Status (42%)"));
@@ -157,9 +167,9 @@ TEST_F(DesktopNoticeTest, TheStatusCaptionShowsTheOverallPercentageUntilTheRunEn
 
 TEST_F(DesktopNoticeTest, EscapeInTheStatusWindowPressesStopOnce) {
     frmMain* w = Start();
-    frmStatus status(*w->Tool);
+    frmStatus status(*PartsOf(*w).tool);
     status.show();
-    QApplication::setActiveWindow(&status);
+    ASSERT_TRUE(ActivateWindow(&status));
     modMain().StopRequested = false;
     QTest::keyClick(&status, Qt::Key_Escape);
     EXPECT_TRUE(modMain().StopRequested);

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
 
@@ -60,18 +61,18 @@ protected:
         const QString line = QStringLiteral("Currently on Job %1 of %2").arg(job).arg(jobs);
         When(
             [w, line] {
-                frmStatus* s = w->Status();
+                frmStatus* s = StatusWindow(w);
                 return s && s->lblTask->text() == line &&
                        s->lblSpeed->text() != QLatin1String("Speed: n/a");
             },
             [this, w] {
-                Click(w->Status(), "cmdStop");
-                stopCaption = w->Status()->cmdStop->text();
+                Click(StatusWindow(w), "cmdStop");
+                stopCaption = StatusWindow(w)->cmdStop->text();
             });
     }
     // The window's state once the run has ended.
     void ExpectRunEnded(frmMain* w) {
-        EXPECT_EQ(w->Status(), nullptr);
+        EXPECT_EQ(StatusWindow(w), nullptr);
         EXPECT_FALSE(modMain().JobsRunning);
         EXPECT_FALSE(w->isMinimized());
         for (QWidget* top : QApplication::topLevelWidgets()) {
@@ -112,10 +113,7 @@ TEST_F(JobRunnerTest, ThreeJobsRunInOrderAndEachStartResetsTheLabels) {
     std::vector<int> overall;
     WhileRunning(w, [&](frmStatus& s) { overall.push_back(s.prgOverall->value()); });
     ClearRuns();
-    // Each install lasts long enough for the 2 ms probe to see it start.
-    qputenv("HDL_DUMP_SIM_FAULT_INJECT_DVD", "mode=normal delay_ms=30");
     RunJobs(w);
-    qunsetenv("HDL_DUMP_SIM_FAULT_INJECT_DVD");
 
     EXPECT_EQ(Results(w), (QStringList{"Complete", "Complete", "Complete"}));
     EXPECT_EQ(RunsOf(QStringLiteral("inject_dvd")),
@@ -206,52 +204,110 @@ TEST_P(JobEndTest, TheOutcomeComesFromTheWholeOutputAndTheNextJobRuns) {
 INSTANTIATE_TEST_SUITE_P(Ends, JobEndTest, ::testing::ValuesIn(kEndCases),
                          CaseName());
 
-TEST_F(JobRunnerTest, StopDuringTheFirstOfThreeAbortsAllAndStartsNoOtherJob) {
-    frmMain* w = Start({"TurnOffPS2=1", "TurnOffPC=1"}, kSlowWorld);
-    AddInstall(w, QStringLiteral("Big"));
-    Add(w, QStringLiteral("Install"), DevPath("sr1"), kConsole, QStringLiteral("Small"),
-        QString(), QStringLiteral("DVD-ROM"));
-    Add(w, QStringLiteral("Make ISO"), DevPath("sr1"), Path(QStringLiteral("s.iso")));
-    StopDuringJob(w, 1, 3);
+// One job of a Stop case: "{dev}" is the fake /dev folder, "{dir}" the program folder and
+// "{console}" the loopback console.
+struct StopJob {
+    const char* task;
+    const char* source;
+    const char* destination;
+    const char* name;
+    const char* type;
+};
+
+struct StopCase {
+    const char* label;
+    QStringList config;
+    std::vector<StopJob> jobs;
+    int stopAt; // the job during whose transfer Stop is pressed
+    QStringList results;
+    std::vector<QStringList> runs; // every tool run of the whole run, in order
+    const char* neverWritten;      // a job's output file that must not exist afterwards, or null
+};
+
+const StopJob kBig{"Install", "{dev}/sr0", "{console}", "Big", "DVD-ROM"};
+
+const StopCase kStopCases[] = {
+    {"during_the_first_of_three",
+     {"TurnOffPS2=1", "TurnOffPC=1"},
+     {kBig,
+      {"Install", "{dev}/sr1", "{console}", "Small", "DVD-ROM"},
+      {"Make ISO", "{dev}/sr1", "{dir}/s.iso", "", ""}},
+     1,
+     {"Aborted", "Aborted", "Aborted"},
+     // Jobs 2 and 3 never start, and the view is still refreshed.
+     {{"inject_dvd", "{console}", "Big", "{dev}/sr0"}, {"hdl_toc", "{console}"}},
+     "s.iso"},
+    {"during_the_last_of_three",
+     {"TurnOffPS2=1", "StandbyPC=1"},
+     {{"Install", "{dev}/sr1", "{console}", "S1", "DVD-ROM"},
+      {"Install", "{dev}/sr1", "{console}", "S2", "DVD-ROM"},
+      kBig},
+     3,
+     {"Complete", "Complete", "Aborted"},
+     {{"inject_dvd", "{console}", "S1", "{dev}/sr1"},
+      {"inject_dvd", "{console}", "S2", "{dev}/sr1"},
+      {"inject_dvd", "{console}", "Big", "{dev}/sr0"},
+      {"hdl_toc", "{console}"}},
+     nullptr},
+};
+
+class StopTest : public JobRunnerTest, public ::testing::WithParamInterface<StopCase> {
+protected:
+    QString Fill(const QString& text) const {
+        QString filled = text;
+        filled.replace(QLatin1String("{dev}"), QFileInfo(DevPath("sr0")).absolutePath());
+        filled.replace(QLatin1String("{dir}"), QFileInfo(Path(QStringLiteral("x"))).absolutePath());
+        filled.replace(QLatin1String("{console}"), kConsole);
+        return filled;
+    }
+};
+
+TEST_P(StopTest, AbortsTheStoppedAndLaterJobsTakesNoPowerActionAndRefreshes) {
+    const StopCase& c = GetParam();
+    frmMain* w = Start(c.config, kSlowWorld);
+    for (const StopJob& job : c.jobs) {
+        Add(w, QLatin1String(job.task), Fill(QLatin1String(job.source)),
+            Fill(QLatin1String(job.destination)), QLatin1String(job.name), QString(),
+            QLatin1String(job.type));
+    }
+    const int jobs = static_cast<int>(c.jobs.size());
+    StopDuringJob(w, c.stopAt, jobs);
     ClearRuns();
     RunJobs(w, 30000);
 
     EXPECT_EQ(stopCaption, QStringLiteral("Interrupting hdl_dump..."));
-    EXPECT_EQ(Results(w), (QStringList{"Aborted", "Aborted", "Aborted"}));
-    EXPECT_EQ(ToolRuns(), (Runs{Inject(QStringLiteral("Big")),
-                                {QStringLiteral("hdl_toc"), kConsole}}))
-        << "jobs 2 and 3 never start, no power-off, and the view is still refreshed";
-    EXPECT_TRUE(power->requests.empty());
-    EXPECT_FALSE(QFile::exists(Path(QStringLiteral("s.iso"))));
-    ExpectRunEnded(w);
-}
-
-TEST_F(JobRunnerTest, StopDuringTheLastJobAbortsOnlyItAndTakesNoPowerAction) {
-    frmMain* w = Start({"TurnOffPS2=1", "StandbyPC=1"}, kSlowWorld);
-    const QString cd1 = DevPath("sr1");
-    Add(w, QStringLiteral("Install"), cd1, kConsole, QStringLiteral("S1"), QString(),
-        QStringLiteral("DVD-ROM"));
-    Add(w, QStringLiteral("Install"), cd1, kConsole, QStringLiteral("S2"), QString(),
-        QStringLiteral("DVD-ROM"));
-    AddInstall(w, QStringLiteral("Big"));
-    StopDuringJob(w, 3, 3);
-    ClearRuns();
-    RunJobs(w, 30000);
-
-    EXPECT_EQ(Results(w), (QStringList{"Complete", "Complete", "Aborted"}));
+    EXPECT_EQ(Results(w), c.results);
+    Runs expected;
+    for (const QStringList& run : c.runs) {
+        QStringList argv;
+        for (const QString& word : run) {
+            argv << Fill(word);
+        }
+        expected << argv;
+    }
+    EXPECT_EQ(ToolRuns(), expected);
     EXPECT_TRUE(RunsOf(QStringLiteral("poweroff")).isEmpty());
-    EXPECT_TRUE(power->requests.empty());
     EXPECT_EQ(RunsOf(QStringLiteral("hdl_toc")).size(), 1);
+    EXPECT_TRUE(power->requests.empty());
+    if (c.neverWritten) {
+        EXPECT_FALSE(QFile::exists(Path(QLatin1String(c.neverWritten))));
+    }
     ExpectRunEnded(w);
 }
+
+INSTANTIATE_TEST_SUITE_P(Stops, StopTest, ::testing::ValuesIn(kStopCases), CaseName());
 
 TEST_F(JobRunnerTest, StopEndsEvenAToolThatIgnoresTheInterrupt) {
     frmMain* w = Start({}, "fault inject_dvd mode=hang ignore_sigint=yes times=1\n" + kFastWorld);
     AddInstall(w, QStringLiteral("Stuck"));
     AddInstall(w, QStringLiteral("Never"));
     // Only once the runner holds the running child can Stop reach it.
-    When([this, w] { return ToolStarted(QStringLiteral("inject_dvd")) && w->StdIO->ProcessId(); },
-         [w] { Click(w->Status(), "cmdStop"); });
+    When(
+        [this, w] {
+            return ToolStarted(QStringLiteral("inject_dvd")) &&
+                   PartsOf(*w).tool->Runner()->ProcessId();
+        },
+        [w] { Click(StatusWindow(w), "cmdStop"); });
     ClearRuns();
     RunJobs(w, 60000);
     EXPECT_EQ(Results(w), (QStringList{"Aborted", "Aborted"}));
@@ -270,10 +326,7 @@ TEST_F(JobRunnerTest, RunningTheListAgainRunsEveryJobAgain) {
     WriteSimState(kFastWorld);
     ClearRuns();
     RecordJobStarts(w);
-    // Each install lasts long enough for the 2 ms probe to see it start.
-    qputenv("HDL_DUMP_SIM_FAULT_INJECT_DVD", "mode=normal delay_ms=30");
     RunJobs(w);
-    qunsetenv("HDL_DUMP_SIM_FAULT_INJECT_DVD");
     EXPECT_EQ(Results(w), (QStringList{"Complete", "Complete"}));
     EXPECT_EQ(RunsOf(QStringLiteral("inject_dvd")),
               (Runs{Inject(QStringLiteral("A")), Inject(QStringLiteral("B"))}));
@@ -397,19 +450,20 @@ TEST_F(JobRunnerTest, DuringTheRunOnlyTheViewsWorkAndAfterItEveryStateIsBack) {
     QStringList enabledDuring;
     // Looked at as the job's install starts, not on a timer: a tick that comes late on a busy
     // machine would land in the closing refresh, after the controls are given back.
-    QObject::connect(w->Tool, &ToolSession::commandStarted, w, [&](const QString& text) {
-        if (seen || !text.startsWith(QLatin1String("inject_dvd")) || !w->Status()) {
-            return;
-        }
-        seen = true;
-        for (QWidget* control : w->findChildren<QWidget*>()) {
-            const QString name = control->objectName();
-            if (!name.isEmpty() && !name.startsWith(QLatin1String("qt_")) && !control->isWindow() &&
-                control->isEnabled()) {
-                enabledDuring << name;
+    QObject::connect(
+        PartsOf(*w).tool.get(), &ToolSession::commandStarted, w, [&](const QString& text) {
+            if (seen || !text.startsWith(QLatin1String("inject_dvd")) || !StatusWindow(w)) {
+                return;
             }
-        }
-    });
+            seen = true;
+            for (QWidget* control : w->findChildren<QWidget*>()) {
+                const QString name = control->objectName();
+                if (!name.isEmpty() && !name.startsWith(QLatin1String("qt_")) &&
+                    !control->isWindow() && control->isEnabled()) {
+                    enabledDuring << name;
+                }
+            }
+        });
     RunJobs(w);
     ASSERT_TRUE(seen);
     enabledDuring.sort();
@@ -432,7 +486,7 @@ TEST_F(JobRunnerTest, DuringTheRunOnlyTheViewsWorkAndAfterItEveryStateIsBack) {
 TEST_F(JobRunnerTest, WithoutTheToolNothingStarts) {
     frmMain* w = Start();
     AddInstall(w, QStringLiteral("A"));
-    w->Jobs->SetResult(1, QStringLiteral("Complete"));
+    PartsOf(*w).jobs->SetResult(1, QStringLiteral("Complete"));
     RemoveTool();
     ClearRuns();
     Click(w, "cmdStart");
@@ -440,7 +494,7 @@ TEST_F(JobRunnerTest, WithoutTheToolNothingStarts) {
     EXPECT_EQ(Results(w), QStringList{"Complete"});
     EXPECT_TRUE(w->cmdStart->isEnabled());
     EXPECT_TRUE(w->lstJob->isEnabled());
-    EXPECT_EQ(w->Status(), nullptr);
+    EXPECT_EQ(StatusWindow(w), nullptr);
     EXPECT_TRUE(ToolRuns().isEmpty());
     EXPECT_FALSE(modMain().JobsRunning);
 }

@@ -53,7 +53,7 @@ protected:
         WriteConfig(config);
         WriteSimState(world);
         frmMain* w = StartMain();
-        power->toolIdle = [w] { return w->StdIO->Ready(); };
+        power->toolIdle = [w] { return PartsOf(*w).tool->Runner()->Ready(); };
         Click(w, "optJobQueue");
         dialogs->messages.clear();
         return w;
@@ -63,8 +63,8 @@ protected:
     void Add(frmMain* w, const QString& task, const QString& source, const QString& destination,
              const QString& name = {}, const QString& startup = {}, const QString& type = {},
              const QString& flags = {}) {
-        w->Jobs->AddJob(task, source, destination, name, startup, type, flags);
-        w->Jobs->EnableJobButtons();
+        PartsOf(*w).jobs->AddJob(task, source, destination, name, startup, type, flags);
+        PartsOf(*w).jobs->EnableJobButtons();
     }
 
     // An install from the optical drive onto the console.
@@ -111,18 +111,21 @@ protected:
         watchers.push_back(std::move(timer));
     }
 
-    // Runs probe every few milliseconds while the status window is open.
+    // Runs probe at each step of the run's tool commands while the status window is open: as
+    // each command starts, as its output arrives and as it ends. Tied to the run's own events
+    // rather than to a clock, a probe sees every job however slowly the machine runs it.
     void WhileRunning(frmMain* w, std::function<void(frmStatus&)> probe) {
-        auto timer = std::make_unique<QTimer>();
-        QTimer* t = timer.get();
-        t->setInterval(2);
-        QObject::connect(t, &QTimer::timeout, t, [w, probe] {
-            if (frmStatus* status = w->Status()) {
+        auto context = std::make_unique<QObject>();
+        const auto each = [w, probe] {
+            if (frmStatus* status = StatusWindow(w)) {
                 probe(*status);
             }
-        });
-        t->start();
-        watchers.push_back(std::move(timer));
+        };
+        ToolSession* tool = PartsOf(*w).tool.get();
+        QObject::connect(tool, &ToolSession::commandStarted, context.get(), each);
+        QObject::connect(tool, &ToolSession::chunk, context.get(), each);
+        QObject::connect(tool, &ToolSession::ended, context.get(), each);
+        watchers.push_back(std::move(context));
     }
 
     // Presses "Start Job List". A run that has not ended after the deadline is a fault: it is
@@ -131,7 +134,7 @@ protected:
         QTimer watchdog;
         bool reported = false;
         QObject::connect(&watchdog, &QTimer::timeout, &watchdog, [w, &watchdog, &reported] {
-            if (!w->Status()) {
+            if (!StatusWindow(w)) {
                 return;
             }
             if (!reported) {
@@ -140,13 +143,13 @@ protected:
                 watchdog.setInterval(500);
             }
             modMain().StopRequested = true;
-            if (!w->StdIO->Ready()) {
-                w->StdIO->Cancel();
+            if (!PartsOf(*w).tool->Runner()->Ready()) {
+                PartsOf(*w).tool->Runner()->Cancel();
             }
         });
         watchdog.start(deadlineMs);
         Click(w, "cmdStart");
-        EXPECT_EQ(w->Status(), nullptr) << "the status window outlived the run";
+        EXPECT_EQ(StatusWindow(w), nullptr) << "the status window outlived the run";
     }
 
     // True once the tool has logged a run of this command word (its Ctrl+C handler is set).
@@ -155,5 +158,6 @@ protected:
     }
 
     std::unique_ptr<FakeHostPower> power;
-    std::vector<std::unique_ptr<QTimer>> watchers;
+    // The probes and their connections, ended before the window goes.
+    std::vector<std::unique_ptr<QObject>> watchers;
 };

@@ -67,12 +67,12 @@ TEST_F(LockControlsTest, OnlyTheViewsStayUsableAndTheStartStatesComeBack) {
     frmMain* w = Start();
     AddInstall(w, QStringLiteral("A"));
     const Snapshot before = Take(w);
-    w->Runner->LockControls(false);
+    PartsOf(*w).runner->LockControls(false);
     const Snapshot locked = Take(w);
     EXPECT_EQ(EffectivelyEnabled(locked), kLeftEnabled);
     EXPECT_TRUE(w->lstHD->viewport()->isEnabled()) << "the game list still scrolls";
     EXPECT_TRUE(w->lstHD->verticalScrollBar()->isEnabled());
-    w->Runner->LockControls(true);
+    PartsOf(*w).runner->LockControls(true);
     EXPECT_EQ(Take(w), before);
 }
 
@@ -90,7 +90,7 @@ TEST_F(LockControlsTest, StatesSetBeforeTheRunComeBackExactly) {
     w->tmrCompat->start(60000);
     const Snapshot before = Take(w);
 
-    w->Runner->LockControls(false);
+    PartsOf(*w).runner->LockControls(false);
     QStringList expected = kLeftEnabled;
     expected.removeAll(QStringLiteral("chkOutput"));
     EXPECT_EQ(EffectivelyEnabled(Take(w)), expected) << "a listed control is not enabled by it";
@@ -101,7 +101,7 @@ TEST_F(LockControlsTest, StatesSetBeforeTheRunComeBackExactly) {
         }
     }
 
-    w->Runner->LockControls(true);
+    PartsOf(*w).runner->LockControls(true);
     EXPECT_EQ(Take(w), before);
     EXPECT_FALSE(w->prgDiskSpace->isEnabled()) << "its frame is still disabled";
     w->fmSpace->setEnabled(true);

@@ -30,7 +30,7 @@ TEST_F(RunEndTest, StopIsDisabledOnceTheLastJobsToolHasEnded) {
     for (const char* command : {"poweroff", "hdl_toc"}) {
         When([this, command] { return ToolStarted(QLatin1String(command)); },
              [w, &stopEnabled] {
-                 frmStatus* status = w->Status();
+                 frmStatus* status = StatusWindow(w);
                  ASSERT_NE(status, nullptr);
                  stopEnabled.push_back(status->cmdStop->isEnabled());
                  QTest::mouseClick(status->cmdStop, Qt::LeftButton);
@@ -53,13 +53,13 @@ TEST_F(RunEndTest, StopBetweenTwoJobsStartsNoFurtherJob) {
     ClearRuns();
     // Stop lands right after the first job's tool has ended, before the runner looks again.
     bool pressed = false;
-    QObject::connect(w->Tool, &ToolSession::ended, w, [w, &pressed] {
-        if (pressed || !w->Status()) {
+    QObject::connect(PartsOf(*w).tool.get(), &ToolSession::ended, w, [w, &pressed] {
+        if (pressed || !StatusWindow(w)) {
             return;
         }
         pressed = true;
         QTimer::singleShot(0, w, [w] {
-            if (frmStatus* status = w->Status()) {
+            if (frmStatus* status = StatusWindow(w)) {
                 QTest::mouseClick(status->cmdStop, Qt::LeftButton);
             }
         });
@@ -78,7 +78,7 @@ TEST_F(RunEndTest, StartJobListDuringTheClosingRefreshDoesNothing) {
     AddInstall(w, QStringLiteral("A"));
     ClearRuns();
     bool clicked = false;
-    When([this, w] { return ToolStarted(QStringLiteral("hdl_toc")) && w->Status(); },
+    When([this, w] { return ToolStarted(QStringLiteral("hdl_toc")) && StatusWindow(w); },
          [w, &clicked] {
              clicked = true;
              QTest::mouseClick(w->cmdStart, Qt::LeftButton);

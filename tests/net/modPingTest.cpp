@@ -215,6 +215,7 @@ struct PingScriptCase {
     qint32 status;
     quint32 roundTripMs;
     int runs;
+    bool hangs = false; // cut off by the program's own deadline
 };
 
 const char* const Banner = "echo 'PING 127.0.0.1 (127.0.0.1) 5(33) bytes of data.'\n";
@@ -227,7 +228,8 @@ const PingScriptCase PingScriptCases[] = {
     {"NoAnswer", "exit 1\n", "127.0.0.1", qint32(modPing::IpReqTimedOut), 0, 1},
     {"Unreachable", "echo 'From 127.0.0.1 icmp_seq=1 Destination Host Unreachable'\nexit 1\n",
      "127.0.0.1", qint32(modPing::IpDestHostUnreachable), 0, 1},
-    {"HangsPastTheDeadline", "exec sleep 30\n", "127.0.0.1", qint32(modPing::IpReqTimedOut), 0, 1},
+    {"HangsPastTheDeadline", "exec sleep 30\n", "127.0.0.1", qint32(modPing::IpReqTimedOut), 0, 1,
+     true},
 };
 
 class PingScriptFixture : public testing::Test {
@@ -235,11 +237,17 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         modPing::SetEchoMethodsForTests({EchoMethod::PingProgram});
+        // A script that ends by itself is never cut off, however slowly a busy machine starts
+        // it; the cases about the deadline put the program's own back.
+        modPing::SetPingProgramDeadlineForTests(kNoDeadlineMs);
     }
     void TearDown() override {
         modPing::SetEchoMethodsForTests({});
         modPing::SetPingProgramForTests({});
+        modPing::SetPingProgramDeadlineForTests(0);
     }
+
+    static constexpr int kNoDeadlineMs = 60000;
 
     // A stand-in ping that logs each run's arguments, one per line, then runs the body.
     void writeScript(const QByteArray& body) {
@@ -269,6 +277,9 @@ class PingProgramTest : public PingScriptFixture,
 TEST_P(PingProgramTest, RunsPingOnceAndReadsItsOutcome) {
     const PingScriptCase& c = GetParam();
     writeScript(QByteArray(Banner) + c.body);
+    if (c.hangs) {
+        modPing::SetPingProgramDeadlineForTests(0);
+    }
 
     const quint64 before = modPing::EchoRequestsSent();
     EchoReply reply{0, 0};
@@ -304,6 +315,7 @@ TEST_F(PingScriptFixture, WholeSecondPingGetsOneSecondWait) {
 TEST_F(PingScriptFixture, PingPastTheDeadlineLeavesNothingRunning) {
     const QString pidFile = dir.filePath(QStringLiteral("helper.pid"));
     writeScript("sleep 30 &\necho $! > '" + QFile::encodeName(pidFile) + "'\nexec sleep 30\n");
+    modPing::SetPingProgramDeadlineForTests(0);
     EchoReply reply{0, 0};
     EXPECT_EQ(modPing::EchoRequest(QStringLiteral("127.0.0.1"), reply),
               qint32(modPing::IpReqTimedOut));

@@ -24,7 +24,7 @@ protected:
         // What the progress dialog says while it is open, seen from the event loop.
         watcher.setInterval(0);
         QObject::connect(&watcher, &QTimer::timeout, &watcher, [this] {
-            QProgressDialog* dialog = window ? window->AddMany->Progress() : nullptr;
+            QProgressDialog* dialog = window ? PartsOf(*window).addMany->Progress() : nullptr;
             if (!dialog || !dialog->isVisible()) {
                 return;
             }
@@ -108,7 +108,7 @@ TEST_F(AddManyTest, FortyImagesFromOneMultipleSelection) {
     EXPECT_EQ(Column(w, 6), QStringList(37, QStringLiteral("CD-ROM")));
     EXPECT_EQ(JobCells(w, 0).mid(2, 4),
               (QStringList{files[0], "127.0.0.1", "Game 01", "SLUS_200.01"}));
-    EXPECT_EQ(w->Jobs->SizeKb(1), 2050);
+    EXPECT_EQ(PartsOf(*w).jobs->SizeKb(1), 2050);
     EXPECT_TRUE(w->cmdStart->isEnabled());
     QCoreApplication::processEvents();
     EXPECT_EQ(ReadFile(QStringLiteral("jobs.cfg")).count('\n'), 1 + 37) << "the batch is saved";
@@ -120,7 +120,7 @@ TEST_F(AddManyTest, FortyImagesFromOneMultipleSelection) {
     EXPECT_EQ(labels.first(), QStringLiteral("Reading 1 of 40: Game 01.iso"));
     EXPECT_EQ(labels.last(), QStringLiteral("Reading 40 of 40: Game 40.iso"));
     EXPECT_EQ(modality, Qt::WindowModal);
-    EXPECT_EQ(w->AddMany->Progress(), nullptr) << "the dialog is gone once all are read";
+    EXPECT_EQ(PartsOf(*w).addMany->Progress(), nullptr) << "the dialog is gone once all are read";
 }
 
 TEST_F(AddManyTest, FortyImagesFromADropOfAFolderAndFiles) {

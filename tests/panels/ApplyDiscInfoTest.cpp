@@ -51,7 +51,7 @@ TEST_P(ApplyDiscInfoTest, WritesTheInstallFields) {
     w->cmbType->setCurrentIndex(w->cmbType->findText(QStringLiteral("CD-ROM")));
     modMain().AwaitingDiscInfo = true;
 
-    w->Interpret->InterpretToolOutput(QString::fromUtf8(c.chunk));
+    PartsOf(*w).interpreter->InterpretToolOutput(QString::fromUtf8(c.chunk));
 
     EXPECT_TRUE(ToolRuns().isEmpty());
 

@@ -65,13 +65,14 @@ protected:
                     if (seen.isEmpty() || seen.last() != result) {
                         seen << result;
                     }
-                    if (result == QLatin1String("Unpacking...") && window->Status()) {
-                        statusTexts << window->Status()->lblRemaining->text();
+                    if (result == QLatin1String("Unpacking...") && StatusWindow(window.get())) {
+                        statusTexts << StatusWindow(window.get())->lblRemaining->text();
                     }
                     if (stopWhenUnpacking && result == QLatin1String("Unpacking...") &&
-                        window->Status() && window->Status()->cmdStop->isEnabled()) {
+                        StatusWindow(window.get()) &&
+                        StatusWindow(window.get())->cmdStop->isEnabled()) {
                         stopWhenUnpacking = false;
-                        QTest::mouseClick(window->Status()->cmdStop, Qt::LeftButton);
+                        QTest::mouseClick(StatusWindow(window.get())->cmdStop, Qt::LeftButton);
                     }
                 }
             }
@@ -110,7 +111,8 @@ protected:
     void RunQueue(frmMain* w) {
         Click(w, "optJobQueue");
         Click(w, "cmdStart");
-        ASSERT_TRUE(WaitFor([w] { return w->Status() == nullptr && w->cmdStart->isEnabled(); }));
+        ASSERT_TRUE(
+            WaitFor([w] { return StatusWindow(w) == nullptr && w->cmdStart->isEnabled(); }));
     }
     void HoldChdman() {
         ASSERT_FALSE(
@@ -148,8 +150,7 @@ TEST_F(ChdInstallTest, ChosenChdIsUnpackedQueuedInstalledAndLeavesNothing) {
     const QString chd = Chd(QStringLiteral("My Games/Final Fantasy X.chd"));
     frmMain* w = Start(kFastConsole);
     Refresh(w);
-    dialogs->QueueOpenFile(chd);
-    Click(w, "cmdISO");
+    ChooseImage(w, chd);
     ASSERT_FALSE(dialogs->openRequests.empty());
     EXPECT_TRUE(dialogs->openRequests.back().filter.contains(QStringLiteral("|*.chd|")));
     EXPECT_EQ(labels, QStringList{QStringLiteral("Unpacking Final Fantasy X.chd...")});
@@ -169,7 +170,7 @@ TEST_F(ChdInstallTest, ChosenChdIsUnpackedQueuedInstalledAndLeavesNothing) {
     Click(w, "cmdAddGame");
     ASSERT_EQ(JobCells(w, 0).mid(0, 3),
               (QStringList{QStringLiteral("Pending"), QStringLiteral("Install"), chd}));
-    w->Jobs->SaveQueue();
+    PartsOf(*w).jobs->SaveQueue();
     EXPECT_TRUE(ReadFile(QStringLiteral("jobs.cfg")).contains(QByteArray("\tInstall\t" + chd.toUtf8() + "\t")));
     EXPECT_EQ(Unpacked().size(), 1) << "the queued job keeps its unpacked image";
     Forget();
@@ -258,8 +259,7 @@ TEST_F(ChdInstallTest, CancelInTheUnpackDialogLeavesNothing) {
     HoldChdman();
     frmMain* w = Start(kFastConsole);
     cancelUnpack = true;
-    dialogs->QueueOpenFile(chd);
-    Click(w, "cmdISO");
+    ChooseImage(w, chd);
     EXPECT_EQ(labels, QStringList{QStringLiteral("Unpacking big.chd...")});
     EXPECT_EQ(maximums, (QList<int>{0, 100})) << "busy, then chdman's percentage";
     EXPECT_TRUE(dialogs->messages.empty());
@@ -273,8 +273,7 @@ TEST_F(ChdInstallTest, ChdmanCannotUnpackItItsLineIsShown) {
     SKIP_WITHOUT_CHDMAN();
     WriteFile(QStringLiteral("bad.chd"), "MComprHD but nothing more");
     frmMain* w = Start(kFastConsole);
-    dialogs->QueueOpenFile(Path(QStringLiteral("bad.chd")));
-    Click(w, "cmdISO");
+    ChooseImage(w, Path(QStringLiteral("bad.chd")));
     ASSERT_EQ(dialogs->messages.size(), 1u);
     EXPECT_EQ(dialogs->messages[0].text,
               QStringLiteral("chdman could not unpack bad.chd: Error opening CHD file (") +
@@ -287,8 +286,7 @@ TEST_F(ChdInstallTest, MissingChdmanIsNamedWhenAChdIsChosen) {
     WriteFile(QStringLiteral("g.chd"), "MComprHD");
     frmMain* w = Start(kFastConsole);
     HideChdman();
-    dialogs->QueueOpenFile(Path(QStringLiteral("g.chd")));
-    Click(w, "cmdISO");
+    ChooseImage(w, Path(QStringLiteral("g.chd")));
     ASSERT_EQ(dialogs->messages.size(), 1u);
     EXPECT_EQ(dialogs->messages[0].text,
               QStringLiteral("Install the Debian package mame-tools to install CHD images."));
@@ -299,7 +297,8 @@ TEST_F(ChdInstallTest, MissingChdmanIsNamedWhenAChdIsChosen) {
     WriteFile(QStringLiteral("h.chd"), "MComprHD");
     const QString iso = MakeImage(QStringLiteral("ok.iso"), QStringLiteral("SLUS_200.01"),
                                   QStringLiteral("OK"), 2048);
-    w->AddMany->AddImages({Path(QStringLiteral("g.chd")), Path(QStringLiteral("h.chd")), iso});
+    PartsOf(*w).addMany->AddImages(
+        {Path(QStringLiteral("g.chd")), Path(QStringLiteral("h.chd")), iso});
     ASSERT_EQ(dialogs->messages.size(), 1u);
     EXPECT_EQ(dialogs->messages[0].text,
               QStringLiteral("Install the Debian package mame-tools to install CHD images."));
@@ -322,8 +321,7 @@ TEST_F(ChdInstallTest, TooLittleFreeSpaceRefusesTheUnpack) {
     const QString refusal = QStringLiteral("There is not enough free space to unpack Full "
                                            "Disk.chd: it needs 0.0 GB, 0.0 GB is free in ") +
                             unpacked + QLatin1Char('.');
-    dialogs->QueueOpenFile(chd);
-    Click(w, "cmdISO");
+    ChooseImage(w, chd);
     EXPECT_EQ(asked, QStringList{unpacked});
     ASSERT_EQ(dialogs->messages.size(), 1u);
     EXPECT_EQ(dialogs->messages[0].icon, MsgIcon::Warning);
@@ -334,7 +332,7 @@ TEST_F(ChdInstallTest, TooLittleFreeSpaceRefusesTheUnpack) {
     EXPECT_TRUE(Unpacked().isEmpty()) << Unpacked().join(QLatin1Char(' ')).toStdString();
 
     dialogs->messages.clear();
-    w->AddMany->AddImages({chd});
+    PartsOf(*w).addMany->AddImages({chd});
     ASSERT_EQ(dialogs->messages.size(), 1u);
     EXPECT_TRUE(dialogs->messages[0].text.contains(refusal))
         << dialogs->messages[0].text.toStdString();
@@ -345,8 +343,7 @@ TEST_F(ChdInstallTest, TooLittleFreeSpaceRefusesTheUnpack) {
     // With room for it, the same CHD unpacks: the refusal was the free space's.
     chd::SetFreeSpaceForTests([](const QString&) { return qint64(1) << 40; });
     dialogs->messages.clear();
-    dialogs->QueueOpenFile(chd);
-    Click(w, "cmdISO");
+    ChooseImage(w, chd);
     EXPECT_TRUE(dialogs->messages.empty());
     EXPECT_EQ(w->txtGameStartup->text(), QStringLiteral("SLUS_203.12"));
 }
@@ -359,9 +356,9 @@ TEST_F(ChdInstallTest, AddManyUnpacksEachChdOnlyToReadIt) {
     frmMain* w = Start(kFastConsole);
     // What lies unpacked after each image is read: at most the one being read.
     QList<int> lying;
-    QObject::connect(w->Tool, &ToolSession::ended, w,
+    QObject::connect(PartsOf(*w).tool.get(), &ToolSession::ended, w,
                      [&](const ToolResult&) { lying << Unpacked().size(); });
-    w->AddMany->AddImages({Path(QStringLiteral("lib"))});
+    PartsOf(*w).addMany->AddImages({Path(QStringLiteral("lib"))});
     ASSERT_EQ(w->lstJob->topLevelItemCount(), 2);
     EXPECT_EQ(JobCells(w, 0).at(2), one);
     EXPECT_EQ(JobCells(w, 1).at(2), two);
@@ -388,8 +385,7 @@ TEST_F(ChdInstallTest, ExitRemovesAnImageNoJobRan) {
     const QString chd = Chd(QStringLiteral("ffx.chd"));
     frmMain* w = Start(kFastConsole);
     Refresh(w);
-    dialogs->QueueOpenFile(chd);
-    Click(w, "cmdISO");
+    ChooseImage(w, chd);
     w->txtGameName->setText(QStringLiteral("FFX"));
     Click(w, "cmdAddGame");
     ASSERT_EQ(Unpacked().size(), 1);
@@ -414,8 +410,7 @@ TEST_F(ChdInstallTest, ClosingTheWindowDuringAnUnpackEndsItAndLeavesNothing) {
         }
     });
     closer.start();
-    dialogs->QueueOpenFile(chd);
-    Click(w, "cmdISO");
+    ChooseImage(w, chd);
     EXPECT_FALSE(closer.isActive()) << "the window was closed during the unpack";
     EXPECT_FALSE(w->isVisible());
     EXPECT_TRUE(dialogs->messages.empty());
@@ -439,7 +434,7 @@ TEST_F(ChdInstallTest, CancelInAddManyDuringAnUnpackEndsTheBatch) {
         }
     });
     canceler.start();
-    w->AddMany->AddImages({Path(QStringLiteral("lib"))});
+    PartsOf(*w).addMany->AddImages({Path(QStringLiteral("lib"))});
     EXPECT_FALSE(canceler.isActive());
     EXPECT_EQ(w->lstJob->topLevelItemCount(), 0);
     EXPECT_TRUE(dialogs->messages.empty());
@@ -450,8 +445,7 @@ TEST_F(ChdInstallTest, ChoosingAnotherImageGivesUpTheUnpackedOne) {
     SKIP_WITHOUT_CHDMAN();
     const QString chd = Chd(QStringLiteral("ffx.chd"));
     frmMain* w = Start(kFastConsole);
-    dialogs->QueueOpenFile(chd);
-    Click(w, "cmdISO");
+    ChooseImage(w, chd);
     ASSERT_EQ(Unpacked().size(), 1);
     dialogs->QueueOpenFile(std::nullopt);
     Click(w, "cmdISO");
@@ -463,8 +457,7 @@ TEST_F(ChdInstallTest, UnpacksIntoTheFolderChosenInTheSettings) {
     const QString chd = Chd(QStringLiteral("ffx.chd"));
     const QString chosen = Path(QStringLiteral("big disk/unpacked here"));
     frmMain* w = Start(kFastConsole, {QStringLiteral("UnpackFolder=") + chosen});
-    dialogs->QueueOpenFile(chd);
-    Click(w, "cmdISO");
+    ChooseImage(w, chd);
     ASSERT_EQ(w->txtGameStartup->text(), QStringLiteral("SLUS_203.12"));
     EXPECT_TRUE(Unpacked().isEmpty());
     EXPECT_EQ(QDir(chosen).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 1);

@@ -140,8 +140,7 @@ protected:
         const QString iso = MakeImage(QStringLiteral("iso/") + title + QStringLiteral(".iso"),
                                       QStringLiteral("SCUS_971.13"), QStringLiteral("ICO"), 40960);
         Click(w, "optInstall");
-        dialogs->QueueOpenFile(iso);
-        Click(w, "cmdISO");
+        ChooseImage(w, iso);
         w->txtGameName->setText(title);
         Click(w, "cmdAddGame");
         RunQueue(w);
@@ -151,7 +150,8 @@ protected:
         Forget();
         Click(w, "optJobQueue");
         Click(w, "cmdStart");
-        ASSERT_TRUE(WaitFor([w] { return w->Status() == nullptr && w->cmdStart->isEnabled(); }));
+        ASSERT_TRUE(
+            WaitFor([w] { return StatusWindow(w) == nullptr && w->cmdStart->isEnabled(); }));
     }
 
     QStringList images;

@@ -1,8 +1,8 @@
 // Changing an installed game in place through the edit window, against the Linux stand-in tool
 // in each of its generations.
 #include "panels/PanelFixture.h"
-#include "panels/GameListModel.h"
 #include "panels/frmEditGame.h"
+#include "shell/GameListModel.h"
 #include "support/CaseName.h"
 
 #include <QCheckBox>
@@ -346,10 +346,41 @@ TEST_F(EditGameTest, ASharedTitleIsAddressedByThePartitionId) {
     EXPECT_EQ(test_support::ColumnTexts(w->lstHD, GameListModel::Flags), (QStringList{"", "2"}));
 }
 
-TEST_F(EditGameTest, ASharedTitleIsNotChangedWhenThePartitionTableCannotBeRead) {
+// A shared title whose partition id cannot be trusted: the change is refused with the reason,
+// nothing runs and the window stays open.
+struct RefusedCase {
+    const char* label;
+    const char* tocFault;   // the partition table's read fails so, or null
+    QByteArray changedDisk; // the disk's games after the listing, or empty when unchanged
+    QString reason;
+};
+
+const RefusedCase kRefusedCases[] = {
+    {"partition_table_unreadable", "mode=fail exit=1 message=\"Something broke\"", {},
+     QStringLiteral("Something broke")},
+    // A game put first since the listing: the second row's partition is now another game's.
+    {"disk_changed_since_listed", nullptr,
+     kDisk + "game {dev}/sda Okami startup=SLUS_215.15\n" + kTwoIcos.mid(kDisk.size()),
+     QStringLiteral("The games on the disk have changed since they were listed. Refresh the "
+                    "list and try again.")},
+};
+
+class SharedTitleRefusedTest : public EditGameTest,
+                               public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(SharedTitleRefusedTest, IsNotChangedAndSaysWhy) {
+    const RefusedCase& c = GetParam();
     frmMain* w = Start(WithGeneration("current", kTwoIcos));
-    qputenv("HDL_DUMP_SIM_FAULT_TOC", "mode=fail exit=1 message=\"Something broke\"");
-    frmEditGame* dialog = OpenEdit(w, 1);
+    GoLocal(w);
+    Click(w, "optBrowse");
+    ClickRow(w->lstHD, 1);
+    if (!c.changedDisk.isEmpty()) {
+        WriteSimState(WithGeneration("current", c.changedDisk));
+    }
+    if (c.tocFault) {
+        qputenv("HDL_DUMP_SIM_FAULT_TOC", c.tocFault);
+    }
+    frmEditGame* dialog = Reopen(w);
     qunsetenv("HDL_DUMP_SIM_FAULT_TOC");
     ASSERT_NE(dialog, nullptr);
     EXPECT_FALSE(Find<QCheckBox>(dialog, "chkHidden")->isEnabled());
@@ -357,33 +388,15 @@ TEST_F(EditGameTest, ASharedTitleIsNotChangedWhenThePartitionTableCannotBeRead) 
     Click(dialog, "chkMode2");
     Click(dialog, "cmdApply");
     EXPECT_EQ(dialogs->Texts(),
-              std::vector<QString>{"Another game on this disk is also called Ico, and only the "
-                                   "partition table tells them apart, which could not be used: "
-                                   "Something broke"});
+              std::vector<QString>{QStringLiteral("Another game on this disk is also called Ico, "
+                                                  "and only the partition table tells them "
+                                                  "apart, which could not be used: ") +
+                                   c.reason});
     EXPECT_TRUE(ToolRuns().isEmpty());
     EXPECT_TRUE(dialog->isVisible());
 }
 
-TEST_F(EditGameTest, ASharedTitleIsNotChangedWhenTheDiskChangedSinceItWasListed) {
-    frmMain* w = Start(WithGeneration("current", kTwoIcos));
-    GoLocal(w);
-    Click(w, "optBrowse");
-    ClickRow(w->lstHD, 1);
-    // A game put first since the listing: the second row's partition is now another game's.
-    WriteSimState(WithGeneration("current", kDisk + "game {dev}/sda Okami startup=SLUS_215.15\n" +
-                                                kTwoIcos.mid(kDisk.size())));
-    frmEditGame* dialog = Reopen(w);
-    ASSERT_NE(dialog, nullptr);
-    EXPECT_FALSE(Find<QCheckBox>(dialog, "chkHidden")->isEnabled());
-    Forget();
-    Click(dialog, "chkMode2");
-    Click(dialog, "cmdApply");
-    EXPECT_EQ(dialogs->Texts(),
-              std::vector<QString>{"Another game on this disk is also called Ico, and only the "
-                                   "partition table tells them apart, which could not be used: The "
-                                   "games on the disk have changed since they were listed. "
-                                   "Refresh the list and try again."});
-    EXPECT_TRUE(ToolRuns().isEmpty());
-}
+INSTANTIATE_TEST_SUITE_P(Reasons, SharedTitleRefusedTest, ::testing::ValuesIn(kRefusedCases),
+                         CaseName());
 
 } // namespace

@@ -20,8 +20,7 @@ TEST_F(InstallEndToEndTest, QueuedInstallOfARealImageEndsUpInTheGameList) {
     const QString image = MakeImage(QStringLiteral("My Games/Final Fantasy X.iso"),
                                     QStringLiteral("SLUS_203.12"), QStringLiteral("FFX"), 4194304);
 
-    dialogs->QueueOpenFile(image);
-    Click(w, "cmdISO");
+    ChooseImage(w, image);
     ASSERT_EQ(w->txtGameStartup->text(), QStringLiteral("SLUS_203.12"));
     ASSERT_EQ(w->txtGameSize->text(), QStringLiteral("4.00GB"));
     w->txtGameName->clear();
@@ -42,7 +41,7 @@ TEST_F(InstallEndToEndTest, QueuedInstallOfARealImageEndsUpInTheGameList) {
 
     Click(w, "optJobQueue");
     Click(w, "cmdStart");
-    ASSERT_TRUE(WaitFor([w] { return w->Status() == nullptr && w->cmdStart->isEnabled(); }));
+    ASSERT_TRUE(WaitFor([w] { return StatusWindow(w) == nullptr && w->cmdStart->isEnabled(); }));
 
     EXPECT_EQ(JobCells(w, 0).at(0), QStringLiteral("Complete"));
     const Runs runs = ToolRuns();

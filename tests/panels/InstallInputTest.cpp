@@ -23,8 +23,7 @@ protected:
         Refresh(w);
         image = MakeImage(QStringLiteral("games/a game.iso"), QStringLiteral("SLUS_203.12"),
                           QStringLiteral("FFX"), 1024);
-        dialogs->QueueOpenFile(image);
-        Click(w, "cmdISO");
+        ChooseImage(w, image);
         Forget();
         return w;
     }
@@ -65,8 +64,7 @@ TEST_F(InstallInputTest, StartupFileIsQueuedAsOneArgumentOrRefused) {
         const QString name = QStringLiteral("Game ") + QString::fromUtf8(c.label);
         dialogs->messages.clear();
         // The panel empties its fields after an add; the image is chosen again for each case.
-        dialogs->QueueOpenFile(image);
-        Click(w, "cmdISO");
+        ChooseImage(w, image);
         dialogs->messages.clear();
         w->txtGameStartup->setText(startup);
         w->txtGameName->setText(name);
@@ -88,7 +86,7 @@ TEST_F(InstallInputTest, StartupFileIsQueuedAsOneArgumentOrRefused) {
     Forget();
     Click(w, "optJobQueue");
     Click(w, "cmdStart");
-    ASSERT_TRUE(WaitFor([w] { return w->Status() == nullptr && w->cmdStart->isEnabled(); }));
+    ASSERT_TRUE(WaitFor([w] { return StatusWindow(w) == nullptr && w->cmdStart->isEnabled(); }));
     const Runs runs = ToolRuns();
     ASSERT_GE(runs.size(), expected.size());
     EXPECT_EQ(runs.mid(0, expected.size()), expected);
@@ -117,8 +115,7 @@ TEST_F(InstallInputTest, NamesAreCountedInBytesAgainstTheToolsLimit) {
     int queued = 0;
     for (const NameCase& c : kNames) {
         SCOPED_TRACE(c.label);
-        dialogs->QueueOpenFile(image);
-        Click(w, "cmdISO");
+        ChooseImage(w, image);
         dialogs->messages.clear();
         w->txtGameName->setText(c.name);
         Click(w, "cmdAddGame");
@@ -154,8 +151,7 @@ TEST_F(InstallInputTest, EnterWithAnEmptyAddressQueuesNothing) {
 TEST_F(InstallInputTest, LocalModeWithoutAChosenDiskQueuesNothing) {
     frmMain* w = StartWithImage();
     GoLocal(w);
-    dialogs->QueueOpenFile(image);
-    Click(w, "cmdISO");
+    ChooseImage(w, image);
     w->cmbHD->setCurrentIndex(-1);
     dialogs->messages.clear();
     Click(w, "cmdAddGame");
@@ -196,15 +192,13 @@ TEST_P(RejectedSourceTest, EmptiesTheFieldsAndSaysWhy) {
         rejected = DevPath("sr3");
         line = rejected + QStringLiteral(": not a Playstation CD-ROM/DVD-ROM.");
     } else {
-        dialogs->QueueOpenFile(
+        ChooseImage(w, 
             MakeImage(QStringLiteral("good.iso"), QStringLiteral("SLUS_203.12"),
                       QStringLiteral("FFX"), 1024));
-        Click(w, "cmdISO");
         ASSERT_EQ(w->txtGameName->text(), QStringLiteral("FFX"));
         Forget();
         rejected = MakeImage(QStringLiteral("music.iso"), QString(), QStringLiteral("MUSIC"), 1024);
-        dialogs->QueueOpenFile(rejected);
-        Click(w, "cmdISO");
+        ChooseImage(w, rejected);
         // An image without SYSTEM.CNF, in the tool's own words.
         line = rejected + QStringLiteral(": partition not found: \"unknown partition\".");
     }
@@ -224,8 +218,7 @@ TEST_P(RejectedSourceTest, EmptiesTheFieldsAndSaysWhy) {
     if (disc) {
         QTest::keyClick(w->cmbOptical, Qt::Key_Home);
     } else {
-        dialogs->QueueOpenFile(Path(QStringLiteral("good.iso")));
-        Click(w, "cmdISO");
+        ChooseImage(w, Path(QStringLiteral("good.iso")));
     }
     EXPECT_EQ(w->txtGameName->text(), QStringLiteral("FFX"));
     EXPECT_TRUE(w->cmdAddGame->isEnabled());
@@ -241,15 +234,13 @@ TEST_F(InstallInputTest, AListingWhileASourceIsRejectedIsKeptForTheNextGoodSourc
     frmMain* w = Start();
     const QString rejected =
         MakeImage(QStringLiteral("music.iso"), QString(), QStringLiteral("MUSIC"), 1024);
-    dialogs->QueueOpenFile(rejected);
-    Click(w, "cmdISO");
+    ChooseImage(w, rejected);
     ASSERT_EQ(dialogs->messages.size(), 1u);
     Refresh(w);
     EXPECT_FALSE(w->cmdAddGame->isEnabled()) << "the rejected source still holds it";
-    dialogs->QueueOpenFile(
+    ChooseImage(w, 
         MakeImage(QStringLiteral("good.iso"), QStringLiteral("SLUS_203.12"), QStringLiteral("FFX"),
                   1024));
-    Click(w, "cmdISO");
     EXPECT_TRUE(w->cmdAddGame->isEnabled());
 }
 

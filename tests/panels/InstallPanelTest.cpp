@@ -47,8 +47,7 @@ protected:
     static void ChooseNextDrive(frmMain* w) { QTest::keyClick(w->cmbOptical, Qt::Key_Down); }
     // Chooses an image with "Browse".
     void Browse(frmMain* w, const QString& path) {
-        dialogs->QueueOpenFile(path);
-        Click(w, "cmdISO");
+        ChooseImage(w, path);
     }
 };
 
@@ -352,9 +351,8 @@ TEST_F(DiscInfoFieldsTest, CdMediaSetsTheTypeAndTheWholeLabelIsTheName) {
 
     Click(w, "optISO");
     w->cmbType->setCurrentIndex(w->cmbType->findText(QStringLiteral("CD-ROM")));
-    dialogs->QueueOpenFile(MakeImage(QStringLiteral("ffx.iso"), QStringLiteral("SLUS_203.12"),
+    ChooseImage(w, MakeImage(QStringLiteral("ffx.iso"), QStringLiteral("SLUS_203.12"),
                                      QStringLiteral("FINAL FANTASY X"), 2048));
-    Click(w, "cmdISO");
     EXPECT_EQ(w->txtGameName->text(), QStringLiteral("FINAL FANTASY X"));
     EXPECT_EQ(w->cmbType->currentText(), QStringLiteral("CD-ROM")) << "an image keeps the choice";
 }

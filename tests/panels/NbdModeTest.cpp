@@ -187,12 +187,12 @@ TEST_F(NbdModeTest, KernelClientAttachesTheOnlyExportAndDetachesIt) {
     Forget();
     Click(w, "cmdAttach");
     EXPECT_TRUE(dialogs->messages.empty()) << dialogs->Texts().front().toStdString();
-    EXPECT_EQ(w->Connection->NbdDevice(), device);
+    EXPECT_EQ(PartsOf(*w).connection->NbdDevice(), device);
     EXPECT_EQ(ToolRuns(), (Runs{{QStringLiteral("hdl_toc"), device}}));
     EXPECT_EQ(Titles(w), QStringList{QStringLiteral("Over The Wire")});
 
     Click(w, "optLAN");
-    EXPECT_EQ(w->Connection->NbdDevice(), QString());
+    EXPECT_EQ(PartsOf(*w).connection->NbdDevice(), QString());
     const QStringList lines =
         QString::fromUtf8(ReadFile(QStringLiteral("helpers.log"))).split(QLatin1Char('\n'));
     EXPECT_EQ(lines, (QStringList{folder + QStringLiteral("/nbdinfo"), QStringLiteral("--json"),
@@ -344,7 +344,7 @@ protected:
         return w;
     }
     QString Server() const { return QStringLiteral("127.0.0.1:") + QString::number(server->Port()); }
-    static devices::NbdConnection* Nbd(frmMain* w) { return w->Connection->Nbd(); }
+    static devices::NbdConnection* Nbd(frmMain* w) { return PartsOf(*w).connection->Nbd(); }
 
     // Answers the export chooser once it is up: the row that starts with the text, or Cancel.
     void AnswerChooser(const QString& row) {
@@ -405,8 +405,7 @@ TEST_F(NbdExportTest, ListsInstallsIntoAndDetachesTheChosenExport) {
     // An install goes to the attached device, and the closing refresh reads it again.
     const QString image = MakeImage(QStringLiteral("Second.iso"), QStringLiteral("SLES_111.11"),
                                     QStringLiteral("SECOND"), 1024);
-    dialogs->QueueOpenFile(image);
-    Click(w, "cmdISO");
+    ChooseImage(w, image);
     w->txtGameName->clear();
     QTest::keyClicks(w->txtGameName, QStringLiteral("Second"));
     Click(w, "cmdAddGame");
@@ -415,7 +414,7 @@ TEST_F(NbdExportTest, ListsInstallsIntoAndDetachesTheChosenExport) {
     Forget();
     Click(w, "optJobQueue");
     Click(w, "cmdStart");
-    ASSERT_TRUE(WaitFor([w] { return w->Status() == nullptr && w->cmdStart->isEnabled(); }));
+    ASSERT_TRUE(WaitFor([w] { return StatusWindow(w) == nullptr && w->cmdStart->isEnabled(); }));
     EXPECT_EQ(JobCells(w, 0).at(0), QStringLiteral("Complete"));
     EXPECT_EQ(ToolRuns().last(), (QStringList{QStringLiteral("hdl_toc"), device}));
     EXPECT_EQ(Titles(w), (QStringList{QStringLiteral("On The Image"), QStringLiteral("Second")}));

@@ -88,6 +88,11 @@ protected:
         ASSERT_TRUE(w->optLocal->isChecked());
         Refresh(w);
     }
+    // Chooses an image through Browse, as the user does: the open dialog answers with it.
+    void ChooseImage(frmMain* w, const QString& image) {
+        dialogs->QueueOpenFile(image);
+        Click(w, "cmdISO");
+    }
     // Makes a small ISO 9660 image of a PS2 disc with SYSTEM.CNF naming the startup file.
     QString MakeImage(const QString& name, const QString& startup, const QString& volume,
                       int sizeKb) {

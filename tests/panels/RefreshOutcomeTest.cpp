@@ -58,9 +58,9 @@ protected:
 };
 
 TEST_F(RefreshOutcomeTest, SecondRefreshWhileTheListingArrivesDoesNothing) {
-    frmMain* w = Start("fault hdl_toc mode=normal delay_ms=500\n" + kWorld);
+    frmMain* w = Start(kWorld);
     bool pressedAgain = false;
-    QTimer::singleShot(200, w, [w, &pressedAgain] {
+    WhileOutputArrives(w, QStringLiteral("hdl_toc"), [w, &pressedAgain] {
         pressedAgain = true;
         Click(w, "cmdAttach");
         QTest::keyClick(w->txtIP, Qt::Key_Return);
@@ -82,10 +82,10 @@ TEST_F(RefreshOutcomeTest, SecondRefreshWhileTheListingArrivesDoesNothing) {
 }
 
 TEST_F(RefreshOutcomeTest, OptionsThatRunTheToolDoNothingDuringARefresh) {
-    frmMain* w = Start("fault hdl_toc mode=normal delay_ms=500\n" + kWorld);
+    frmMain* w = Start(kWorld);
     Click(w, "optInstall");
     bool chosen = false;
-    QTimer::singleShot(200, w, [w, &chosen] {
+    WhileOutputArrives(w, QStringLiteral("hdl_toc"), [w, &chosen] {
         chosen = true;
         Click(w, "optLocal");
         Click(w, "optOptical");

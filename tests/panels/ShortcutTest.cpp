@@ -20,7 +20,7 @@ class ShortcutTest : public PanelFixture {
 protected:
     frmMain* StartActive() {
         frmMain* w = Start(kWorld, {QStringLiteral("DefaultISO=") + Path(QStringLiteral("ISO"))});
-        QApplication::setActiveWindow(w);
+        EXPECT_TRUE(ActivateWindow(w));
         return w;
     }
     int Listings() const {
@@ -86,12 +86,14 @@ TEST_F(ShortcutTest, CtrlEnterStartsTheJobListWithoutTheTextBoxsEnter) {
     EXPECT_TRUE(dialogs->messages.empty());
 
     // With a job queued it runs the list, once.
-    w->Jobs->AddJob(QStringLiteral("Install"), QStringLiteral("cd0:"), QStringLiteral("127.0.0.1"),
-                    QStringLiteral("New Game"), QString(), QStringLiteral("DVD-ROM"), QString());
-    w->Jobs->EnableJobButtons();
+    PartsOf(*w).jobs->AddJob(QStringLiteral("Install"), QStringLiteral("cd0:"),
+                             QStringLiteral("127.0.0.1"), QStringLiteral("New Game"), QString(),
+                             QStringLiteral("DVD-ROM"), QString());
+    PartsOf(*w).jobs->EnableJobButtons();
     w->txtIP->setFocus();
     QTest::keyClick(w->txtIP, Qt::Key_Return, Qt::ControlModifier);
-    ASSERT_TRUE(WaitFor([&] { return !w->Status() && w->lstJob->topLevelItem(0)->text(0) != "Pending"; }));
+    ASSERT_TRUE(WaitFor(
+        [&] { return !StatusWindow(w) && w->lstJob->topLevelItem(0)->text(0) != "Pending"; }));
     // (The console of this world is too small for the disc: the run itself is what counts.)
     EXPECT_NE(w->lstJob->topLevelItem(0)->text(0), QStringLiteral("Active"));
     int installs = 0;

@@ -23,8 +23,7 @@ protected:
         return Start(kWorld, config);
     }
     void Browse(frmMain* w, const QString& image) {
-        dialogs->QueueOpenFile(image);
-        Click(w, "cmdISO");
+        ChooseImage(w, image);
     }
 };
 
@@ -35,7 +34,7 @@ TEST_F(TitleLookupTest, UsersTitleListComesFirst) {
     Browse(w, MakeImage(QStringLiteral("ffx.iso"), QStringLiteral("SLUS_203.12"),
                         QStringLiteral("FFX"), 2048));
     EXPECT_EQ(w->txtGameName->text(), QStringLiteral("Final Fantasy X International"));
-    EXPECT_EQ(w->Install->FlagsText(), QString());
+    EXPECT_EQ(PartsOf(*w).install->FlagsText(), QString());
 }
 
 TEST_F(TitleLookupTest, ToolsDiscDatabaseGivesNameAndFlags) {
@@ -44,7 +43,7 @@ TEST_F(TitleLookupTest, ToolsDiscDatabaseGivesNameAndFlags) {
     Browse(w, MakeImage(QStringLiteral("ffx.iso"), QStringLiteral("SLUS_203.12"),
                         QStringLiteral("FFX"), 2048));
     EXPECT_EQ(w->txtGameName->text(), QStringLiteral("Final Fantasy X"));
-    EXPECT_EQ(w->Install->FlagsText(), QStringLiteral("+1+3"));
+    EXPECT_EQ(PartsOf(*w).install->FlagsText(), QStringLiteral("+1+3"));
 }
 
 TEST_F(TitleLookupTest, DatabaseEntryThatIsOnlyTheLabelLeavesTheLabel) {
@@ -53,7 +52,7 @@ TEST_F(TitleLookupTest, DatabaseEntryThatIsOnlyTheLabelLeavesTheLabel) {
     Browse(w, MakeImage(QStringLiteral("ffx.iso"), QStringLiteral("SLUS_203.12"),
                         QStringLiteral("FFX"), 2048));
     EXPECT_EQ(w->txtGameName->text(), QStringLiteral("FFX"));
-    EXPECT_EQ(w->Install->FlagsText(), QString());
+    EXPECT_EQ(PartsOf(*w).install->FlagsText(), QString());
 }
 
 TEST_F(TitleLookupTest, ListChangedOnDiskIsReadAgain) {

@@ -17,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTest>
 
 using namespace panels_test;
 
@@ -105,7 +106,7 @@ TEST_P(ToolGenerationRowsTest, ControlsFollowWhatTheToolCanDo) {
     EXPECT_EQ(w->cmbInstallDMA->isEnabled(), row.dmaChoice);
 
     Click(w, "cmdSettings");
-    frmSettings* s = w->Settings();
+    frmSettings* s = SettingsWindow(w);
     EXPECT_EQ(s->lblToolGeneration->text(), row.label);
     EXPECT_TRUE(s->lblToolGeneration->isVisible());
     s->TabStrip2->setCurrentIndex(2);
@@ -134,14 +135,14 @@ TEST_F(ToolGenerationTest, ANewToolFileIsProbedAgainBeforeTheNextCommand) {
     UseGeneration(kOldUsage, kOldHelp);
     frmMain* w = Start();
     WaitForProbe();
-    EXPECT_EQ(w->Settings()->lblToolGeneration->text(),
+    EXPECT_EQ(SettingsWindow(w)->lblToolGeneration->text(),
               QStringLiteral("hdl_dump: old build (0.9.1 or earlier)"));
     // Another build put in its place (another size): the next command waits for a new probe.
     UseGeneration(kCurrentUsage, kCurrentHelp);
     WriteFile(QStringLiteral("hdl_dump"), ReadFile(QStringLiteral("hdl_dump")) + "\n# newer\n");
     Refresh(w);
     EXPECT_EQ(Probes(), 2);
-    EXPECT_EQ(w->Settings()->lblToolGeneration->text(),
+    EXPECT_EQ(SettingsWindow(w)->lblToolGeneration->text(),
               QStringLiteral("hdl_dump: current build (2021 or later)"));
     EXPECT_FALSE(w->cmdDelete->isEnabled());
 }
@@ -150,7 +151,7 @@ TEST_F(ToolGenerationTest, TheActivityPaneShowsTheHelpWithoutEscapes) {
     UseGeneration(kCurrentUsage, kCurrentHelp);
     frmMain* w = Start();
     w->chkOutput->setChecked(true);
-    w->Tool->HDL_Command(QStringLiteral("help"));
+    PartsOf(*w).tool->HDL_Command(QStringLiteral("help"));
     ASSERT_TRUE(WaitFor([w] { return !w->txtOutput->toPlainText().isEmpty(); }));
     EXPECT_EQ(w->txtOutput->toPlainText(),
               QStringLiteral("Usage:\tinject_dvd target name source [startup] [+flags] [*dma] "
@@ -161,8 +162,20 @@ TEST_F(ToolGenerationTest, NoToolIsNotFound) {
     RemoveTool();
     frmMain* w = Start();
     WaitForProbe();
-    EXPECT_EQ(w->Settings()->lblToolGeneration->text(), QStringLiteral("hdl_dump: not found"));
+    EXPECT_EQ(SettingsWindow(w)->lblToolGeneration->text(), QStringLiteral("hdl_dump: not found"));
     EXPECT_TRUE(w->cmbInstallDMA->isEnabled());
+}
+
+TEST_F(ToolGenerationTest, TheProbeStartsOnceTheWindowIsPainted) {
+    UseGeneration(kCurrentUsage, kCurrentHelp);
+    frmMain* w = Start();
+    // Nothing has been started before the first paint, yet the probe counts as under way.
+    EXPECT_EQ(Probes(), 0);
+    EXPECT_TRUE(toolGeneration().Probing());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    WaitForProbe();
+    EXPECT_EQ(Probes(), 2);
+    EXPECT_EQ(toolGeneration().Capabilities().generation, ToolBuild::Current);
 }
 
 TEST_F(ToolGenerationTest, StartUpDoesNotWaitForTheProbe) {
@@ -218,8 +231,7 @@ TEST_P(InstallGenerationTest, FlagsWithoutStartupAndTheDmaWord) {
     Refresh(w);
     const QString image = MakeImage(QStringLiteral("images/Game One.iso"), QStringLiteral("SLUS_203.12"),
                                     QStringLiteral("GAMEONE"), 2048);
-    dialogs->QueueOpenFile(image);
-    Click(w, "cmdISO");
+    ChooseImage(w, image);
     w->txtGameStartup->clear();
     w->mnuFlags[0]->setChecked(true);
     w->mnuFlags[2]->setChecked(true);
@@ -250,9 +262,8 @@ TEST_F(ToolGenerationTest, OldBuildRefusesAnInstallWithoutItsTwoFiles) {
     frmMain* w = Start();
     WaitForProbe();
     Refresh(w);
-    dialogs->QueueOpenFile(MakeImage(QStringLiteral("a.iso"), QStringLiteral("SLUS_203.12"),
+    ChooseImage(w, MakeImage(QStringLiteral("a.iso"), QStringLiteral("SLUS_203.12"),
                                      QStringLiteral("A"), 2048));
-    Click(w, "cmdISO");
     Click(w, "cmdAddGame");
     EXPECT_EQ(dialogs->Texts(),
               std::vector<QString>{QStringLiteral("This hdl_dump needs icon.bin and PATINFO.ELF in "

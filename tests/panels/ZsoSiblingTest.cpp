@@ -55,8 +55,7 @@ TEST_P(ZsoBesideTheChosenImage, IsWarnedOfAndQueuesNothingOnCurrentBuilds) {
     } else if (QByteArray(c.beside) == "folder") {
         QDir().mkpath(zso);
     }
-    dialogs->QueueOpenFile(image);
-    Click(w, "cmdISO");
+    ChooseImage(w, image);
     ASSERT_EQ(w->txtGameName->text(), QStringLiteral("DISC 1"));
     Forget();
     Click(w, "cmdAddGame");

@@ -164,7 +164,7 @@ TEST_P(FailedSaveTest, WarnsKeepsTheWindowWithTheEditsAndLeavesNothingBehind) {
               QStringLiteral("Your hdl_dump settings could not be saved to ") + conf +
                   QStringLiteral("."));
     // The path can only be mended in this window: it stays open with what the user set.
-    ASSERT_EQ(main->LoadedSettings(), s);
+    ASSERT_EQ(LoadedSettings(main), s);
     EXPECT_TRUE(s->isVisible());
     EXPECT_TRUE(s->chkUseCompression->isChecked());
     EXPECT_EQ(s->txtTargetkbps->text(), QStringLiteral("900"));
@@ -181,7 +181,7 @@ TEST_P(FailedSaveTest, WarnsKeepsTheWindowWithTheEditsAndLeavesNothingBehind) {
     dialogs->messages.clear();
     EXPECT_FALSE(s->close());
     EXPECT_EQ(dialogs->messages.size(), 1u);
-    EXPECT_EQ(main->LoadedSettings(), s);
+    EXPECT_EQ(LoadedSettings(main), s);
 
     // Mended in the GUI tab, the same edits are saved and the window closes.
     const QString mended = Path(QStringLiteral("mended/hdl_dump.conf"));
@@ -237,7 +237,7 @@ TEST_F(HdlDumpConfWindowTest, ReadOnlyFolderKeepsTheOldFileIntact) {
     EXPECT_TRUE(s->chkUseCompression->isChecked());
     Click(s, "chkAutoThrottle");
     Click(s, "cmdExit");
-    EXPECT_EQ(main->LoadedSettings(), s) << "a failed save keeps the window";
+    EXPECT_EQ(LoadedSettings(main), s) << "a failed save keeps the window";
     ASSERT_EQ(dialogs->messages.size(), 1u);
     EXPECT_EQ(dialogs->messages[0].text,
               QStringLiteral("Your hdl_dump settings could not be saved to ") + conf +
@@ -257,7 +257,7 @@ TEST_F(HdlDumpConfWindowTest, UnreadableFileIsNotReplaced) {
 
     frmSettings* s = StartAndOpen();
     Click(s, "cmdExit");
-    EXPECT_EQ(main->LoadedSettings(), s) << "a failed save keeps the window";
+    EXPECT_EQ(LoadedSettings(main), s) << "a failed save keeps the window";
     ASSERT_EQ(dialogs->messages.size(), 1u);
     EXPECT_EQ(dialogs->messages[0].text,
               QStringLiteral("Your hdl_dump settings could not be saved to ") + ConfPath() +

@@ -99,7 +99,7 @@ TEST_P(ConfLinkTest, SaveWritesThroughTheLinkOrFailsWithTheWarning) {
     EXPECT_EQ(QFileInfo(link).symLinkTarget(), target);
     if (c.saved) {
         EXPECT_TRUE(dialogs->messages.empty());
-        EXPECT_EQ(main->LoadedSettings(), nullptr);
+        EXPECT_EQ(LoadedSettings(main), nullptr);
         const QByteArray saved = ReadFile(QLatin1String(c.target));
         EXPECT_TRUE(saved.contains("\"use_compression\" = \"yes\"\n"));
         EXPECT_EQ(saved.contains("\"my_key\" = \"caf\xe9\"\n"), c.targetExists);
@@ -108,7 +108,7 @@ TEST_P(ConfLinkTest, SaveWritesThroughTheLinkOrFailsWithTheWarning) {
         EXPECT_EQ(dialogs->messages[0].text,
                   QStringLiteral("Your hdl_dump settings could not be saved to ") + link +
                       QStringLiteral("."));
-        EXPECT_EQ(main->LoadedSettings(), s);
+        EXPECT_EQ(LoadedSettings(main), s);
         EXPECT_TRUE(s->chkUseCompression->isChecked());
         EXPECT_FALSE(QFileInfo::exists(target));
     }
@@ -154,7 +154,7 @@ TEST_F(SettingsBytesTest, OverLongConfigPathIsNeverUsed) {
     Click(s, "chkUseCompression");
     Click(s, "cmdExit");
     EXPECT_EQ(dialogs->Texts(), tooLong);
-    EXPECT_EQ(main->LoadedSettings(), s);
+    EXPECT_EQ(LoadedSettings(main), s);
     EXPECT_EQ(ReadFile(QStringLiteral("d/") + QFileInfo(cutPath).fileName()), QByteArray("stray"));
 
     // Nor does the picker store a path that would come back cut.

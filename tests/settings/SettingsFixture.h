@@ -30,7 +30,7 @@ protected:
 
     frmSettings* Open() {
         Click(main, "cmdSettings");
-        frmSettings* settings = main->LoadedSettings();
+        frmSettings* settings = LoadedSettings(main);
         EXPECT_NE(settings, nullptr);
         if (settings) {
             EXPECT_TRUE(settings->isVisible());
@@ -61,7 +61,7 @@ protected:
     // "Save and Exit"; the window is gone from the main window afterwards.
     void SaveAndExit(frmSettings* settings) {
         Click(settings, "cmdExit");
-        EXPECT_EQ(main->LoadedSettings(), nullptr);
+        EXPECT_EQ(LoadedSettings(main), nullptr);
     }
 
     frmMain* main = nullptr;

@@ -1,7 +1,9 @@
 // The settings window as the user meets it: tabs, the "GUI" tab's instant writes, "on top",
 // the two pickers, reopening, and the first start.
-#include "shell/Controls.h"
+#include "ProgramParts.h"
 #include "SettingsFixture.h"
+#include "jobs/StatusWindowSlot.h"
+#include "shell/Controls.h"
 #include "support/DefaultFiles.h"
 #include "support/ProgramTexts.h"
 
@@ -214,8 +216,8 @@ TEST_F(SettingsWindowTest, StayOnTopReachesTheStatusWindowOnlyWhileItIsShown) {
     WriteQuietSetup();
     frmSettings* s = StartAndOpen();
     SelectTab(s, QStringLiteral("GUI"));
-    auto status = std::make_unique<frmStatus>(*main->Tool);
-    main->SetStatus(status.get());
+    auto status = std::make_unique<frmStatus>(*PartsOf(*main).tool);
+    PartsOf(*main).status->Set(status.get());
     main->move(200, 150);
     const QPoint mainPlace = main->pos();
     const QPoint settingsPlace = s->pos();
@@ -250,7 +252,7 @@ TEST_F(SettingsWindowTest, StayOnTopReachesTheStatusWindowOnlyWhileItIsShown) {
     EXPECT_FALSE(onTop(s));
     EXPECT_TRUE(onTop(status.get()));
     EXPECT_FALSE(status->isVisible());
-    main->SetStatus(nullptr);
+    PartsOf(*main).status->Set(nullptr);
 }
 
 struct FolderCase {
@@ -389,7 +391,7 @@ TEST_F(SettingsWindowTest, ReopeningAfterSaveAndExitReadsBothFilesAnew) {
     WriteSetting(QStringLiteral("ClosePS2"), QStringLiteral("1"));
     WriteFile(QStringLiteral("hdl_dump.conf"), "\"use_compression\" = \"yes\"\n");
     Click(main, "cmdSettings");
-    EXPECT_EQ(main->LoadedSettings(), s);
+    EXPECT_EQ(LoadedSettings(main), s);
     EXPECT_EQ(s->TabStrip2->currentIndex(), 1);
     EXPECT_FALSE(s->chkClosePS2->isChecked());
     EXPECT_FALSE(s->chkUseCompression->isChecked());
@@ -440,7 +442,7 @@ TEST_F(SettingsWindowTest, UseDefaultsChangesNothing) {
 
 TEST_F(SettingsWindowTest, FirstStartWritesDefaultsAndPutsBothWindowsOnTop) {
     main = StartMain();
-    frmSettings* s = main->LoadedSettings();
+    frmSettings* s = LoadedSettings(main);
     ASSERT_NE(s, nullptr);
     EXPECT_FALSE(s->isVisible());
     EXPECT_TRUE(main->isVisible());
@@ -449,18 +451,21 @@ TEST_F(SettingsWindowTest, FirstStartWritesDefaultsAndPutsBothWindowsOnTop) {
     const QString defaultConf = Path(QStringLiteral(".hdl_dump.conf"));
     EXPECT_EQ(ReadSetting(QStringLiteral("StayOnTop")), QStringLiteral("1"));
     EXPECT_EQ(ReadSetting(QStringLiteral("hdl_config")), defaultConf);
+    // The tool has no settings file yet: the start-up says so once.
+    ASSERT_EQ(dialogs->messages.size(), 1u);
+    EXPECT_EQ(dialogs->messages[0].text, texts::ConfNotFound(defaultConf));
+
+    // The controls, built at the first opening, show what the load step read at start.
+    Click(main, "cmdSettings");
+    EXPECT_EQ(LoadedSettings(main), s);
+    EXPECT_TRUE(s->isVisible());
+    EXPECT_TRUE(onTop(s));
     for (const char* name : kGuiBoxes) {
         EXPECT_EQ(Find<QCheckBox>(s, name)->isChecked(), QLatin1String(name) == "chkStayOnTop")
             << name;
     }
     EXPECT_EQ(s->txtHDLDumpConfig->text(), defaultConf);
-    // The tool has no settings file yet: the start-up says so once.
-    ASSERT_EQ(dialogs->messages.size(), 1u);
-    EXPECT_EQ(dialogs->messages[0].text, texts::ConfNotFound(defaultConf));
-
-    Click(main, "cmdSettings");
-    EXPECT_TRUE(s->isVisible());
-    EXPECT_TRUE(onTop(s));
+    EXPECT_EQ(dialogs->messages.size(), 1u) << "the opening reads nothing again";
 }
 
 TEST_F(SettingsWindowTest, EmptyConfigPathIsReplacedByTheDefault) {

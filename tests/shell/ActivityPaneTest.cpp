@@ -30,8 +30,8 @@ TEST_F(ActivityPaneTest, HiddenPaneIsWrittenWhenItOpensScrolledToTheEnd) {
     ASSERT_FALSE(w->chkOutput->isChecked());
     int writes = 0;
     QObject::connect(w->txtOutput, &QPlainTextEdit::textChanged, [&] { ++writes; });
-    emit w->StdIO->GotData(ManyLines(QStringLiteral("first"), 5));
-    emit w->StdIO->GotData(ManyLines(QStringLiteral("last"), 200));
+    emit PartsOf(*w).tool->Runner()->GotData(ManyLines(QStringLiteral("first"), 5));
+    emit PartsOf(*w).tool->Runner()->GotData(ManyLines(QStringLiteral("last"), 200));
     QCoreApplication::processEvents();
     EXPECT_EQ(writes, 0) << "the closed pane was written";
 
@@ -50,7 +50,7 @@ TEST_F(ActivityPaneTest, ChunksThatArriveTogetherAreShownOnce) {
     int writes = 0;
     QObject::connect(w->txtOutput, &QPlainTextEdit::textChanged, [&] { ++writes; });
     for (int i = 1; i <= 20; ++i) {
-        emit w->StdIO->GotData(QStringLiteral(" %1%\r").arg(i));
+        emit PartsOf(*w).tool->Runner()->GotData(QStringLiteral(" %1%\r").arg(i));
     }
     EXPECT_EQ(writes, 0) << "written before the burst ended";
     QCoreApplication::processEvents();
@@ -71,7 +71,7 @@ TEST_F(ActivityPaneTest, AToolThatKeepsThePipeFullIsNotRewrittenForEveryRead) {
     QElapsedTimer took;
     took.start();
     for (int i = 1; i <= reads; ++i) {
-        emit w->StdIO->GotData(ManyLines(QStringLiteral("read %1").arg(i), 30));
+        emit PartsOf(*w).tool->Runner()->GotData(ManyLines(QStringLiteral("read %1").arg(i), 30));
         QCoreApplication::processEvents();
     }
     const qint64 elapsed = took.elapsed();
@@ -92,13 +92,13 @@ TEST_F(ActivityPaneTest, AToolThatKeepsThePipeFullIsNotRewrittenForEveryRead) {
 TEST_F(ActivityPaneTest, TheEndOfARunShowsItsLastChunkAtOnce) {
     frmMain* w = StartMain();
     Click(w, "chkOutput");
-    emit w->StdIO->GotData(QStringLiteral("first read\n"));
+    emit PartsOf(*w).tool->Runner()->GotData(QStringLiteral("first read\n"));
     ASSERT_TRUE(WaitFor([w] { return w->txtOutput->toPlainText() == QStringLiteral("first read\n"); }));
     // The next read comes within the pace interval, so its write waits; the run's end does not.
-    emit w->StdIO->GotData(QStringLiteral("last read\n"));
+    emit PartsOf(*w).tool->Runner()->GotData(QStringLiteral("last read\n"));
     ToolResult result;
     result.output = QStringLiteral("first read\nlast read\n");
-    emit w->Tool->ended(result);
+    emit PartsOf(*w).tool->ended(result);
     EXPECT_EQ(w->txtOutput->toPlainText(), QStringLiteral("last read\n"));
 }
 
@@ -106,10 +106,10 @@ TEST_F(ActivityPaneTest, EachCommandShowsItsTextAndStartsWithAnEmptyPane) {
     WriteSimState("disk hdd1:\n");
     frmMain* w = StartMain();
     Click(w, "chkOutput");
-    w->Tool->HDL_Command(QStringLiteral("hdl_toc hdd1:"));
+    PartsOf(*w).tool->HDL_Command(QStringLiteral("hdl_toc hdd1:"));
     EXPECT_EQ(w->txtCommand->text(), QStringLiteral("hdl_toc hdd1:"));
     EXPECT_FALSE(w->txtOutput->toPlainText().isEmpty());
-    EXPECT_TRUE(w->Tool->LastOutput().endsWith(w->txtOutput->toPlainText()));
+    EXPECT_TRUE(PartsOf(*w).tool->LastOutput().endsWith(w->txtOutput->toPlainText()));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Every caption of the main, settings, status and edit windows fits its control in the font the
 // program uses, and no control's caption runs under a neighbour.
 #include "jobs/frmStatus.h"
+#include "panels/ConnectionPanel.h"
 #include "panels/frmEditGame.h"
 #include "settings/frmSettings.h"
 #include "shell/Twips.h"
@@ -210,7 +211,7 @@ TEST_F(CaptionFitTest, MainWindowInLocalMode) {
 TEST_F(CaptionFitTest, SettingsWindowOnEveryTab) {
     frmMain* w = StartQuiet();
     Click(w, "cmdSettings");
-    frmSettings* s = w->LoadedSettings();
+    frmSettings* s = LoadedSettings(w);
     ASSERT_NE(s, nullptr);
     for (int tab = 0; tab < s->TabStrip2->count(); ++tab) {
         s->TabStrip2->setCurrentIndex(tab);
@@ -220,7 +221,7 @@ TEST_F(CaptionFitTest, SettingsWindowOnEveryTab) {
 
 TEST_F(CaptionFitTest, StatusWindow) {
     frmMain* w = StartQuiet();
-    frmStatus status(*w->Tool);
+    frmStatus status(*PartsOf(*w).tool);
     status.show();
     EXPECT_EQ(problems(&status), QStringList());
 }
@@ -230,7 +231,9 @@ TEST_F(CaptionFitTest, EditGameWindowWithEveryControl) {
     interpret::TocGame game;
     game.title = QStringLiteral("Grand Theft Auto");
     game.dma = QStringLiteral("*u4");
-    auto* edit = new frmEditGame(*w, {game}, 0, QStringLiteral("127.0.0.1"), ToolBuild::Current);
+    ProgramParts& parts = PartsOf(*w);
+    auto* edit = new frmEditGame(*w, *parts.tool, *parts.connection, {game}, 0,
+                                 QStringLiteral("127.0.0.1"), ToolBuild::Current);
     edit->show();
     EXPECT_EQ(problems(edit), QStringList());
     edit->close();

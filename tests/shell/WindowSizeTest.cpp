@@ -185,14 +185,14 @@ TEST_F(MnemonicTest, EveryButtonHasAMnemonicOfItsOwnInItsWindow) {
     WriteConfig({QStringLiteral("IP=127.0.0.1")});
     frmMain* w = StartMain();
     ExpectUniqueMnemonics(w);
-    ExpectUniqueMnemonics(w->Settings());
+    ExpectUniqueMnemonics(SettingsWindow(w));
     EXPECT_EQ(ShownCaption(w->cmdSettings->text()), QStringLiteral("Settings & Tools"));
 }
 
 TEST_F(MnemonicTest, AltAndTheLetterPressesTheButton) {
     WriteConfig({QStringLiteral("IP=127.0.0.1")});
     frmMain* w = StartMain();
-    QApplication::setActiveWindow(w);
+    ASSERT_TRUE(ActivateWindow(w));
     ASSERT_TRUE(w->optInstall->isChecked());
     dialogs->QueueOpenFile(std::nullopt);
     QTest::keyClick(w, Qt::Key_B, Qt::AltModifier); // "&Browse"

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <csignal>
+#include <sys/types.h>
 #include <string>
 #include <sys/prctl.h>
 #include <unistd.h>
@@ -187,6 +188,14 @@ inline bool waitForOutput(QProcess& process, QByteArray& seen, const QByteArray&
         seen += process.readAllStandardOutput();
     }
     return true;
+}
+
+// Sends Ctrl+C to a run that is still going. A run that has already ended has no id left, and
+// kill(0) would interrupt the test itself.
+inline void interrupt(QProcess& process) {
+    ASSERT_EQ(process.state(), QProcess::Running) << "the run ended before Ctrl+C";
+    ASSERT_GT(process.processId(), 0);
+    ASSERT_EQ(::kill(static_cast<pid_t>(process.processId()), SIGINT), 0);
 }
 
 // Ends a process that a failed test left running, so none outlives its QProcess.

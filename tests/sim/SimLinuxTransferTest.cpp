@@ -371,7 +371,7 @@ TEST(SimLinuxProgress, CtrlCIsEchoedAtOnceAndTheExtractFileStaysAtFullSize) {
     process.start();
     QByteArray seen;
     ASSERT_TRUE(waitForOutput(process, seen, "  0%\r"));
-    ASSERT_EQ(::kill(static_cast<pid_t>(process.processId()), SIGINT), 0);
+    interrupt(process);
     QByteArray err;
     QElapsedTimer clock;
     clock.start();

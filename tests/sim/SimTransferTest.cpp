@@ -17,8 +17,21 @@ namespace {
 
 const std::string kInterrupted = "Ctrl+C\nInterrupted.\n";
 
-void interrupt(QProcess& process) {
-    ASSERT_EQ(::kill(static_cast<pid_t>(process.processId()), SIGINT), 0);
+// Starts the tool in the world and reads its output until it holds the text (the progress record
+// a test acts on); what was read is in seen.
+testing::AssertionResult startUntil(const SimWorld& world, QProcess& process,
+                                    const QStringList& args, const Env& env,
+                                    const QByteArray& text, QByteArray& seen) {
+    world.prepare(process, args, env);
+    process.start();
+    if (!process.waitForStarted(30000)) {
+        return testing::AssertionFailure() << "the tool did not start";
+    }
+    if (!waitForOutput(process, seen, text)) {
+        return testing::AssertionFailure() << "never printed " << text.toStdString()
+                                           << "; printed " << seen.toStdString();
+    }
+    return testing::AssertionSuccess();
 }
 
 bool endsWith(const std::string& text, const std::string& end) {
@@ -86,11 +99,8 @@ TEST_P(SimInterrupt, CtrlCPrintsInterruptedAndChangesNothing) {
     const QByteArray before = world.readState();
 
     QProcess process;
-    world.prepare(process, GetParam().args);
-    process.start();
-    ASSERT_TRUE(process.waitForStarted(30000));
     QByteArray seen;
-    ASSERT_TRUE(waitForOutput(process, seen, "  0%\r")) << seen.toStdString();
+    ASSERT_TRUE(startUntil(world, process, GetParam().args, {}, "  0%\r", seen));
     interrupt(process);
     ASSERT_TRUE(process.waitForFinished(30000));
     seen += process.readAllStandardOutput();
@@ -143,12 +153,10 @@ TEST(SimTransfer, HangAtPercentHoldsThatRecordUntilCtrlC) {
     world.writeState("disk hdd1:\noptical cd0: disc=yes startup=S size_kb=102400\n");
     const QByteArray before = world.readState();
     QProcess process;
-    world.prepare(process, {"inject_dvd", "hdd1:", "X", "cd0:"},
-                  {{"HDL_DUMP_SIM_FAULT", "mode=hang at=40"}});
-    process.start();
-    ASSERT_TRUE(process.waitForStarted(30000));
     QByteArray seen;
-    ASSERT_TRUE(waitForOutput(process, seen, " 40%, 3 sec remaining, 20.00 MB/sec         \r"));
+    ASSERT_TRUE(startUntil(world, process, {"inject_dvd", "hdd1:", "X", "cd0:"},
+                           {{"HDL_DUMP_SIM_FAULT", "mode=hang at=40"}},
+                           " 40%, 3 sec remaining, 20.00 MB/sec         \r", seen));
     interrupt(process);
     ASSERT_TRUE(process.waitForFinished(30000));
     seen += process.readAllStandardOutput();
@@ -163,12 +171,10 @@ TEST(SimTransfer, IgnoredCtrlCLeavesOnlyTerminate) {
     SimWorld world;
     world.writeState("disk hdd1:\noptical cd0: disc=yes startup=S size_kb=102400\n");
     QProcess process;
-    world.prepare(process, {"inject_dvd", "hdd1:", "X", "cd0:"},
-                  {{"HDL_DUMP_SIM_FAULT", "mode=hang at=0 ignore_sigint=yes"}});
-    process.start();
-    ASSERT_TRUE(process.waitForStarted(30000));
     QByteArray seen;
-    ASSERT_TRUE(waitForOutput(process, seen, "  0%\r"));
+    ASSERT_TRUE(startUntil(world, process, {"inject_dvd", "hdd1:", "X", "cd0:"},
+                           {{"HDL_DUMP_SIM_FAULT", "mode=hang at=0 ignore_sigint=yes"}}, "  0%\r",
+                           seen));
     interrupt(process);
     EXPECT_FALSE(process.waitForFinished(500)) << "Ctrl+C ended a run that ignores it";
     process.terminate();
@@ -180,15 +186,14 @@ TEST(SimTransfer, IgnoredCtrlCLeavesOnlyTerminate) {
 
 TEST(SimTransfer, IgnoredCtrlCLetsTransferFinish) {
     SimWorld world;
+    // A second of transfer: the first record is read and Ctrl+C sent well before it ends.
     world.writeState(
-        "set time_scale=0.05\ndisk hdd1:\noptical cd0: disc=yes startup=S size_kb=102400\n");
+        "set time_scale=0.2\ndisk hdd1:\noptical cd0: disc=yes startup=S size_kb=102400\n");
     QProcess process;
-    world.prepare(process, {"inject_dvd", "hdd1:", "X", "cd0:"},
-                  {{"HDL_DUMP_SIM_FAULT", "mode=normal ignore_sigint=yes"}});
-    process.start();
-    ASSERT_TRUE(process.waitForStarted(30000));
     QByteArray seen;
-    ASSERT_TRUE(waitForOutput(process, seen, "  0%\r"));
+    ASSERT_TRUE(startUntil(world, process, {"inject_dvd", "hdd1:", "X", "cd0:"},
+                           {{"HDL_DUMP_SIM_FAULT", "mode=normal ignore_sigint=yes"}}, "  0%\r",
+                           seen));
     interrupt(process);
     ASSERT_TRUE(process.waitForFinished(30000));
     seen += process.readAllStandardOutput();

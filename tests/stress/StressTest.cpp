@@ -94,9 +94,9 @@ protected:
         return results;
     }
     void AddCopy(frmMain* w, const QString& name, const QString& file) {
-        w->Jobs->AddJob(QStringLiteral("Copy to PC"), QStringLiteral("127.0.0.1"), Path(file), name,
-                        {}, {}, {});
-        w->Jobs->EnableJobButtons();
+        PartsOf(*w).jobs->AddJob(QStringLiteral("Copy to PC"), QStringLiteral("127.0.0.1"),
+                                 Path(file), name, {}, {}, {});
+        PartsOf(*w).jobs->EnableJobButtons();
     }
     int descriptorsBefore = 0;
     FakeHostPower power;
@@ -113,13 +113,14 @@ TEST_F(StressTest, ListingOverItsBoundIsStoppedAndReportedWithoutAList) {
                   "game 127.0.0.1 Ico startup=SCUS_971.13 size_kb=2048 type=CD\n"
                   "fault hdl_toc mode=flood bytes=1000000000000\n");
     qsizetype peak = 0;
-    QObject::connect(w->Tool, &ToolSession::ended,
-                     [&](const ToolResult&) { peak = qMax(peak, w->StdIO->LastKeptPeak()); });
+    QObject::connect(PartsOf(*w).tool.get(), &ToolSession::ended, [&](const ToolResult&) {
+        peak = qMax(peak, PartsOf(*w).tool->Runner()->LastKeptPeak());
+    });
     Click(w, "cmdAttach");
     EXPECT_EQ(dialogs->Texts(),
               std::vector<QString>{QStringLiteral(
                   "The list of games could not be read: hdl_dump printed more than 64 MB.")});
-    EXPECT_TRUE(w->Tool->LastResult().outputTruncated);
+    EXPECT_TRUE(PartsOf(*w).tool->LastResult().outputTruncated);
     EXPECT_LE(peak, OutputKeeper::kWholeLimitBytes);
     EXPECT_EQ(test_support::RowCount(w->lstHD), 0);
     EXPECT_FALSE(w->cmdDelete->isEnabled());
@@ -144,8 +145,9 @@ TEST_P(FloodTest, JobFloodIsReadWithBoundedMemory) {
                          QByteArray::number(GetParam()) + "\n");
     AddCopy(w, QStringLiteral("Ico"), QStringLiteral("Ico.iso"));
     qsizetype peak = 0;
-    QObject::connect(w->Tool, &ToolSession::ended,
-                     [&](const ToolResult&) { peak = qMax(peak, w->StdIO->LastKeptPeak()); });
+    QObject::connect(PartsOf(*w).tool.get(), &ToolSession::ended, [&](const ToolResult&) {
+        peak = qMax(peak, PartsOf(*w).tool->Runner()->LastKeptPeak());
+    });
     int ticks = 0;
     QTimer heartbeat;
     QObject::connect(&heartbeat, &QTimer::timeout, [&] { ++ticks; });
@@ -162,17 +164,17 @@ INSTANTIATE_TEST_SUITE_P(Sizes, FloodTest, ::testing::Values(kFloodBytes),
 
 TEST_F(StressTest, ToolThatClosesItsOutputButKeepsRunningEndsTheCommand) {
     frmMain* w = StartOn("console 127.0.0.1\nfault query mode=closeout ms=700\n");
-    EXPECT_EQ(w->Tool->HDL_Command(QStringLiteral("query")), -1);
-    EXPECT_TRUE(w->StdIO->Ready());
+    EXPECT_EQ(PartsOf(*w).tool->HDL_Command(QStringLiteral("query")), -1);
+    EXPECT_TRUE(PartsOf(*w).tool->Runner()->Ready());
 }
 
 TEST_F(StressTest, NonExecutableToolFileIsReportedAndNothingBreaks) {
     frmMain* w = StartOn("console 127.0.0.1\n");
     RemoveTool();
     WriteFile(QStringLiteral("hdl_dump"), "this is not a program\n");
-    EXPECT_EQ(w->Tool->HDL_Command(QStringLiteral("query")), -1);
+    EXPECT_EQ(PartsOf(*w).tool->HDL_Command(QStringLiteral("query")), -1);
     EXPECT_EQ(dialogs->messages.size(), 1u);
-    EXPECT_TRUE(w->StdIO->Ready());
+    EXPECT_TRUE(PartsOf(*w).tool->Runner()->Ready());
     // A queued job then ends with a readable error and the run finishes.
     dialogs->messages.clear();
     AddCopy(w, QStringLiteral("Ico"), QStringLiteral("Ico.iso"));
@@ -190,10 +192,14 @@ TEST_F(StressTest, ToolThatIgnoresTheInterruptIsEndedAndTheJobReadsAborted) {
                          "fault extract mode=normal ignore_sigint=yes\n");
     AddCopy(w, QStringLiteral("Ico"), QStringLiteral("Ico.iso"));
     AddCopy(w, QStringLiteral("Ico"), QStringLiteral("Ico2.iso"));
-    QTimer::singleShot(600, w, [w] {
-        if (frmStatus* status = w->Status()) {
-            status->cmdStop->click();
-        }
+    // Pressed as the first job's transfer reports, from the run's own loop: a busy machine
+    // cannot make it come before the run or after the job.
+    WhileOutputArrives(w, QStringLiteral("extract"), [w] {
+        QTimer::singleShot(0, w, [w] {
+            if (frmStatus* status = StatusWindow(w)) {
+                status->cmdStop->click();
+            }
+        });
     });
     Click(w, "optJobQueue");
     Click(w, "cmdStart");
@@ -334,7 +340,7 @@ TEST_F(FullFolderTest, SettingsWritesIntoAFullFolderLoseNothing) {
 
     frmMain* w = StartMain();
     w->txtIP->setText(QStringLiteral("127.0.0.2 with a much longer text than there is room for"));
-    w->Settings()->Unload();
+    SettingsWindow(w)->Unload();
     QFile again(small + QStringLiteral("/config.cfg"));
     ASSERT_TRUE(again.open(QIODevice::ReadOnly));
     EXPECT_EQ(again.readAll(), configBefore);

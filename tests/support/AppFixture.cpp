@@ -2,13 +2,18 @@
 
 #include "chd/ChdUnpack.h"
 
-#include "shell/Main.h"
+#include "Program.h"
+#include "ProgramParts.h"
+#include "jobs/StatusWindowSlot.h"
+#include "settings/SettingsWindowKeeper.h"
 #include "shell/frmMain.h"
 #include "tool/Paths.h"
 #include "tool/ToolGeneration.h"
+#include "tool/ToolSession.h"
 #include "tool/modMain.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QRadioButton>
 #include <QCoreApplication>
@@ -20,6 +25,19 @@
 #include <QJsonDocument>
 #include <QTest>
 #include <QTimer>
+#include <memory>
+
+frmStatus* StatusWindow(const frmMain* w) {
+    return PartsOf(*w).status->Window();
+}
+
+frmSettings* LoadedSettings(const frmMain* w) {
+    return PartsOf(*w).settings->Loaded();
+}
+
+frmSettings* SettingsWindow(const frmMain* w) {
+    return PartsOf(*w).settings->Window();
+}
 
 void AppFixture::SetUp() {
     resetModMain();
@@ -175,6 +193,37 @@ void Click(QWidget* root, const char* name) {
     const QPoint at = indicator ? QPoint(qMin(6, control->width() / 2), control->height() / 2)
                                 : control->rect().center();
     QTest::mouseClick(control, Qt::LeftButton, Qt::NoModifier, at);
+}
+
+std::shared_ptr<int> CountCommandStarts(frmMain* w) {
+    auto starts = std::make_shared<int>(0);
+    QObject::connect(PartsOf(*w).tool.get(), &ToolSession::commandStarted, w,
+                     [starts] { ++*starts; });
+    return starts;
+}
+
+void WhileOutputArrives(frmMain* w, const QString& word, std::function<void()> action) {
+    struct Watch {
+        bool inCommand = false;
+        bool done = false;
+    };
+    auto watch = std::make_shared<Watch>();
+    ToolSession* tool = PartsOf(*w).tool.get();
+    QObject::connect(tool, &ToolSession::commandStarted, w, [watch, word](const QString& text) {
+        watch->inCommand = text.section(QLatin1Char(' '), 0, 0) == word;
+    });
+    QObject::connect(tool, &ToolSession::chunk, w, [watch, action = std::move(action)] {
+        if (watch->inCommand && !watch->done) {
+            watch->done = true;
+            action();
+        }
+    });
+}
+
+bool ActivateWindow(QWidget* window) {
+    QApplication::setActiveWindow(window);
+    window->activateWindow();
+    return QTest::qWaitForWindowActive(window) && QApplication::activeWindow() == window;
 }
 
 bool WaitFor(const std::function<bool()>& condition, int deadlineMs) {

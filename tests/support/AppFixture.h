@@ -1,6 +1,7 @@
 #pragma once
-#include "support/FakeDialogs.h"
+#include "ProgramParts.h"
 #include "support/FakeBlockDevices.h"
+#include "support/FakeDialogs.h"
 #include "support/FakeEcho.h"
 #include "support/QtPrinters.h"
 
@@ -12,6 +13,8 @@
 #include <memory>
 
 class frmMain;
+class frmSettings;
+class frmStatus;
 class QWidget;
 
 // A fresh program folder per test: AppDir in a temporary directory holding the stand-in tool
@@ -58,11 +61,28 @@ protected:
 // True for the two runs by which the program learns the tool's generation (no arguments, and
 // "inject_dvd" alone): they are not user commands, so counts of a command's runs leave them out.
 bool IsGenerationProbe(const QStringList& argv);
+// The windows beside a main window, as the parts Main() wired around it hold them.
+// The status window while a job run lasts, else nullptr.
+frmStatus* StatusWindow(const frmMain* w);
+// The settings window if it is loaded now, else nullptr.
+frmSettings* LoadedSettings(const frmMain* w);
+// The settings window, loaded (hidden) when absent.
+frmSettings* SettingsWindow(const frmMain* w);
 // Finds a control by object name below root; fails the test when it is missing.
 template <typename T> T* Find(QWidget* root, const char* name);
 // Clicks a button, option or check box by name after checking it is visible and enabled.
 void Click(QWidget* root, const char* name);
 // Processes events until the condition holds or the deadline (ms) passes; true when it held.
 bool WaitFor(const std::function<bool()>& condition, int deadlineMs = 10000);
+// Counts the commands the tool session starts from now on (each pass of HDL_Command is one).
+std::shared_ptr<int> CountCommandStarts(frmMain* w);
+// Runs action once, from inside the wait of the first command of this word (e.g. "hdl_toc"), as
+// its first output arrives: the command and the click or key that started it are still under
+// way then, however slowly the machine runs them.
+void WhileOutputArrives(frmMain* w, const QString& word, std::function<void()> action);
+// Makes a shown window the active one and waits until the platform has said so too: keys for
+// mnemonics and shortcuts reach the active window only, and an activation the platform still
+// has queued would otherwise land later, in the middle of the test. True once it is active.
+bool ActivateWindow(QWidget* window);
 
 #include "support/AppFixture.inl"

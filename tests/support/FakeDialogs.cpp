@@ -1,51 +1,97 @@
 #include "support/FakeDialogs.h"
 
+#include "support/QuotedText.h"
+
 #include <gtest/gtest.h>
+#include <utility>
+
+QString IconName(MsgIcon icon) {
+    switch (icon) {
+    case MsgIcon::Critical:
+        return QStringLiteral("critical");
+    case MsgIcon::Warning:
+        return QStringLiteral("warning");
+    case MsgIcon::Information:
+        return QStringLiteral("information");
+    case MsgIcon::Question:
+        return QStringLiteral("question");
+    }
+    return QStringLiteral("?");
+}
+
+QString KindName(FakeDialogs::Kind kind) {
+    switch (kind) {
+    case FakeDialogs::Kind::Message:
+        return QStringLiteral("message");
+    case FakeDialogs::Kind::Open:
+        return QStringLiteral("open");
+    case FakeDialogs::Kind::OpenMany:
+        return QStringLiteral("open-many");
+    case FakeDialogs::Kind::Save:
+        return QStringLiteral("save");
+    case FakeDialogs::Kind::Folder:
+        return QStringLiteral("folder");
+    case FakeDialogs::Kind::Input:
+        return QStringLiteral("input");
+    }
+    return QStringLiteral("?");
+}
 
 namespace {
-std::optional<QString> take(std::deque<FakeDialogs::Answer>& queue, const char* what,
-                            const QString& detail) {
-    if (queue.empty()) {
-        ADD_FAILURE() << "unexpected " << what << " (no answer queued): " << detail.toStdString();
-        return std::nullopt;
-    }
-    const FakeDialogs::Answer answer = queue.front();
-    queue.pop_front();
-    if (!answer.accepted) {
-        return std::nullopt;
-    }
-    return answer.text;
+QString unansweredDialog(FakeDialogs::Kind kind, const QString& what) {
+    return QStringLiteral("a ") + KindName(kind) +
+           QStringLiteral(" dialog opened that no answer was queued for (") + what +
+           QLatin1Char(')');
 }
 } // namespace
 
-FakeDialogs::FakeDialogs() { SetDialogs(this); }
-
-FakeDialogs::Answer FakeDialogs::pack(const std::optional<QString>& value) {
-    Answer answer;
-    if (value.has_value()) {
-        answer.accepted = true;
-        answer.text = value.value();
+FakeDialogs::FakeDialogs(std::function<void(const QString&)> report)
+    : unanswered(std::move(report)) {
+    if (!unanswered) {
+        unanswered = [](const QString& problem) { ADD_FAILURE() << problem.toStdString(); };
     }
-    return answer;
-}
-
-void FakeDialogs::QueueOpenFile(const std::optional<QString>& path) {
-    openAnswers.push_back(pack(path));
-}
-
-void FakeDialogs::QueueSaveFile(const std::optional<QString>& path) {
-    saveAnswers.push_back(pack(path));
-}
-
-void FakeDialogs::QueueFolder(const std::optional<QString>& path) {
-    folderAnswers.push_back(pack(path));
-}
-
-void FakeDialogs::QueueInput(const std::optional<QString>& text) {
-    inputAnswers.push_back(pack(text));
+    SetDialogs(this);
 }
 
 FakeDialogs::~FakeDialogs() { SetDialogs(nullptr); }
+
+void FakeDialogs::QueueAnswer(MsgAnswer answer) {
+    Answer queued;
+    queued.kind = Kind::Message;
+    queued.button = answer;
+    queued.accepted = true;
+    queued.step = step;
+    answers.push_back(queued);
+}
+
+void FakeDialogs::queue(Kind kind, const std::optional<QStringList>& texts) {
+    Answer queued;
+    queued.kind = kind;
+    queued.accepted = texts.has_value();
+    queued.texts = texts.value_or(QStringList());
+    queued.step = step;
+    answers.push_back(queued);
+}
+
+void FakeDialogs::QueueOpenFile(const std::optional<QString>& path) {
+    queue(Kind::Open, path ? std::optional<QStringList>(QStringList{*path}) : std::nullopt);
+}
+
+void FakeDialogs::QueueSaveFile(const std::optional<QString>& path) {
+    queue(Kind::Save, path ? std::optional<QStringList>(QStringList{*path}) : std::nullopt);
+}
+
+void FakeDialogs::QueueOpenFiles(const std::optional<QStringList>& paths) {
+    queue(Kind::OpenMany, paths);
+}
+
+void FakeDialogs::QueueFolder(const std::optional<QString>& path) {
+    queue(Kind::Folder, path ? std::optional<QStringList>(QStringList{*path}) : std::nullopt);
+}
+
+void FakeDialogs::QueueInput(const std::optional<QString>& text) {
+    queue(Kind::Input, text ? std::optional<QStringList>(QStringList{*text}) : std::nullopt);
+}
 
 std::vector<QString> FakeDialogs::Texts() const {
     std::vector<QString> texts;
@@ -55,64 +101,74 @@ std::vector<QString> FakeDialogs::Texts() const {
     return texts;
 }
 
+std::optional<FakeDialogs::Answer> FakeDialogs::take(Kind kind, const QString& problem) {
+    for (auto it = answers.begin(); it != answers.end(); ++it) {
+        if (it->kind == kind) {
+            const Answer answer = *it;
+            answers.erase(it);
+            return answer;
+        }
+    }
+    unanswered(problem);
+    return std::nullopt;
+}
+
+std::optional<QString> FakeDialogs::takeText(Kind kind, const QString& what) {
+    const std::optional<Answer> answer = take(kind, unansweredDialog(kind, what));
+    if (!answer || !answer->accepted) {
+        return std::nullopt;
+    }
+    return answer->texts.value(0);
+}
+
 MsgAnswer FakeDialogs::Message(QWidget*, MsgIcon icon, MsgButtons buttons, const QString& text,
                                const QString& title) {
     if (beforeMessage) {
         beforeMessage();
     }
-    messages.push_back({icon, buttons, text, title});
-    if (!answers.empty()) {
-        const MsgAnswer answer = answers.front();
-        answers.pop_front();
-        return answer;
+    messages.push_back({icon, buttons, text, title, step});
+    if (buttons == MsgButtons::Ok) {
+        return MsgAnswer::Ok;
     }
-    if (buttons == MsgButtons::YesNo) {
-        ADD_FAILURE() << "unexpected Yes/No box (no answer queued): " << text.toStdString();
-        return MsgAnswer::No;
+    const bool yesNo = buttons == MsgButtons::YesNo;
+    const QString problem =
+        (yesNo ? QStringLiteral("a Yes/No box") : QStringLiteral("an OK/Cancel box")) +
+        QStringLiteral(" opened that no answer was queued for: ") + IconName(icon) +
+        QLatin1Char(' ') + Quoted(text);
+    if (const std::optional<Answer> answer = take(Kind::Message, problem)) {
+        return answer->button;
     }
-    if (buttons == MsgButtons::OkCancel) {
-        ADD_FAILURE() << "unexpected OK/Cancel box (no answer queued): " << text.toStdString();
-        return MsgAnswer::Cancel;
-    }
-    return MsgAnswer::Ok;
+    return yesNo ? MsgAnswer::No : MsgAnswer::Cancel;
 }
 
 std::optional<QString> FakeDialogs::OpenFile(QWidget*, const FileDialogRequest& request) {
     openRequests.push_back(request);
-    return take(openAnswers, "open-file dialog", request.filter);
+    return takeText(Kind::Open, QStringLiteral("filter ") + Quoted(request.filter));
 }
 
 std::optional<QStringList> FakeDialogs::OpenFiles(QWidget*, const FileDialogRequest& request) {
     openManyRequests.push_back(request);
-    if (openManyAnswers.empty()) {
-        ADD_FAILURE() << "unexpected multiple-file dialog (no answer queued): "
-                      << request.filter.toStdString();
+    const std::optional<Answer> answer =
+        take(Kind::OpenMany,
+             unansweredDialog(Kind::OpenMany, QStringLiteral("filter ") + Quoted(request.filter)));
+    if (!answer || !answer->accepted) {
         return std::nullopt;
     }
-    const ManyAnswer answer = openManyAnswers.front();
-    openManyAnswers.pop_front();
-    if (!answer.accepted) {
-        return std::nullopt;
-    }
-    return answer.files;
-}
-
-void FakeDialogs::QueueOpenFiles(const std::optional<QStringList>& paths) {
-    openManyAnswers.push_back({paths.has_value(), paths.value_or(QStringList())});
+    return answer->texts;
 }
 
 std::optional<QString> FakeDialogs::SaveFile(QWidget*, const FileDialogRequest& request) {
     saveRequests.push_back(request);
-    return take(saveAnswers, "save-file dialog", request.proposedName);
+    return takeText(Kind::Save, QStringLiteral("proposed name ") + Quoted(request.proposedName));
 }
 
 std::optional<QString> FakeDialogs::PickFolder(QWidget*, const QString& title) {
     folderTitles.push_back(title);
-    return take(folderAnswers, "folder dialog", title);
+    return takeText(Kind::Folder, QStringLiteral("title ") + Quoted(title));
 }
 
 std::optional<QString> FakeDialogs::InputText(QWidget*, const QString& prompt,
                                               const QString& title, const QString& initialText) {
     inputs.push_back({prompt, title, initialText});
-    return take(inputAnswers, "input prompt", prompt);
+    return takeText(Kind::Input, QStringLiteral("prompt ") + Quoted(prompt));
 }

@@ -23,13 +23,13 @@ TEST_F(HdlCommandTest, CommandWithOutputRunsOnceAndReturnsOne) {
     WriteSimState("disk hdd1:\n");
     frmMain* w = BuildMain();
     w->chkOutput->setChecked(true);
-    EXPECT_EQ(w->Tool->HDL_Command(QStringLiteral("query")), 1);
+    EXPECT_EQ(PartsOf(*w).tool->HDL_Command(QStringLiteral("query")), 1);
     EXPECT_EQ(ToolRuns(), (QList<QStringList>{{QStringLiteral("query")}}));
     EXPECT_EQ(w->txtCommand->text(), QStringLiteral("query"));
     // The open pane shows the last chunk read, which ends the output.
     const QString shown = w->txtOutput->toPlainText();
     EXPECT_FALSE(shown.isEmpty());
-    EXPECT_TRUE(w->Tool->LastOutput().endsWith(shown));
+    EXPECT_TRUE(PartsOf(*w).tool->LastOutput().endsWith(shown));
     EXPECT_TRUE(dialogs->messages.empty());
 }
 
@@ -37,7 +37,7 @@ TEST_F(HdlCommandTest, CommandWithOutputRunsOnceAndReturnsOne) {
 TEST_F(HdlCommandTest, SilentCommandRunsExactlyOnceWithoutAMessage) {
     WriteSimState("disk hdd1:\ngame hdd1: Ico size_kb=1024\ngame hdd1: Ico size_kb=1024\n");
     frmMain* w = BuildMain();
-    EXPECT_EQ(w->Tool->HDL_Command(QStringLiteral("delete hdd1: Ico")), -1);
+    EXPECT_EQ(PartsOf(*w).tool->HDL_Command(QStringLiteral("delete hdd1: Ico")), -1);
     EXPECT_EQ(ToolRuns().size(), 1);
     EXPECT_TRUE(dialogs->messages.empty());
     EXPECT_EQ(ReadFile(QStringLiteral("hdl_dump_sim.state")).count("game hdd1: Ico"), 1);
@@ -47,10 +47,9 @@ TEST_F(HdlCommandTest, SilentCommandRunsExactlyOnceWithoutAMessage) {
 TEST_F(HdlCommandTest, MissingToolIsReportedAtOnceWithoutRetries) {
     RemoveTool();
     frmMain* w = BuildMain();
-    QElapsedTimer clock;
-    clock.start();
-    EXPECT_EQ(w->Tool->HDL_Command(QStringLiteral("query")), -1);
-    EXPECT_LT(clock.elapsed(), 1500);
+    const std::shared_ptr<int> starts = CountCommandStarts(w);
+    EXPECT_EQ(PartsOf(*w).tool->HDL_Command(QStringLiteral("query")), -1);
+    EXPECT_EQ(*starts, 1) << "no retries";
     ASSERT_EQ(dialogs->messages.size(), 1u);
     EXPECT_EQ(dialogs->messages[0].icon, MsgIcon::Warning);
     EXPECT_EQ(dialogs->messages[0].text,
@@ -65,12 +64,14 @@ TEST_F(HdlCommandTest, BusyRunnerGivesFourPassesOneWarningAndMinusOne) {
     QTimer::singleShot(50, w, [&] {
         QElapsedTimer clock;
         clock.start();
-        nested = w->Tool->HDL_Command(QStringLiteral("query"));
+        nested = PartsOf(*w).tool->HDL_Command(QStringLiteral("query"));
         waited = clock.elapsed();
+        PartsOf(*w).tool->Runner()->Cancel();
     });
-    // A silent child keeps the runner busy for longer than the four passes take.
-    w->StdIO->ExecuteCommand(QuoteIfSpaced(QStringLiteral(PS2DECK_CHILD_PATH)) +
-                             QStringLiteral(" sleep 7500"));
+    // A silent child keeps the runner busy until the four passes are over, however long a busy
+    // machine makes them take; then it is ended.
+    PartsOf(*w).tool->Runner()->ExecuteCommand(QuoteIfSpaced(QStringLiteral(PS2DECK_CHILD_PATH)) +
+                                               QStringLiteral(" sleep 60000"));
     EXPECT_EQ(nested, -1);
     EXPECT_GE(waited, 5900);
     EXPECT_EQ(dialogs->Texts(), std::vector<QString>{kToolMissing});
@@ -86,18 +87,22 @@ TEST_F(HdlCommandTest, OutputFieldShowsOnlyTheLastChunkOfALongOutput) {
     WriteSimState(state);
     frmMain* w = BuildMain();
     w->chkOutput->setChecked(true);
-    EXPECT_EQ(w->Tool->HDL_Command(QStringLiteral("hdl_toc hdd1:")), 1);
+    EXPECT_EQ(PartsOf(*w).tool->HDL_Command(QStringLiteral("hdl_toc hdd1:")), 1);
     const QString shown = w->txtOutput->toPlainText();
-    EXPECT_LT(shown.size(), w->Tool->LastOutput().size());
+    EXPECT_LT(shown.size(), PartsOf(*w).tool->LastOutput().size());
     EXPECT_LE(shown.size(), 4096);
-    EXPECT_TRUE(w->Tool->LastOutput().endsWith(shown));
+    EXPECT_TRUE(PartsOf(*w).tool->LastOutput().endsWith(shown));
 }
 
 TEST_F(HdlCommandTest, ExecuteRefusesWhileTheRunnerIsBusy) {
     frmMain* w = BuildMain();
-    QTimer::singleShot(50, w, [&] { w->Tool->HDL_Execute(QStringLiteral("initialize hdd1:")); });
-    w->StdIO->ExecuteCommand(QuoteIfSpaced(QStringLiteral(PS2DECK_CHILD_PATH)) +
-                             QStringLiteral(" sleep 300"));
+    QTimer::singleShot(50, w, [&] {
+        PartsOf(*w).tool->HDL_Execute(QStringLiteral("initialize hdd1:"));
+        PartsOf(*w).tool->Runner()->Cancel();
+    });
+    // Busy until the refused command has been tried, then ended.
+    PartsOf(*w).tool->Runner()->ExecuteCommand(QuoteIfSpaced(QStringLiteral(PS2DECK_CHILD_PATH)) +
+                                               QStringLiteral(" sleep 60000"));
     ASSERT_EQ(dialogs->messages.size(), 1u);
     EXPECT_EQ(dialogs->messages[0].icon, MsgIcon::Critical);
     EXPECT_EQ(dialogs->messages[0].text, QStringLiteral("Unexpected error."));

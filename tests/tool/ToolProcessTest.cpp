@@ -50,18 +50,17 @@ TEST_P(ToolFileCannotRunTest, IsReportedAtOnceWithTheSystemsReason) {
                           c.executable ? QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
                                        : QFile::ReadOwner | QFile::WriteOwner);
     frmMain* w = BuildMain();
-    QElapsedTimer clock;
-    clock.start();
-    EXPECT_EQ(w->Tool->HDL_Command(QStringLiteral("query")), -1);
-    EXPECT_LT(clock.elapsed(), 1500) << "no retries";
+    const std::shared_ptr<int> starts = CountCommandStarts(w);
+    EXPECT_EQ(PartsOf(*w).tool->HDL_Command(QStringLiteral("query")), -1);
+    EXPECT_EQ(*starts, 1) << "no retries";
     EXPECT_EQ(dialogs->Texts(),
               std::vector<QString>{QStringLiteral("hdl_dump could not be started: ") +
                                    QLatin1String(c.reason) +
                                    QStringLiteral(". Make sure that ") + Path(QStringLiteral("hdl_dump")) +
                                    QStringLiteral(" is a program for this system and is "
                                                   "executable (chmod +x).")});
-    EXPECT_EQ(w->Tool->LastResult().end, ToolResult::End::FailedToStart);
-    EXPECT_TRUE(w->StdIO->Ready());
+    EXPECT_EQ(PartsOf(*w).tool->LastResult().end, ToolResult::End::FailedToStart);
+    EXPECT_TRUE(PartsOf(*w).tool->Runner()->Ready());
     EXPECT_EQ(LiveChildren(), 0);
 }
 
@@ -84,14 +83,14 @@ TEST_F(ToolProcessTest, HelperHoldingThePipeIsEndedWithTheTool) {
     frmMain* w = BuildMain();
     QElapsedTimer clock;
     clock.start();
-    w->Tool->HDL_Command(QStringLiteral("hdl_toc hdd1:"));
+    PartsOf(*w).tool->HDL_Command(QStringLiteral("hdl_toc hdd1:"));
     EXPECT_LT(clock.elapsed(), 10000) << "the command waited for the helper";
     const QRegularExpressionMatch holder =
-        QRegularExpression(QStringLiteral("holder (\\d+)")).match(w->Tool->LastOutput());
-    ASSERT_TRUE(holder.hasMatch()) << w->Tool->LastOutput().toStdString();
+        QRegularExpression(QStringLiteral("holder (\\d+)")).match(PartsOf(*w).tool->LastOutput());
+    ASSERT_TRUE(holder.hasMatch()) << PartsOf(*w).tool->LastOutput().toStdString();
     const qint64 pid = holder.captured(1).toLongLong();
     EXPECT_TRUE(WaitFor([pid] { return !ProcessExists(pid); }, 5000)) << "the helper lives on";
-    EXPECT_EQ(w->Tool->LastResult().end, ToolResult::End::Exited);
+    EXPECT_EQ(PartsOf(*w).tool->LastResult().end, ToolResult::End::Exited);
 }
 
 // Whatever asks for the tool while it runs, no second one starts: the runner refuses, and the
@@ -103,21 +102,22 @@ TEST_F(ToolProcessTest, NothingStartsASecondToolWhileOneRuns) {
     QFile::remove(Path(QStringLiteral("argv.log")));
     int childrenInside = -1;
     bool asked = false;
-    QObject::connect(w->StdIO, &cStdIO::GotData, w, [&](const QString&) {
+    QObject::connect(PartsOf(*w).tool->Runner(), &cStdIO::GotData, w, [&](const QString&) {
         if (asked) {
             return;
         }
         asked = true;
-        w->Tool->RunDirect(QStringLiteral("hdl_toc hdd1:"));
-        w->Tool->HDL_Execute(QStringLiteral("hdl_toc hdd1:"));
-        EXPECT_EQ(w->StdIO->ExecuteCommand(ToolCommandLine(QStringLiteral("hdl_toc hdd1:"))),
+        PartsOf(*w).tool->RunDirect(QStringLiteral("hdl_toc hdd1:"));
+        PartsOf(*w).tool->HDL_Execute(QStringLiteral("hdl_toc hdd1:"));
+        EXPECT_EQ(PartsOf(*w).tool->Runner()->ExecuteCommand(
+                      ToolCommandLine(QStringLiteral("hdl_toc hdd1:"))),
                   QString());
         childrenInside = LiveChildren();
-        w->StdIO->Cancel();
+        PartsOf(*w).tool->Runner()->Cancel();
     });
     // A tool that is still printing when its first chunk arrives.
     WriteSimState("disk hdd1:\nfault hdl_toc mode=flood bytes=1000000000\n");
-    w->Tool->HDL_Command(QStringLiteral("hdl_toc hdd1:"));
+    PartsOf(*w).tool->HDL_Command(QStringLiteral("hdl_toc hdd1:"));
     EXPECT_TRUE(asked);
     EXPECT_EQ(childrenInside, 1);
     EXPECT_EQ(ToolRuns().size(), 1);

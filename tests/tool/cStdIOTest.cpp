@@ -439,7 +439,8 @@ TEST(cKillProcess, TellsRunningFromEndedAndNeverSignalsAGroup) {
         ::_exit(0);
     }
     bool sawZombie = false;
-    for (int i = 0; i < 500 && !sawZombie; ++i) {
+    // Up to ten seconds for the child to exit: on a busy machine it may not run at once.
+    for (int i = 0; i < 5000 && !sawZombie; ++i) {
         const Texts zombies = zombieChildren();
         sawZombie = std::count(zombies.begin(), zombies.end(), std::to_string(ended)) == 1;
         if (!sawZombie) {

@@ -1,14 +1,17 @@
 // Starts PS2 Deck offscreen in a prepared demo folder and writes a PNG of each window and view.
 // Usage: ps2deck_screenshots DEMO_FOLDER OUTPUT_FOLDER
 // Message boxes are answered OK/No and the console is taken as reachable, so nothing blocks.
+#include "Program.h"
+#include "ProgramParts.h"
 #include "QuietSeams.h"
 #include "jobs/HostPower.h"
 #include "jobs/JobList.h"
+#include "jobs/StatusWindowSlot.h"
 #include "jobs/frmStatus.h"
 #include "net/EchoFacility.h"
+#include "settings/SettingsWindowKeeper.h"
 #include "settings/frmSettings.h"
 #include "shell/Dialogs.h"
-#include "shell/Main.h"
 #include "shell/frmMain.h"
 #include "tool/Paths.h"
 #include "tool/ToolSession.h"
@@ -75,23 +78,24 @@ int main(int argc, char** argv) {
     // A copy to the PC, an install and a copy into a folder that is not there, so one row shows
     // an error.
     const QString iso = AppDir() + QStringLiteral("iso/");
-    w->Jobs->AddJob(QStringLiteral("Copy to PC"), QStringLiteral("127.0.0.1"),
-                    iso + QStringLiteral("Ico copy.iso"), QStringLiteral("Ico"), {}, {}, {});
-    w->Jobs->AddJob(QStringLiteral("Install"), iso + QStringLiteral("Sly 2 Band of Thieves.iso"),
-                    QStringLiteral("127.0.0.1"), QStringLiteral("Sly 2 Band of Thieves"),
-                    QStringLiteral("SCUS_972.16"), QStringLiteral("DVD-ROM"),
-                    QStringLiteral("+1+3"));
-    w->Jobs->AddJob(QStringLiteral("Copy to PC"), QStringLiteral("127.0.0.1"),
-                    AppDir() + QStringLiteral("missing/Rez.iso"), QStringLiteral("Rez"), {}, {},
-                    {});
-    w->Jobs->EnableJobButtons();
+    PartsOf(*w).jobs->AddJob(QStringLiteral("Copy to PC"), QStringLiteral("127.0.0.1"),
+                             iso + QStringLiteral("Ico copy.iso"), QStringLiteral("Ico"), {}, {},
+                             {});
+    PartsOf(*w).jobs->AddJob(
+        QStringLiteral("Install"), iso + QStringLiteral("Sly 2 Band of Thieves.iso"),
+        QStringLiteral("127.0.0.1"), QStringLiteral("Sly 2 Band of Thieves"),
+        QStringLiteral("SCUS_972.16"), QStringLiteral("DVD-ROM"), QStringLiteral("+1+3"));
+    PartsOf(*w).jobs->AddJob(QStringLiteral("Copy to PC"), QStringLiteral("127.0.0.1"),
+                             AppDir() + QStringLiteral("missing/Rez.iso"), QStringLiteral("Rez"),
+                             {}, {}, {});
+    PartsOf(*w).jobs->EnableJobButtons();
     QFile::remove(iso + QStringLiteral("Ico copy.iso"));
 
     // The status window is grabbed once the install is well under way.
     QTimer watch;
     bool statusSaved = false;
     QObject::connect(&watch, &QTimer::timeout, [&] {
-        frmStatus* status = w->Status();
+        frmStatus* status = PartsOf(*w).status->Window();
         if (!statusSaved && status &&
             w->lstJob->topLevelItem(1)->text(0) == QStringLiteral("Active") &&
             status->prgCurrent->value() >= 40 &&
@@ -109,7 +113,7 @@ int main(int argc, char** argv) {
     save(w.get(), QStringLiteral("job-queue"));
     w->cmdControls->click();
 
-    frmSettings* settings = w->Settings();
+    frmSettings* settings = PartsOf(*w).settings->Window();
     settings->show();
     const QList<QTabBar*> tabs = settings->findChildren<QTabBar*>();
     const QStringList names{QStringLiteral("settings-hdl_dump"), QStringLiteral("settings-gui"),

@@ -1,2 +1,2 @@
-#include "shell/Dialogs.h"
-  #  include "shell/Main.h"
+#include "jobs/JobList.h"
+#include "Program.h"

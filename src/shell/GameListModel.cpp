@@ -1,4 +1,4 @@
-#include "panels/GameListModel.h"
+#include "shell/GameListModel.h"
 
 #include <algorithm>
 #include <utility>

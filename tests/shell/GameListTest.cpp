@@ -1,7 +1,7 @@
 // The game list through clicks: sorting by a column header, the search box and the game count,
 // on a listing of 3,000 games read from the stand-in tool.
-#include "panels/GameListModel.h"
 #include "panels/PanelFixture.h"
+#include "shell/GameListModel.h"
 #include "support/CaseName.h"
 
 #include <QHeaderView>
@@ -29,8 +29,7 @@ QByteArray BigWorld() {
             n % 10 == 0 ? "SLUS_" + QByteArray::number(n).rightJustified(3, '0') + ".99"
                         : QByteArray("SCES_500.00");
         world += "game 127.0.0.1 \"Game " + QByteArray::number(n) + "\" startup=" + startup +
-                 " size_kb=" + QByteArray::number((n % 10) * 1000000 + n) +
-                 " type=DVD\n";
+                 " size_kb=" + QByteArray::number((n % 10) * 1000000 + n) + " type=DVD\n";
     }
     return world;
 }
@@ -108,8 +107,8 @@ TEST_F(GameListTest, SearchMatchesTitleOrStartupIgnoringCaseAndCounts) {
     QStringList titles = ColumnTexts(w->lstHD);
     titles.sort();
     EXPECT_EQ(titles, (QStringList{"Game 299", "Game 2990", "Game 2991", "Game 2992", "Game 2993",
-                                   "Game 2994", "Game 2995", "Game 2996", "Game 2997",
-                                   "Game 2998", "Game 2999"}));
+                                   "Game 2994", "Game 2995", "Game 2996", "Game 2997", "Game 2998",
+                                   "Game 2999"}));
 
     // Game 10 alone has SLUS_010; games 1010 and 2010 have SLUS_1010 and SLUS_2010.
     Search(w, QStringLiteral("slus_010"));
@@ -126,9 +125,10 @@ TEST_F(GameListTest, SearchMatchesTitleOrStartupIgnoringCaseAndCounts) {
 }
 
 TEST_F(GameListTest, SearchBoxClearButtonShowsEveryGameAgain) {
-    frmMain* w = StartListing("console 127.0.0.1 size_mb=99999\n"
-                              "game 127.0.0.1 \"Ico\" startup=SCES_500.00 size_kb=1000 type=DVD\n"
-                              "game 127.0.0.1 \"Okami\" startup=SLUS_215.15 size_kb=2000 type=DVD\n");
+    frmMain* w =
+        StartListing("console 127.0.0.1 size_mb=99999\n"
+                     "game 127.0.0.1 \"Ico\" startup=SCES_500.00 size_kb=1000 type=DVD\n"
+                     "game 127.0.0.1 \"Okami\" startup=SLUS_215.15 size_kb=2000 type=DVD\n");
     Search(w, QStringLiteral("ico"));
     ASSERT_EQ(w->lblGameCount->text(), QStringLiteral("1 of 2 games"));
     QToolButton* clear = nullptr;
@@ -148,11 +148,10 @@ TEST_F(GameListTest, SortedAndSearchedTogetherAndKeptOverARefresh) {
     frmMain* w = StartListing();
     ClickHeader(w, GameListModel::Title);
     Search(w, QStringLiteral("Game 10"));
-    const QStringList expected{"Game 10",   "Game 100",  "Game 101",  "Game 102",
-                               "Game 103",  "Game 104",  "Game 105",  "Game 106",
-                               "Game 107",  "Game 108",  "Game 109",  "Game 1000",
-                               "Game 1001", "Game 1002", "Game 1003", "Game 1004",
-                               "Game 1005", "Game 1006", "Game 1007", "Game 1008",
+    const QStringList expected{"Game 10",   "Game 100",  "Game 101",  "Game 102",  "Game 103",
+                               "Game 104",  "Game 105",  "Game 106",  "Game 107",  "Game 108",
+                               "Game 109",  "Game 1000", "Game 1001", "Game 1002", "Game 1003",
+                               "Game 1004", "Game 1005", "Game 1006", "Game 1007", "Game 1008",
                                "Game 1009", "Game 1010"};
     QStringList got = ColumnTexts(w->lstHD);
     ASSERT_GE(got.size(), 12);
@@ -190,14 +189,14 @@ TEST_P(NaturalOrderTest, ComesFirst) {
                  GameListModel::NaturalKey(GetParam().before));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, NaturalOrderTest,
-    testing::Values(NaturalCase{"NumbersByValue", "Game 9", "Game 10"},
-                    NaturalCase{"CaseIgnored", "apple", "Banana"},
-                    NaturalCase{"LeadingZerosIgnored", "Disc 02", "Disc 3"},
-                    NaturalCase{"ShorterPrefixFirst", "Tekken", "Tekken 4"},
-                    NaturalCase{"NumberInTheMiddle", "SLUS_203.12", "SLUS_1000.01"},
-                    NaturalCase{"DigitsBeforeLetters", "Area 51", "Area X"}),
-    CaseName());
+INSTANTIATE_TEST_SUITE_P(Table, NaturalOrderTest,
+                         testing::Values(NaturalCase{"NumbersByValue", "Game 9", "Game 10"},
+                                         NaturalCase{"CaseIgnored", "apple", "Banana"},
+                                         NaturalCase{"LeadingZerosIgnored", "Disc 02", "Disc 3"},
+                                         NaturalCase{"ShorterPrefixFirst", "Tekken", "Tekken 4"},
+                                         NaturalCase{"NumberInTheMiddle", "SLUS_203.12",
+                                                     "SLUS_1000.01"},
+                                         NaturalCase{"DigitsBeforeLetters", "Area 51", "Area X"}),
+                         CaseName());
 
 } // namespace

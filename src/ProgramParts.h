@@ -1,4 +1,6 @@
 #pragma once
+#include "shell/frmMain.h"
+
 #include <memory>
 
 class ActivityPane;
@@ -16,16 +18,24 @@ class Interpreter;
 class JobList;
 class JobRunner;
 class MakeIsoPanel;
+class SettingsWindowKeeper;
+class StatusWindowSlot;
 class ToolSession;
 
 // The parts of the program that live as long as its main window. Main() builds and wires them;
 // the window keeps them and takes them down before its own controls, which a part may still
-// reach while it ends. Declared in the order they are built; they end in the reverse order.
-struct ProgramParts {
+// reach while it ends. They end in the reverse order of their declaration.
+struct ProgramParts final : WindowParts {
     ProgramParts();
-    ~ProgramParts();
+    ~ProgramParts() override;
+
+    void StopJobs() override;
+    void EndWork() override;
+    void HideOtherWindows() override;
 
     std::unique_ptr<ToolSession> tool;
+    // The status window while a job run lasts.
+    std::unique_ptr<StatusWindowSlot> status;
     // What the interpreter writes into: the windows' side of each of its branches.
     std::unique_ptr<ToolMessageBoxes> messages;
     std::unique_ptr<JobProgressApplier> progress;
@@ -42,4 +52,9 @@ struct ProgramParts {
     std::unique_ptr<MakeIsoPanel> makeIso;
     std::unique_ptr<AddManyPanel> addMany;
     std::unique_ptr<JobRunner> runner;
+    // Ends first: the settings window still reaches the parts above while it goes.
+    std::unique_ptr<SettingsWindowKeeper> settings;
 };
+
+// The parts Main() wired around the window (as tests and benchmarks reach them).
+ProgramParts& PartsOf(const frmMain& main);

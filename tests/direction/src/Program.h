@@ -1,0 +1,1 @@
+// The composition root of the fixture tree: no folder may include it.

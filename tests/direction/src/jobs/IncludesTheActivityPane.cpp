@@ -1,0 +1,2 @@
+#include "shell/Dialogs.h"
+  #  include "shell/ActivityPane.h"
