@@ -282,7 +282,7 @@ TEST_F(DiskImageTest, AShownImageThatTheToolThenFindsBrokenIsDetachedWithItsGame
     EXPECT_FALSE(w->cmdBackupPC->isEnabled());
 }
 
-struct RefusedCase {
+struct RefusedImageCase {
     const char* name;
     bool ps2Image;     // the image holds the PS2 mark
     QByteArray fault;  // a "fault" line of the stand-in's world, or empty
@@ -291,10 +291,10 @@ struct RefusedCase {
     QString message;
 };
 
-class RefusedImageTest : public DiskImageTest, public testing::WithParamInterface<RefusedCase> {};
+class RefusedImageTest : public DiskImageTest, public testing::WithParamInterface<RefusedImageCase> {};
 
 TEST_P(RefusedImageTest, SaysWhyAndLeavesNoImageItCannotUse) {
-    const RefusedCase& c = GetParam();
+    const RefusedImageCase& c = GetParam();
     frmMain* w = Start(kImageWorld + c.fault);
     const QString image = c.ps2Image ? MakeDisk(QStringLiteral("HDD.raw"), QStringLiteral("image1"))
                                      : MakeBlank(QStringLiteral("HDD.raw"));
@@ -322,15 +322,15 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, RefusedImageTest,
     testing::Values(
         // Read before it is attached: nothing is attached at all, the mode stays.
-        RefusedCase{"NoPs2Mark", false, {}, false,
+        RefusedImageCase{"NoPs2Mark", false, {}, false,
                     QStringLiteral("HDD.raw is not a PlayStation 2 disk image.")},
         // The mark is there but the tool finds no PS2 partition table behind it.
-        RefusedCase{"ToolSaysApaIsBroken", true,
+        RefusedImageCase{"ToolSaysApaIsBroken", true,
                     "fault hdl_toc mode=fail message=\"APA partition is broken; aborting.\" "
                     "exit=107\n",
                     false, QStringLiteral("HDD.raw is not a PlayStation 2 disk image.")},
         // The user may be given the rights; the image stays for another try.
-        RefusedCase{"ToolMayNotOpenIt", true, "fault hdl_toc mode=fail error=permission\n", true,
+        RefusedImageCase{"ToolMayNotOpenIt", true, "fault hdl_toc mode=fail error=permission\n", true,
                     QStringLiteral("You may not open {loop}. Add your user to the group that owns "
                                    "it (ls -l {loop} shows it; often disk) and log in again, or "
                                    "start PS2 Deck with the rights to open disks.")}),

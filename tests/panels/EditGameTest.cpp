@@ -348,14 +348,14 @@ TEST_F(EditGameTest, ASharedTitleIsAddressedByThePartitionId) {
 
 // A shared title whose partition id cannot be trusted: the change is refused with the reason,
 // nothing runs and the window stays open.
-struct RefusedCase {
+struct RefusedEditCase {
     const char* label;
     const char* tocFault;   // the partition table's read fails so, or null
     QByteArray changedDisk; // the disk's games after the listing, or empty when unchanged
     QString reason;
 };
 
-const RefusedCase kRefusedCases[] = {
+const RefusedEditCase kRefusedCases[] = {
     {"partition_table_unreadable", "mode=fail exit=1 message=\"Something broke\"", {},
      QStringLiteral("Something broke")},
     // A game put first since the listing: the second row's partition is now another game's.
@@ -366,10 +366,10 @@ const RefusedCase kRefusedCases[] = {
 };
 
 class SharedTitleRefusedTest : public EditGameTest,
-                               public ::testing::WithParamInterface<RefusedCase> {};
+                               public ::testing::WithParamInterface<RefusedEditCase> {};
 
 TEST_P(SharedTitleRefusedTest, IsNotChangedAndSaysWhy) {
-    const RefusedCase& c = GetParam();
+    const RefusedEditCase& c = GetParam();
     frmMain* w = Start(WithGeneration("current", kTwoIcos));
     GoLocal(w);
     Click(w, "optBrowse");

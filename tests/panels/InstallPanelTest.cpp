@@ -227,7 +227,7 @@ TEST_F(InstallPanelTest, FlagsTwoAndEightGoIntoTheJobAndAreClearedAfterTheAdd) {
     }
 }
 
-struct RefusedCase {
+struct RefusedSourceCase {
     const char* name;
     bool optical;      // source "Optical Drive", else "ISO File"
     bool chooseSource; // an image or a drive chosen
@@ -237,10 +237,10 @@ struct RefusedCase {
 
 // Names the case in test listings instead of dumping its bytes.
 class RefusedAddTest : public InstallPanelTest,
-                       public ::testing::WithParamInterface<RefusedCase> {};
+                       public ::testing::WithParamInterface<RefusedSourceCase> {};
 
 TEST_P(RefusedAddTest, ShowsItsMessageAndAddsNothing) {
-    const RefusedCase& c = GetParam();
+    const RefusedSourceCase& c = GetParam();
     frmMain* w = c.optical ? StartOptical() : Start();
     if (c.chooseSource && c.optical) {
         ChooseNextDrive(w);
@@ -261,13 +261,13 @@ TEST_P(RefusedAddTest, ShowsItsMessageAndAddsNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RefusedAddTest,
-    ::testing::Values(RefusedCase{"NoImage", false, false, "Name",
+    ::testing::Values(RefusedSourceCase{"NoImage", false, false, "Name",
                                   "Please select an ISO to install."},
-                      RefusedCase{"NoDrive", true, false, "Name",
+                      RefusedSourceCase{"NoDrive", true, false, "Name",
                                   "Please select an optical drive with a PS2 game cd\\dvd in it."},
-                      RefusedCase{"NoNameForImage", false, true, "",
+                      RefusedSourceCase{"NoNameForImage", false, true, "",
                                   "Please enter a name for the game to be added."},
-                      RefusedCase{"NoNameForDrive", true, true, "",
+                      RefusedSourceCase{"NoNameForDrive", true, true, "",
                                   "Please enter a name for the game to be added."}),
     CaseName());
 
