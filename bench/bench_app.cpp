@@ -653,7 +653,8 @@ ChildReport RunChild(const char* mode, int games = 3000, int labels = 0,
 
 // Start-up of the program to its first painted main window, against the same child showing a
 // window of the same size that draws as many text labels as the main window shows, and an empty
-// one: fresh processes started the same way, taken in turn.
+// one: fresh processes started the same way, taken in turn. Each is timed to the end of the
+// window's first whole paint, its controls (and the fonts they load) included.
 void BM_StartupToShownWindow(benchmark::State& state) {
     const int samples = static_cast<int>(state.range(0));
     std::vector<double> mainMs;
