@@ -10,32 +10,27 @@
 
 namespace {
 
-class RunEndTest : public JobsFixture {
-protected:
-    // A world whose power-off and listings take a while, so a test can act while they run.
-    static QByteArray SlowEnd() {
-        return QByteArray("fault poweroff mode=normal delay_ms=300\n"
-                          "fault hdl_toc mode=normal delay_ms=300\n") +
-               kFastWorld;
-    }
-};
+class RunEndTest : public JobsFixture {};
 
 TEST_F(RunEndTest, StopIsDisabledOnceTheLastJobsToolHasEnded) {
-    frmMain* w = Start({"TurnOffPS2=1", "TurnOffPC=1"}, SlowEnd());
+    // The power-off runs on its own, unannounced: it takes a while here, so the press below is
+    // made while it runs.
+    frmMain* w = Start({"TurnOffPS2=1", "TurnOffPC=1"},
+                       "fault poweroff mode=normal delay_ms=300\n" + kFastWorld);
     AddInstall(w, QStringLiteral("A"));
     AddInstall(w, QStringLiteral("B"));
     ClearRuns();
     std::vector<bool> stopEnabled;
-    // During the power-off and again during the closing refresh the user presses Stop.
-    for (const char* command : {"poweroff", "hdl_toc"}) {
-        When([this, command] { return ToolStarted(QLatin1String(command)); },
-             [w, &stopEnabled] {
-                 frmStatus* status = StatusWindow(w);
-                 ASSERT_NE(status, nullptr);
-                 stopEnabled.push_back(status->cmdStop->isEnabled());
-                 QTest::mouseClick(status->cmdStop, Qt::LeftButton);
-             });
-    }
+    const auto pressStop = [w, &stopEnabled] {
+        frmStatus* status = StatusWindow(w);
+        ASSERT_NE(status, nullptr);
+        stopEnabled.push_back(status->cmdStop->isEnabled());
+        QTest::mouseClick(status->cmdStop, Qt::LeftButton);
+    };
+    // During the power-off, and again as the closing refresh's listing arrives, the user presses
+    // Stop.
+    When([this] { return ToolStarted(QStringLiteral("poweroff")); }, pressStop);
+    WhileOutputArrives(w, QStringLiteral("hdl_toc"), pressStop);
     RunJobs(w);
     EXPECT_EQ(stopEnabled, (std::vector<bool>{false, false}));
     EXPECT_EQ(Results(w), (QStringList{"Complete", "Complete"}));
@@ -74,15 +69,15 @@ TEST_F(RunEndTest, StopBetweenTwoJobsStartsNoFurtherJob) {
 }
 
 TEST_F(RunEndTest, StartJobListDuringTheClosingRefreshDoesNothing) {
-    frmMain* w = Start({}, SlowEnd());
+    frmMain* w = Start();
     AddInstall(w, QStringLiteral("A"));
     ClearRuns();
     bool clicked = false;
-    When([this, w] { return ToolStarted(QStringLiteral("hdl_toc")) && StatusWindow(w); },
-         [w, &clicked] {
-             clicked = true;
-             QTest::mouseClick(w->cmdStart, Qt::LeftButton);
-         });
+    WhileOutputArrives(w, QStringLiteral("hdl_toc"), [w, &clicked] {
+        ASSERT_NE(StatusWindow(w), nullptr) << "the listing is the run's closing refresh";
+        clicked = true;
+        QTest::mouseClick(w->cmdStart, Qt::LeftButton);
+    });
     RunJobs(w);
     EXPECT_TRUE(clicked);
     EXPECT_EQ(RunsOf(QStringLiteral("inject_dvd")).size(), 1);
