@@ -104,14 +104,14 @@ bool readSector(int fd, std::uint32_t sector, Sector& out) {
     return true;
 }
 
-std::string trimmed(std::string text) {
+std::string trimmedField(std::string text) {
     const auto end = text.find_last_not_of(" \t\r\n");
     text.erase(end == std::string::npos ? 0 : end + 1);
     const auto start = text.find_first_not_of(" \t");
     return start == std::string::npos ? std::string() : text.substr(start);
 }
 
-std::string upper(std::string text) {
+std::string upperCase(std::string text) {
     for (char& c : text) {
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     }
@@ -203,7 +203,7 @@ int readIso(const std::string& path, IsoInfo& info) {
         return 0;
     }
     info.iso = true;
-    info.volumeId = trimmed(std::string(reinterpret_cast<const char*>(pvd.data() + 40), 32));
+    info.volumeId = trimmedField(std::string(reinterpret_cast<const char*>(pvd.data() + 40), 32));
     info.sizeKb = static_cast<std::uint64_t>(readLe32(pvd.data() + 80)) * 2;
 
     const std::uint32_t rootExtent = readLe32(pvd.data() + 156 + 2);
@@ -221,7 +221,7 @@ int readIso(const std::string& path, IsoInfo& info) {
                 break;
             }
             const std::string name =
-                upper(std::string(reinterpret_cast<const char*>(rec + 33), nameLength));
+                upperCase(std::string(reinterpret_cast<const char*>(rec + 33), nameLength));
             if (name != "SYSTEM.CNF;1" && name != "SYSTEM.CNF") {
                 continue;
             }
@@ -248,15 +248,15 @@ std::string startupFromSystemCnf(const std::string& text) {
         if (end == std::string::npos) {
             end = text.size();
         }
-        const std::string line = trimmed(text.substr(start, end - start));
+        const std::string line = trimmedField(text.substr(start, end - start));
         start = end + 1;
         const auto eq = line.find('=');
-        if (eq == std::string::npos || upper(trimmed(line.substr(0, eq))) != "BOOT2") {
+        if (eq == std::string::npos || upperCase(trimmedField(line.substr(0, eq))) != "BOOT2") {
             continue;
         }
-        std::string value = trimmed(line.substr(eq + 1));
+        std::string value = trimmedField(line.substr(eq + 1));
         const std::string device = "CDROM0:";
-        if (upper(value.substr(0, device.size())) != device) {
+        if (upperCase(value.substr(0, device.size())) != device) {
             return std::string();
         }
         value.erase(0, device.size());

@@ -128,13 +128,13 @@ unsigned storedFlags(const std::string& stored) {
     return stored.empty() ? 0 : readFlags(stored, false).value_or(0);
 }
 
-bool validDma(const std::string& dma) {
+bool supportedDma(const std::string& dma) {
     return dma.size() == 3 && dma[0] == '*' &&
            ((dma[1] == 'u' && dma[2] >= '0' && dma[2] <= '4') ||
             (dma[1] == 'm' && dma[2] >= '0' && dma[2] <= '2'));
 }
 
-std::string timeText(long long seconds) {
+std::string remainingText(long long seconds) {
     if (seconds >= 60) {
         return std::to_string(seconds / 60) + " min, " + std::to_string(seconds % 60) + " sec";
     }
@@ -147,7 +147,7 @@ std::uint64_t chunksMb(std::uint64_t sizeKb) {
 }
 
 // The header partition and every game's allocation chunks.
-std::uint64_t usedMb(const Hdd& hdd) {
+std::uint64_t allocatedMb(const Hdd& hdd) {
     std::uint64_t used = kChunkMb;
     for (const auto& game : hdd.games) {
         used += chunksMb(game.sizeKb);
@@ -156,7 +156,7 @@ std::uint64_t usedMb(const Hdd& hdd) {
 }
 
 std::uint64_t availableMb(const Hdd& hdd) {
-    const std::uint64_t used = usedMb(hdd);
+    const std::uint64_t used = allocatedMb(hdd);
     return hdd.sizeMb > used ? hdd.sizeMb - used : 0;
 }
 
@@ -537,7 +537,7 @@ int LinuxSession::transfer(std::uint64_t sizeKb, bool zeroShown) {
         } else {
             const auto remaining = static_cast<long long>(std::floor(totalSeconds - at)) + 1;
             std::snprintf(record, sizeof record, "%3d%%, %s remaining, %.2f MB/sec         \r",
-                          percent, timeText(remaining).c_str(), k.speedMbPerSec);
+                          percent, remainingText(remaining).c_str(), k.speedMbPerSec);
         }
         burst += record;
         if (r.fault.atPercent && percent >= *r.fault.atPercent) {
@@ -584,7 +584,7 @@ int LinuxSession::hdlToc(const std::vector<std::string>& a) const {
             g.title.size() <= 64 ? g.title : g.title.substr(0, 160) + g.startup;
         out(line + name);
     }
-    out("total " + std::to_string(hdd->sizeMb) + "MB, used " + std::to_string(usedMb(*hdd)) +
+    out("total " + std::to_string(hdd->sizeMb) + "MB, used " + std::to_string(allocatedMb(*hdd)) +
         "MB, available " + std::to_string(availableMb(*hdd)) + "MB");
     return 0;
 }
@@ -615,7 +615,7 @@ int LinuxSession::partitionToc(const std::string& target) const {
         start += chunksMb(g.sizeKb);
     }
     out("Total slice size: " + std::to_string(hdd->sizeMb) +
-        "MB, used: " + std::to_string(usedMb(*hdd)) +
+        "MB, used: " + std::to_string(allocatedMb(*hdd)) +
         "MB, available: " + std::to_string(availableMb(*hdd)) + "MB");
     return 0;
 }
@@ -653,7 +653,7 @@ int LinuxSession::inject(const std::vector<std::string>& a) {
                 return help(a[0]);
             }
         } else if (startsWith(word, "*") && !dma && gen() != Generation::Old) {
-            if (!validDma(word)) {
+            if (!supportedDma(word)) {
                 return help(a[0]);
             }
             dma = word;
@@ -674,7 +674,7 @@ int LinuxSession::inject(const std::vector<std::string>& a) {
     if (current() && !dma) {
         const auto fallback = conf.find("default_dma");
         if (fallback != conf.end() && !fallback->second.empty()) {
-            if (!validDma(fallback->second)) {
+            if (!supportedDma(fallback->second)) {
                 return help(a[0]);
             }
             dma = fallback->second;
@@ -881,7 +881,7 @@ int LinuxSession::modify(const std::vector<std::string>& a) const {
                     return help(a[0]);
                 }
             } else if (startsWith(word, "*")) {
-                if (!validDma(word)) {
+                if (!supportedDma(word)) {
                     return help(a[0]);
                 }
                 dma = word;
@@ -898,7 +898,7 @@ int LinuxSession::modify(const std::vector<std::string>& a) const {
         const bool y2013 = gen() == Generation::Y2013;
         auto asFlags = [](const std::string& word) { return readFlags(word, false); };
         auto asDma = [&](const std::string& word) {
-            return y2013 && validDma(word) ? std::optional<std::string>(word) : std::nullopt;
+            return y2013 && supportedDma(word) ? std::optional<std::string>(word) : std::nullopt;
         };
         if (options.size() == 1) {
             if ((flags = asFlags(options[0]))) {
