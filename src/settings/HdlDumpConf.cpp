@@ -2,6 +2,7 @@
 
 #include "interpret/TextRules.h"
 #include "tool/ByteText.h"
+#include "tool/FileLines.h"
 #include "tool/ToolConf.h"
 
 #include <QDir>
@@ -15,27 +16,6 @@ const char* const kWrittenKeys[] = {
     "auto_throttle",  "disc_database_file", "enable_aspi", "last_ip",
     "limit_to_28bit", "partition_naming",   "target_kbps", "use_compression",
 };
-
-// A line ends at LF, at CR LF or at a lone CR; text after the last end is a line of its own
-// when it is not empty.
-QList<QByteArrayView> splitConfLines(QByteArrayView text) {
-    QList<QByteArrayView> lines;
-    qsizetype start = 0;
-    for (qsizetype at = 0; at < text.size(); ++at) {
-        const char c = text[at];
-        if (c == '\n' || c == '\r') {
-            lines.append(text.sliced(start, at - start));
-            if (c == '\r' && at + 1 < text.size() && text[at + 1] == '\n') {
-                ++at;
-            }
-            start = at + 1;
-        }
-    }
-    if (start < text.size()) {
-        lines.append(text.sliced(start));
-    }
-    return lines;
-}
 
 QByteArray withoutQuotes(QByteArrayView text) {
     QByteArray result = text.toByteArray();
@@ -83,7 +63,7 @@ bool IsWrittenConfKeyLine(QByteArrayView line) {
 
 void ApplyHdlDumpConfText(QByteArrayView bytes, HdlDumpConfValues& values,
                           HdlDumpConfRawTexts* raw) {
-    for (const QByteArrayView line : splitConfLines(bytes)) {
+    for (const QByteArrayView line : SplitFileLines(bytes)) {
         // The tool decides which key a line is; the value of a line in the program's own form
         // is read as the program has always read it: everything after " = ", without quotes.
         const ToolConfLine parsed = ReadToolConfLine(line);
@@ -150,7 +130,7 @@ QByteArray BuildHdlDumpConfText(const HdlDumpConfValues& values, QByteArrayView 
     // silently reset whatever the user set by hand. A line the tool reads as one of the eight
     // goes, whatever its spelling: the tool takes the last line of a key, so a kept old line
     // would win over the one just written.
-    for (const QByteArrayView line : splitConfLines(existing)) {
+    for (const QByteArrayView line : SplitFileLines(existing)) {
         if (IsWrittenConfKeyLine(line)) {
             continue;
         }

@@ -1,5 +1,7 @@
 #include "shell/IniFile.h"
 
+#include "tool/FileLines.h"
+
 #include <QByteArrayView>
 #include <QFile>
 #include <QFileInfo>
@@ -81,29 +83,6 @@ bool sameName(QByteArrayView name, const QString& wanted) {
     return QString::compare(fromFileText(name), wanted, Qt::CaseInsensitive) == 0;
 }
 
-// The file's lines without their ends: a line ends at LF, CR LF or a lone CR (an editor of the
-// old Mac convention), so all three read alike. Text after the last end is a line of its own
-// when it is not empty.
-QList<QByteArrayView> splitLines(QByteArrayView bytes) {
-    QList<QByteArrayView> lines;
-    qsizetype start = 0;
-    for (qsizetype at = 0; at < bytes.size(); ++at) {
-        const char c = bytes[at];
-        if (c != '\n' && c != '\r') {
-            continue;
-        }
-        lines.append(bytes.sliced(start, at - start));
-        if (c == '\r' && at + 1 < bytes.size() && bytes[at + 1] == '\n') {
-            ++at;
-        }
-        start = at + 1;
-    }
-    if (start < bytes.size()) {
-        lines.append(bytes.sliced(start));
-    }
-    return lines;
-}
-
 // A name or value holding CR or LF would otherwise split into extra lines, and a later read
 // would find a key the caller never wrote; a blank keeps the rest of the text readable.
 QString onOneLine(QString text) {
@@ -114,7 +93,7 @@ QString onOneLine(QString text) {
 
 QString readValue(const QByteArray& bytes, const QString& section, const QString& key, bool* cut) {
     bool inSection = false;
-    for (const QByteArrayView line : splitLines(bytes)) {
+    for (const QByteArrayView line : SplitFileLines(bytes)) {
         const IniLine parsed = parseLine(line);
         if (parsed.kind == LineKind::Section) {
             // Like the Windows service, only the first section of that name is searched.
@@ -212,7 +191,7 @@ bool WriteIniValues(const QString& section, const QList<std::pair<QString, QStri
     }
 
     QList<QByteArray> lines;
-    for (const QByteArrayView line : splitLines(original)) {
+    for (const QByteArrayView line : SplitFileLines(original)) {
         lines.append(line.toByteArray());
     }
     const QString sectionName = onOneLine(section);
