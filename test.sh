@@ -39,9 +39,9 @@ export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/support/lsan.supp:print_suppressions=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-# Many tests spend most of their time waiting for a child or a timer; two at a time per core keep
-# the cores busy (the sanitizer pass had a fifth of its CPU idle with one per core).
-ctest --test-dir "$build" --output-on-failure -j"$(( $(nproc) * 2 ))"
+# One test per core: two per core kept the cores busier, but halved the CPU a test's child gets
+# while it is being timed by the program (the ping deadline, the tool's pacing).
+ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
 
 if [ "$sanitize" = no ] && [ -x fuzz/run.sh ] && [ "${PS2DECK_FUZZ_SECONDS:-20}" != 0 ]; then
     if ps2deck_install_packages "${PS2DECK_FUZZ_PACKAGES[@]}"; then
