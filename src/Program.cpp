@@ -46,6 +46,8 @@
 namespace {
 constexpr std::array<int, 5> kGameColumns{1265, 1070, 720, 540, 690};
 constexpr std::array<int, 8> kJobColumns{1000, 1125, 1100, 1375, 1700, 1200, 900, 1000};
+// How long the start-up waits for the window's first paint before it probes the tool anyway.
+constexpr int kProbeWithoutPaintMs = 1000;
 
 // A stored coordinate that is not a plain number leaves the platform's place.
 bool readCoordinate(const QString& text, int& twips) {
@@ -205,6 +207,9 @@ frmMain* Main() {
     // Once the window is painted, so neither the start nor its first paint waits for the tool's
     // fork and exec; a command that needs the tool before then starts the probe itself.
     toolGeneration().StartSoon();
-    AfterFirstPaint(main, [] { toolGeneration().StartIfChanged(); });
+    AfterFirstPaint(main, [] { toolGeneration().StartIfPending(); });
+    // A window started on another desktop, or hidden at once, is not painted until it is seen;
+    // what the tool can do is learnt all the same.
+    QTimer::singleShot(kProbeWithoutPaintMs, main, [] { toolGeneration().StartIfPending(); });
     return main;
 }

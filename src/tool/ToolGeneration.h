@@ -23,6 +23,12 @@ public:
     // Counts as probing until StartIfChanged (or a command that needs the tool) starts it: the
     // start-up hands the probe's fork and exec to the moment after the window's first paint.
     void StartSoon() { startPending = true; }
+    // StartIfChanged if StartSoon's start has not come yet.
+    void StartIfPending() {
+        if (startPending) {
+            StartIfChanged();
+        }
+    }
     // StartIfChanged, then waits for the probe to end, processing events. For every command that
     // depends on what the tool can do. Ends at once, with the probe, when the application quits.
     const ToolCapabilities& AwaitCapabilities();

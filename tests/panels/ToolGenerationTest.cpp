@@ -178,6 +178,17 @@ TEST_F(ToolGenerationTest, TheProbeStartsOnceTheWindowIsPainted) {
     EXPECT_EQ(toolGeneration().Capabilities().generation, ToolBuild::Current);
 }
 
+// A window started on another desktop, or hidden before it was drawn, gets no paint until it is
+// seen; what the tool can do is still learnt, so the controls show it when the window appears.
+TEST_F(ToolGenerationTest, TheProbeStartsEvenIfTheWindowIsNeverPainted) {
+    UseGeneration(k2013Usage, k2013Help);
+    frmMain* w = Start();
+    w->hide();
+    WaitForProbe();
+    EXPECT_EQ(Probes(), 2);
+    EXPECT_EQ(toolGeneration().Capabilities().generation, ToolBuild::Build2013);
+}
+
 TEST_F(ToolGenerationTest, StartUpDoesNotWaitForTheProbe) {
     UseGeneration(k2013Usage, k2013Help);
     frmMain* w = Start();
