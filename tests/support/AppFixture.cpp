@@ -63,6 +63,8 @@ QString AppFixture::DevPath(const char* name) const {
 }
 
 void AppFixture::TearDown() {
+    // The window's close may still check the console (a power-off at exit), so it ends first.
+    window.reset();
     // The echo seam answers every reachability check; even so, a test asks only about loopback
     // consoles, so that no case could ever reach a real network if a seam were missing.
     if (echo) {
@@ -71,7 +73,6 @@ void AppFixture::TearDown() {
                 << "a reachability check of " << address.toStdString();
         }
     }
-    window.reset();
     resetToolGeneration();
     echo.reset();
     dialogs.reset();
