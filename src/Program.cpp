@@ -37,9 +37,12 @@
 
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTimer>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <array>
 
@@ -194,11 +197,19 @@ frmMain* Main() {
         main->ResizeTwips(width, height);
     }
 
-    for (std::size_t i = 0; i < kGameColumns.size(); ++i) {
-        main->lstHD->setColumnWidth(static_cast<int>(i), TwipsToPixels(kGameColumns[i]));
-    }
-    for (std::size_t i = 0; i < kJobColumns.size(); ++i) {
-        main->lstJob->setColumnWidth(static_cast<int>(i), TwipsToPixels(kJobColumns[i]));
+    {
+        // Both lists are hidden at start. A width set through a view has it lay itself out on
+        // the next turn of the event loop, before the window's first paint, hidden or not; with
+        // the headers' signals held the widths are only kept, and a view lays itself out when
+        // it is first shown.
+        const QSignalBlocker holdGames(main->lstHD->header());
+        const QSignalBlocker holdJobs(main->lstJob->header());
+        for (std::size_t i = 0; i < kGameColumns.size(); ++i) {
+            main->lstHD->setColumnWidth(static_cast<int>(i), TwipsToPixels(kGameColumns[i]));
+        }
+        for (std::size_t i = 0; i < kJobColumns.size(); ++i) {
+            main->lstJob->setColumnWidth(static_cast<int>(i), TwipsToPixels(kJobColumns[i]));
+        }
     }
     main->show();
     PartsOf(*main).jobs->LoadSavedQueue();

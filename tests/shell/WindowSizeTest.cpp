@@ -14,6 +14,8 @@
 #include <QHash>
 #include <QLabel>
 #include <algorithm>
+#include <string>
+#include <vector>
 #include <cstdlib>
 #include <QTest>
 #include <QGroupBox>
@@ -55,6 +57,50 @@ TEST_F(WindowSizeTest, AGrownWindowGivesItsWidthToTheTitlesAndItsHeightToTheList
     EXPECT_EQ(w->lstHD->columnWidth(0), title);
     EXPECT_EQ(w->cmdDelete->geometry(), deleteButton);
 }
+
+// Both lists are hidden at start. Each lays itself out once it is first shown, with the
+// form's column widths, its header above its rows.
+struct ShownListCase {
+    const char* name;
+    const char* option;
+    QTreeView* (*list)(const frmMain&);
+    std::vector<int> columnTwips;
+};
+
+class ShownListTest : public AppFixture, public ::testing::WithParamInterface<ShownListCase> {};
+
+TEST_P(ShownListTest, IsLaidOutWithTheFormsColumnsWhenFirstShown) {
+    WriteConfig({QStringLiteral("IP=127.0.0.1")});
+    frmMain* w = StartMain();
+    Click(w, GetParam().option);
+    QTreeView* list = GetParam().list(*w);
+    ASSERT_TRUE(list->isVisible());
+    QCoreApplication::processEvents();
+    QHeaderView* header = list->header();
+    ASSERT_TRUE(header->isVisible());
+    EXPECT_GT(header->height(), 0);
+    EXPECT_EQ(header->geometry().bottom() + 1, list->viewport()->geometry().top())
+        << "the rows start under the header";
+    EXPECT_EQ(header->width(), list->viewport()->width());
+    int left = 0;
+    for (std::size_t i = 0; i < GetParam().columnTwips.size(); ++i) {
+        const int column = static_cast<int>(i);
+        EXPECT_EQ(header->sectionSize(column), TwipsToPixels(GetParam().columnTwips[i])) << i;
+        EXPECT_EQ(header->sectionViewportPosition(column), left) << i;
+        left += header->sectionSize(column);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, ShownListTest,
+    ::testing::Values(
+        ShownListCase{"Games", "optBrowse",
+                      [](const frmMain& w) -> QTreeView* { return w.lstHD; },
+                      {1265, 1070, 720, 540, 690}},
+        ShownListCase{"Jobs", "optJobQueue",
+                      [](const frmMain& w) -> QTreeView* { return w.lstJob; },
+                      {1000, 1125, 1100, 1375, 1700, 1200, 900, 1000}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WindowSizeTest, TheWindowNeverShrinksBelowTheFormsSizeInEitherPaneState) {
     WriteConfig({QStringLiteral("IP=127.0.0.1")});
