@@ -240,9 +240,9 @@ void BM_ApplyToc(benchmark::State& state) {
     for (auto _ : state) {
         modMain().AwaitingToc = true;
         PartsOf(f).interpreter->CommandEnded(toc);
-        f.lstHD->viewport()->repaint();
+        f.lstHD()->viewport()->repaint();
     }
-    if (f.lstHD->model()->rowCount() != games) {
+    if (f.lstHD()->model()->rowCount() != games) {
         state.SkipWithError("the game list does not hold every game");
     }
     program.MessageShown(state);
@@ -266,9 +266,9 @@ void BM_RefreshFromClick(benchmark::State& state) {
         ShowPane(f, state.range(1) != 0);
         for (auto _ : state) {
             f.cmdAttach->click();
-            f.lstHD->viewport()->repaint();
+            f.lstHD()->viewport()->repaint();
         }
-        if (f.lstHD->model()->rowCount() != games) {
+        if (f.lstHD()->model()->rowCount() != games) {
             state.SkipWithError("the game list does not hold every game");
         }
         program.MessageShown(state);

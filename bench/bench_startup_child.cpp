@@ -189,9 +189,9 @@ int main(int argc, char** argv) {
         toolGeneration().AwaitCapabilities();
         window->optBrowse->click();
         window->cmdAttach->click();
-        window->lstHD->viewport()->repaint();
+        window->lstHD()->viewport()->repaint();
         QCoreApplication::processEvents();
-        rows = window->lstHD->model()->rowCount();
+        rows = window->lstHD()->model()->rowCount();
     }
     QWidget* shown = window ? static_cast<QWidget*>(window.get()) : bare.get();
     std::printf("shown_ns=%lld rss_kb=%ld rows=%d texts=%d size=%dx%d\n", firstPaint.shownNs,

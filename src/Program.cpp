@@ -27,7 +27,6 @@
 #include "shell/GameListModel.h"
 #include "shell/GuiSettings.h"
 #include "shell/ToolMessageBoxes.h"
-#include "shell/Twips.h"
 #include "shell/frmMain.h"
 #include "tool/Paths.h"
 #include "tool/ToolGeneration.h"
@@ -36,19 +35,11 @@
 #include "tool/modMain.h"
 
 #include <QCheckBox>
-#include <QGroupBox>
-#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <QTimer>
-#include <QTreeView>
-#include <QTreeWidget>
-#include <array>
 
 namespace {
-constexpr std::array<int, 5> kGameColumns{1265, 1070, 720, 540, 690};
-constexpr std::array<int, 8> kJobColumns{1000, 1125, 1100, 1375, 1700, 1200, 900, 1000};
 // How long the start-up waits for the window's first paint before it probes the tool anyway.
 constexpr int kProbeWithoutPaintMs = 1000;
 
@@ -170,7 +161,6 @@ frmMain* Main() {
     frmMain* main = BuildProgram();
     PartsOf(*main).settings->Load();
     main->SetHeightTwips(frmMain::kHeightCompact);
-    main->fmJob->move(TwipsToPixels(120), 0);
 
     const QString xpos = ReadSetting(QStringLiteral("xpos"));
     if (!xpos.isEmpty()) {
@@ -197,20 +187,6 @@ frmMain* Main() {
         main->ResizeTwips(width, height);
     }
 
-    {
-        // Both lists are hidden at start. A width set through a view has it lay itself out on
-        // the next turn of the event loop, before the window's first paint, hidden or not; with
-        // the headers' signals held the widths are only kept, and a view lays itself out when
-        // it is first shown.
-        const QSignalBlocker holdGames(main->lstHD->header());
-        const QSignalBlocker holdJobs(main->lstJob->header());
-        for (std::size_t i = 0; i < kGameColumns.size(); ++i) {
-            main->lstHD->setColumnWidth(static_cast<int>(i), TwipsToPixels(kGameColumns[i]));
-        }
-        for (std::size_t i = 0; i < kJobColumns.size(); ++i) {
-            main->lstJob->setColumnWidth(static_cast<int>(i), TwipsToPixels(kJobColumns[i]));
-        }
-    }
     main->show();
     PartsOf(*main).jobs->LoadSavedQueue();
     // What a run that did not end normally left of its unpacked CHDs.

@@ -31,18 +31,25 @@ QString SetAsideName(const QString& path) {
 } // namespace
 
 JobList::JobList(frmMain& main) : f(main) {
-    connect(f.cmdRemove, &QPushButton::clicked, this, &JobList::cmdRemove_Click);
-    connect(f.cmdClear, &QPushButton::clicked, this, &JobList::cmdClear_Click);
-    connect(f.lstJob, &QTreeWidget::itemClicked, this, &JobList::lstJob_Click);
     // Changes come in bursts (a run resets every row, Add Many queues forty): one write each.
     saveTimer.setSingleShot(true);
     saveTimer.setInterval(0);
     connect(&saveTimer, &QTimer::timeout, this, &JobList::SaveQueue);
-    QAbstractItemModel* rows = f.lstJob->model();
-    connect(rows, &QAbstractItemModel::rowsInserted, this, &JobList::queueChanged);
-    connect(rows, &QAbstractItemModel::rowsRemoved, this, &JobList::queueChanged);
-    connect(rows, &QAbstractItemModel::modelReset, this, &JobList::queueChanged);
-    connect(rows, &QAbstractItemModel::dataChanged, this, &JobList::queueChanged);
+    // Until the frame is built the queue is empty: the first job added builds it.
+    f.WhenJobBuilt(this, [this] {
+        connect(f.cmdRemove(), &QPushButton::clicked, this, &JobList::cmdRemove_Click);
+        connect(f.cmdClear(), &QPushButton::clicked, this, &JobList::cmdClear_Click);
+        connect(f.lstJob(), &QTreeWidget::itemClicked, this, &JobList::lstJob_Click);
+        QAbstractItemModel* rows = f.lstJob()->model();
+        connect(rows, &QAbstractItemModel::rowsInserted, this, &JobList::queueChanged);
+        connect(rows, &QAbstractItemModel::rowsRemoved, this, &JobList::queueChanged);
+        connect(rows, &QAbstractItemModel::modelReset, this, &JobList::queueChanged);
+        connect(rows, &QAbstractItemModel::dataChanged, this, &JobList::queueChanged);
+    });
+}
+
+QTreeWidgetItem* JobList::rowItem(int index) const {
+    return f.JobBuilt() ? f.lstJob()->topLevelItem(index - 1) : nullptr;
 }
 
 void JobList::queueChanged() {
@@ -128,13 +135,13 @@ void JobList::LoadSavedQueue() {
 }
 
 void JobList::SetSizeKb(int index, qint64 sizeKb) {
-    if (QTreeWidgetItem* item = f.lstJob->topLevelItem(index - 1)) {
+    if (QTreeWidgetItem* item = rowItem(index)) {
         item->setData(kResultColumn, kSizeRole, sizeKb);
     }
 }
 
 qint64 JobList::SizeKb(int index) const {
-    const QTreeWidgetItem* item = f.lstJob->topLevelItem(index - 1);
+    const QTreeWidgetItem* item = rowItem(index);
     return item ? item->data(kResultColumn, kSizeRole).toLongLong() : 0;
 }
 
@@ -152,24 +159,24 @@ void JobList::AddJob(const QString& Task, const QString& Source, const QString& 
                      const QString& Flags) {
     auto* item = new QTreeWidgetItem(QStringList{QStringLiteral("Pending"), Task, Source,
                                                  Destination, Name, Startup, Type, Flags});
-    f.lstJob->addTopLevelItem(item);
+    f.lstJob()->addTopLevelItem(item);
 }
 
 void JobList::EnableJobButtons() {
-    f.cmdStart->setEnabled(true);
-    f.cmdRemove->setEnabled(true);
-    f.cmdClear->setEnabled(true);
+    f.cmdStart()->setEnabled(true);
+    f.cmdRemove()->setEnabled(true);
+    f.cmdClear()->setEnabled(true);
 }
 
 void JobList::disableJobButtons() {
-    f.cmdStart->setEnabled(false);
-    f.cmdRemove->setEnabled(false);
-    f.cmdClear->setEnabled(false);
+    f.cmdStart()->setEnabled(false);
+    f.cmdRemove()->setEnabled(false);
+    f.cmdClear()->setEnabled(false);
 }
 
 JobRow JobList::Row(int index) const {
     JobRow row;
-    const QTreeWidgetItem* item = f.lstJob->topLevelItem(index - 1);
+    const QTreeWidgetItem* item = rowItem(index);
     if (!item) {
         return row;
     }
@@ -185,31 +192,31 @@ JobRow JobList::Row(int index) const {
 }
 
 int JobList::Count() const {
-    return f.lstJob->topLevelItemCount();
+    return f.JobBuilt() ? f.lstJob()->topLevelItemCount() : 0;
 }
 
 void JobList::SetResult(int index, const QString& result) {
-    if (QTreeWidgetItem* item = f.lstJob->topLevelItem(index - 1)) {
+    if (QTreeWidgetItem* item = rowItem(index)) {
         item->setText(kResultColumn, result);
     }
 }
 
 void JobList::SelectRow(int index) {
-    if (QTreeWidgetItem* item = f.lstJob->topLevelItem(index - 1)) {
-        f.lstJob->setCurrentItem(item);
+    if (QTreeWidgetItem* item = rowItem(index)) {
+        f.lstJob()->setCurrentItem(item);
         item->setSelected(true);
     }
 }
 
 QString JobList::SelectedTask() const {
-    const QTreeWidgetItem* item = f.lstJob->currentItem();
-    return item && item->isSelected() ? item->text(kTaskColumn) : QString();
+    const QTreeWidgetItem* current = f.JobBuilt() ? f.lstJob()->currentItem() : nullptr;
+    return current && current->isSelected() ? current->text(kTaskColumn) : QString();
 }
 
 void JobList::cmdRemove_Click() {
     // The current item can linger without its highlight (after a click into empty space, say);
     // only a highlighted row is what the user sees as chosen.
-    QTreeWidgetItem* item = f.lstJob->currentItem();
+    QTreeWidgetItem* item = f.lstJob()->currentItem();
     if (item && item->isSelected()) {
         delete item;
     }
@@ -219,7 +226,7 @@ void JobList::cmdRemove_Click() {
 }
 
 void JobList::cmdClear_Click() {
-    f.lstJob->clear();
+    f.lstJob()->clear();
     disableJobButtons();
 }
 

@@ -6,6 +6,7 @@
 #include <QVector>
 
 class frmMain;
+class QTreeWidgetItem;
 
 // The job queue: the rows of lstJob are the jobs; nothing else stores them.
 class JobList : public QObject {
@@ -54,6 +55,8 @@ public:
     void lstJob_Click();
 
 private:
+    // Row 1..n of the list; none while the frame is not built, as the queue is empty then.
+    QTreeWidgetItem* rowItem(int index) const;
     void disableJobButtons();
     void queueChanged();
 

@@ -103,8 +103,10 @@ JobRunner::JobRunner(frmMain& main, ToolSession& tool, JobList& queue, Connectio
       statusWindow(status) {
     // The whole run, its closing refresh included, is one command: "Start Job List" and the
     // other command buttons do nothing until it has ended.
-    connect(f.cmdStart, &QPushButton::clicked, this,
-            [this] { ButtonCommand::FromUser([this] { cmdStart_Click(); }); });
+    f.WhenJobBuilt(this, [this] {
+        connect(f.cmdStart(), &QPushButton::clicked, this,
+                [this] { ButtonCommand::FromUser([this] { cmdStart_Click(); }); });
+    });
 }
 
 void JobRunner::LockControls(bool Restore) {
@@ -127,6 +129,9 @@ void JobRunner::LockControls(bool Restore) {
         return;
     }
 
+    // A frame built during the run would come up usable and be left out of the restore.
+    f.fmBrowse();
+    f.fmJob();
     std::vector<QWidget*> controls;
     collectControls(&f, controls);
     savedWidgets.clear();

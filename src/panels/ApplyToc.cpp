@@ -15,9 +15,14 @@ void TocApplier::ClearListing() {
     f.Games->Clear();
     f.prgDiskSpace->setValue(0);
     f.lblDiskSpace->setText(QString());
-    for (QPushButton* b :
-         {f.cmdAddGame, f.cmdBackupPC, f.cmdBackupPS2, f.cmdBackupHDD, f.cmdDelete}) {
-        b->setEnabled(false);
+    f.cmdAddGame->setEnabled(false);
+    // The address typed at start clears the listing too; a browse frame not built yet has its
+    // buttons off already, and is left unbuilt.
+    if (f.BrowseBuilt()) {
+        for (QPushButton* b :
+             {f.cmdBackupPC(), f.cmdBackupPS2(), f.cmdBackupHDD(), f.cmdDelete()}) {
+            b->setEnabled(false);
+        }
     }
 }
 
@@ -26,13 +31,13 @@ void TocApplier::ShowListing(const interpret::TocResult& result) {
     f.lblDiskSpace->setText(QString());
     f.Games->Clear();
     if (!result.games.isEmpty()) {
-        f.cmdBackupPC->setEnabled(true);
-        f.cmdBackupPS2->setEnabled(true);
+        f.cmdBackupPC()->setEnabled(true);
+        f.cmdBackupPS2()->setEnabled(true);
         // Current and 2013-2020 builds have no delete command.
-        f.cmdDelete->setEnabled(toolGeneration().Capabilities().deleteAvailable());
+        f.cmdDelete()->setEnabled(toolGeneration().Capabilities().deleteAvailable());
         // A local copy needs a second disk besides the one the games are read from.
         const int disks = f.cmbHD->count();
-        f.cmdBackupHDD->setEnabled(f.optLAN->isChecked() ? disks >= 1 : disks >= 2);
+        f.cmdBackupHDD()->setEnabled(f.optLAN->isChecked() ? disks >= 1 : disks >= 2);
         f.Games->SetGames(result.games);
     }
     f.Games->SetDisk(listedOn(),

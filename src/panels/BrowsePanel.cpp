@@ -30,26 +30,31 @@
 BrowsePanel::BrowsePanel(frmMain& main, ToolSession& tool, JobList& jobs,
                          ConnectionState& connection)
     : QObject(&main), f(main), tool(tool), queue(jobs), connection(connection) {
-    connect(f.cmdBackupPC, &QPushButton::clicked, this, &BrowsePanel::cmdBackupPC_Click);
-    connect(f.cmdBackupPS2, &QPushButton::clicked, this, &BrowsePanel::cmdBackupPS2_Click);
-    connect(f.cmdBackupHDD, &QPushButton::clicked, this, &BrowsePanel::cmdBackupHDD_Click);
-    connect(f.cmdDelete, &QPushButton::clicked, this,
-            [this] { ButtonCommand::FromUser([this] { cmdDelete_Click(); }); });
-    connect(f.cmdEditGame, &QPushButton::clicked, this,
-            [this] { ButtonCommand::FromUser([this] { cmdEditGame_Click(); }); });
-    // Edit acts on one game: exactly one highlighted row, whatever changed the highlight.
-    const auto oneSelected = [this] {
-        f.cmdEditGame->setEnabled(f.lstHD->selectionModel()->selectedRows(0).size() == 1);
-    };
-    connect(f.lstHD->selectionModel(), &QItemSelectionModel::selectionChanged, this, oneSelected);
-    connect(f.GamesShown, &QAbstractItemModel::modelReset, this, oneSelected);
-    connect(f.GamesShown, &QAbstractItemModel::layoutChanged, this, oneSelected);
+    // The capabilities reach a frame that is built later through its hook.
     connect(&toolGeneration(), &ToolGeneration::Known, this, &BrowsePanel::ShowToolCapabilities);
-    ShowToolCapabilities(toolGeneration().Capabilities());
+    f.WhenBrowseBuilt(this, [this] { connectFrame(); });
     for (int i = 0; i < frmMain::kHddMenuCount; ++i) {
         connect(f.mnuHDD[static_cast<std::size_t>(i)], &QAction::triggered, this,
                 [this, i] { mnuHDD_Click(i); });
     }
+}
+
+void BrowsePanel::connectFrame() {
+    connect(f.cmdBackupPC(), &QPushButton::clicked, this, &BrowsePanel::cmdBackupPC_Click);
+    connect(f.cmdBackupPS2(), &QPushButton::clicked, this, &BrowsePanel::cmdBackupPS2_Click);
+    connect(f.cmdBackupHDD(), &QPushButton::clicked, this, &BrowsePanel::cmdBackupHDD_Click);
+    connect(f.cmdDelete(), &QPushButton::clicked, this,
+            [this] { ButtonCommand::FromUser([this] { cmdDelete_Click(); }); });
+    connect(f.cmdEditGame(), &QPushButton::clicked, this,
+            [this] { ButtonCommand::FromUser([this] { cmdEditGame_Click(); }); });
+    // Edit acts on one game: exactly one highlighted row, whatever changed the highlight.
+    const auto oneSelected = [this] {
+        f.cmdEditGame()->setEnabled(f.lstHD()->selectionModel()->selectedRows(0).size() == 1);
+    };
+    connect(f.lstHD()->selectionModel(), &QItemSelectionModel::selectionChanged, this, oneSelected);
+    connect(f.GamesShown, &QAbstractItemModel::modelReset, this, oneSelected);
+    connect(f.GamesShown, &QAbstractItemModel::layoutChanged, this, oneSelected);
+    ShowToolCapabilities(toolGeneration().Capabilities());
 }
 
 QString BrowsePanel::ProposedImageName(const QString& title) {
@@ -60,7 +65,7 @@ QString BrowsePanel::ProposedImageName(const QString& title) {
 }
 
 std::optional<QString> BrowsePanel::currentTitle() const {
-    const QModelIndex current = f.lstHD->currentIndex();
+    const QModelIndex current = f.lstHD()->currentIndex();
     if (!current.isValid()) {
         return std::nullopt;
     }
@@ -68,8 +73,8 @@ std::optional<QString> BrowsePanel::currentTitle() const {
 }
 
 std::optional<QString> BrowsePanel::highlightedTitle() const {
-    const QModelIndex current = f.lstHD->currentIndex();
-    if (!current.isValid() || !f.lstHD->selectionModel()->isRowSelected(current.row())) {
+    const QModelIndex current = f.lstHD()->currentIndex();
+    if (!current.isValid() || !f.lstHD()->selectionModel()->isRowSelected(current.row())) {
         return std::nullopt;
     }
     return currentTitle();
@@ -80,7 +85,7 @@ QString BrowsePanel::sourceDevice() const {
 }
 
 QStringList BrowsePanel::highlightedTitles() const {
-    QModelIndexList rows = f.lstHD->selectionModel()->selectedRows(0);
+    QModelIndexList rows = f.lstHD()->selectionModel()->selectedRows(0);
     std::sort(rows.begin(), rows.end(),
               [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
     QStringList titles;
@@ -207,7 +212,7 @@ void BrowsePanel::cmdBackupPS2_Click() {
 }
 
 void BrowsePanel::cmdBackupHDD_Click() {
-    f.mnuBackup->popup(f.cmdBackupHDD->mapToGlobal(QPoint(0, f.cmdBackupHDD->height())));
+    f.mnuBackup->popup(f.cmdBackupHDD()->mapToGlobal(QPoint(0, f.cmdBackupHDD()->height())));
 }
 
 void BrowsePanel::mnuHDD_Click(int index) {
@@ -225,12 +230,15 @@ void BrowsePanel::mnuHDD_Click(int index) {
 }
 
 void BrowsePanel::ShowToolCapabilities(const ToolCapabilities& capabilities) {
-    if (capabilities.deleteAvailable()) {
-        f.cmdDelete->setToolTip(frmMain::kDeleteToolTip);
+    if (!f.BrowseBuilt()) {
         return;
     }
-    f.cmdDelete->setEnabled(false);
-    f.cmdDelete->setToolTip(QStringLiteral("This hdl_dump has no delete command."));
+    if (capabilities.deleteAvailable()) {
+        f.cmdDelete()->setToolTip(frmMain::kDeleteToolTip);
+        return;
+    }
+    f.cmdDelete()->setEnabled(false);
+    f.cmdDelete()->setToolTip(QStringLiteral("This hdl_dump has no delete command."));
 }
 
 void BrowsePanel::cmdDelete_Click() {
@@ -267,7 +275,7 @@ void BrowsePanel::cmdDelete_Click() {
 }
 
 void BrowsePanel::cmdEditGame_Click() {
-    const QModelIndexList rows = f.lstHD->selectionModel()->selectedRows(0);
+    const QModelIndexList rows = f.lstHD()->selectionModel()->selectedRows(0);
     if (rows.size() != 1) {
         return;
     }

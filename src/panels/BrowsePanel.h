@@ -32,13 +32,16 @@ public:
     // Opens the edit window of the one highlighted game.
     void cmdEditGame_Click();
 
-    // Disables Delete, with the reason as its tooltip, where the tool has no delete command.
+    // Disables Delete, with the reason as its tooltip, where the tool has no delete command
+    // (nothing while the frame is not built: it shows them when it is).
     void ShowToolCapabilities(const ToolCapabilities& capabilities);
 
     // The proposed image name for a title: the part after its last "\" or "/", then ".iso".
     static QString ProposedImageName(const QString& title);
 
 private:
+    // The buttons' and the list's connections, made once the frame is built.
+    void connectFrame();
     // The title of the list's current game, or of the current game only when it is highlighted.
     std::optional<QString> currentTitle() const;
     std::optional<QString> highlightedTitle() const;

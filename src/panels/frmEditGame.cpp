@@ -213,9 +213,9 @@ void frmEditGame::judge(const QString& newName) {
             }
         }
         if (found >= 0) {
-            f.lstHD->selectionModel()->setCurrentIndex(
-                f.GamesShown->index(found, 0),
-                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            f.lstHD()->selectionModel()->setCurrentIndex(f.GamesShown->index(found, 0),
+                                                         QItemSelectionModel::ClearAndSelect |
+                                                             QItemSelectionModel::Rows);
         }
         return;
     }

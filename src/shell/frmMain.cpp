@@ -14,10 +14,6 @@
 #include <initializer_list>
 
 #include <QAction>
-#include <QKeySequence>
-#include <QShortcut>
-#include <QResizeEvent>
-#include <QShowEvent>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -25,6 +21,7 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -32,8 +29,12 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QScrollBar>
+#include <QShortcut>
+#include <QShowEvent>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <QTreeView>
 #include <QTreeWidget>
@@ -45,6 +46,45 @@ constexpr int kNonClientWidth = 90;
 constexpr int kNonClientHeight = 480;
 // The job list's "Name" column, which takes the extra width of a grown window.
 constexpr int kJobNameColumn = 4;
+// The lists' column widths at the smallest size, in twips.
+constexpr std::array<int, 5> kGameColumns{1265, 1070, 720, 540, 690};
+constexpr std::array<int, 8> kJobColumns{1000, 1125, 1100, 1375, 1700, 1200, 900, 1000};
+
+template <std::size_t N> void setColumnTwips(QTreeView* list, const std::array<int, N>& twips) {
+    // A width set through a view has it lay itself out on the next turn of the event loop,
+    // shown or not; with the header's signals held the widths are only kept, and a hidden view
+    // lays itself out when it is first shown.
+    const QSignalBlocker hold(list->header());
+    for (std::size_t i = 0; i < N; ++i) {
+        list->setColumnWidth(static_cast<int>(i), TwipsToPixels(twips[i]));
+    }
+}
+
+// Each key presses its button as a click would, and only where the click could be made.
+void pressIfEnabled(QPushButton* button) {
+    if (button->isEnabled()) {
+        button->click();
+    }
+}
+
+// A frame built after the window's other frames joins the end of the focus chain; Tab must still
+// reach its controls where the frame sits, right before `next`.
+void moveTabOrderBefore(QWidget* frame, QWidget* next) {
+    QWidget* previous = next->previousInFocusChain();
+    while (previous->focusPolicy() == Qt::NoFocus && previous != next->window()) {
+        previous = previous->previousInFocusChain();
+    }
+    std::vector<QWidget*> controls;
+    for (QWidget* w = frame->nextInFocusChain(); w != frame; w = w->nextInFocusChain()) {
+        if (frame->isAncestorOf(w) && w->focusPolicy() != Qt::NoFocus) {
+            controls.push_back(w);
+        }
+    }
+    for (QWidget* w : controls) {
+        QWidget::setTabOrder(previous, w);
+        previous = w;
+    }
+}
 
 void reportStyle(QTreeView* lst) {
     lst->setRootIsDecorated(false);
@@ -73,12 +113,12 @@ frmMain::frmMain() : QWidget(nullptr) {
     UseWindowFont(this);
     SetHeightTwips(kHeightCompact);
 
+    Games = new GameListModel(this);
+    GamesShown = new GameListFilter(*Games, this);
     buildDeviceFrame();
     buildNavigationFrame();
     buildInstallFrame();
-    buildBrowseFrame();
     buildOutputFrame();
-    buildJobFrame();
     buildMenus();
 
     cmbType->addItem(QStringLiteral("CD-ROM"));
@@ -100,50 +140,36 @@ void frmMain::setToolTips() {
     cmdCompat->setToolTip(
         QStringLiteral("The compatibility modes the game is installed with; most games need none"));
     cmdAddGame->setToolTip(QStringLiteral("Queues the install; Start Job List runs the queue"));
-    cmdBackupHDD->setToolTip(
-        QStringLiteral("Copies the selected games onto another PS2 disk attached to this PC"));
-    cmdBackupPS2->setToolTip(
-        QStringLiteral("Copies the selected games onto another PS2 console on the network"));
-    cmdBackupPC->setToolTip(
-        QStringLiteral("Saves the selected games as ISO images on this PC"));
-    cmdDelete->setToolTip(kDeleteToolTip);
-    cmdEditGame->setToolTip(
-        QStringLiteral("Renames the selected game or changes its modes, without reinstalling (F2)"));
-    cmdControls->setToolTip(QStringLiteral("Back to the view shown before the job queue"));
-    cmdStart->setToolTip(QStringLiteral("Runs every job of the list in order (Ctrl+Enter)"));
+}
+
+void frmMain::addShortcut(const QKeySequence& sequence, QWidget* scope, Qt::ShortcutContext context,
+                          std::function<void()> action) {
+    auto* shortcut = new QShortcut(sequence, scope);
+    shortcut->setContext(context);
+    connect(shortcut, &QShortcut::activated, this, std::move(action));
 }
 
 void frmMain::buildShortcuts() {
-    // Each key presses its button as a click would, and only where the click could be made.
-    const auto press = [](QPushButton* button) {
-        if (button->isEnabled()) {
-            button->click();
-        }
-    };
-    const auto key = [this](const QKeySequence& sequence, QWidget* scope,
-                            Qt::ShortcutContext context, std::function<void()> action) {
-        auto* shortcut = new QShortcut(sequence, scope);
-        shortcut->setContext(context);
-        connect(shortcut, &QShortcut::activated, this, std::move(action));
-    };
-    key(QKeySequence(Qt::Key_F5), this, Qt::WindowShortcut, [this, press] { press(cmdAttach); });
-    key(QKeySequence(Qt::Key_Delete), lstHD, Qt::WidgetShortcut,
-        [this, press] { press(cmdDelete); });
-    key(QKeySequence(Qt::Key_F2), lstHD, Qt::WidgetShortcut,
-        [this, press] { press(cmdEditGame); });
-    key(QKeySequence(Qt::CTRL | Qt::Key_O), this, Qt::WindowShortcut, [this, press] {
+    // Delete and F2 belong to the game list; the browse frame adds them when it is built.
+    addShortcut(QKeySequence(Qt::Key_F5), this, Qt::WindowShortcut,
+                [this] { pressIfEnabled(cmdAttach); });
+    addShortcut(QKeySequence(Qt::CTRL | Qt::Key_O), this, Qt::WindowShortcut, [this] {
         optInstall->setChecked(true);
-        press(cmdISO);
+        pressIfEnabled(cmdISO);
     });
-    key(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O), this, Qt::WindowShortcut, [this, press] {
+    addShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O), this, Qt::WindowShortcut, [this] {
         optInstall->setChecked(true);
-        press(cmdAddMany);
+        pressIfEnabled(cmdAddMany);
     });
     // Both Enter keys; as shortcuts they are taken before a text box sees them, so the box's
-    // own Enter handler does not fire as well.
+    // own Enter handler does not fire as well. A queue that was never shown is empty, and
+    // "Start Job List" off, so the frame is not built for the key.
     for (const Qt::Key enter : {Qt::Key_Return, Qt::Key_Enter}) {
-        key(QKeySequence(Qt::CTRL | enter), this, Qt::WindowShortcut,
-            [this, press] { press(cmdStart); });
+        addShortcut(QKeySequence(Qt::CTRL | enter), this, Qt::WindowShortcut, [this] {
+            if (JobBuilt()) {
+                pressIfEnabled(job.cmdStart);
+            }
+        });
     }
 }
 
@@ -260,44 +286,85 @@ void frmMain::buildInstallFrame() {
     cmdAddGame->setEnabled(false);
 }
 
-void frmMain::buildBrowseFrame() {
-    fmBrowse = MakeFrame(this, "fmBrowse", QStringLiteral("Browse, Backup, and Delete"), 5040, 0,
-                         4815, 3255);
-    txtSearch = MakeTextBox(fmBrowse, "txtSearch", 120, 240, 2535, 285);
-    txtSearch->setPlaceholderText(QStringLiteral("Search games"));
-    // The clear button's icon is read from disk; the box is hidden at start, so it waits.
-    EnableClearButtonWhenShown(txtSearch);
-    lblGameCount = MakeLabel(fmBrowse, "lblGameCount", QString(), 2715, 255, 1980, 255);
-    lblGameCount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-
-    Games = new GameListModel(this);
-    GamesShown = new GameListFilter(*Games, this);
-    lstHD = Named(new QTreeView(fmBrowse), "lstHD");
-    reportStyle(lstHD);
-    lstHD->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    lstHD->setModel(GamesShown);
-    // The tool's order until the user picks a column to sort by.
-    lstHD->header()->setSortIndicator(-1, Qt::AscendingOrder);
-    lstHD->setSortingEnabled(true);
-    PlaceTwips(lstHD, 120, 585, 4575, 1830);
-    lblGameCount->setText(GamesShown->CountText());
-    const auto recount = [this] { lblGameCount->setText(GamesShown->CountText()); };
-    connect(GamesShown, &QAbstractItemModel::modelReset, this, recount);
-    connect(txtSearch, &QLineEdit::textChanged, this, &frmMain::txtSearch_Change);
-    cmdBackupHDD =
-        MakeButton(fmBrowse, "cmdBackupHDD", QStringLiteral("Copy to &HDD"), 120, 2835, 1095, 300);
-    cmdBackupPS2 =
-        MakeButton(fmBrowse, "cmdBackupPS2", QStringLiteral("Copy to &PS2"), 1280, 2835, 1095, 300);
-    cmdBackupPC =
-        MakeButton(fmBrowse, "cmdBackupPC", QStringLiteral("Copy to P&C"), 2440, 2835, 1095, 300);
-    // A fifth caption does not fit the row, so Edit sits on top of Delete, the list making room.
-    cmdEditGame =
-        MakeButton(fmBrowse, "cmdEditGame", QStringLiteral("Ed&it Game..."), 3600, 2475, 1095, 300);
-    cmdDelete = MakeButton(fmBrowse, "cmdDelete", QStringLiteral("&Delete"), 3600, 2835, 1095, 300);
-    for (QPushButton* b : {cmdBackupHDD, cmdBackupPS2, cmdBackupPC, cmdEditGame, cmdDelete}) {
-        b->setEnabled(false);
+const frmMain::BrowseControls& frmMain::browseFrame() {
+    if (!BrowseBuilt() && !buildingBrowse) {
+        buildingBrowse = true;
+        buildBrowseFrame();
+        buildingBrowse = false;
+        emit BrowseFrameBuilt();
     }
-    fmBrowse->hide();
+    return browse;
+}
+
+void frmMain::WhenBrowseBuilt(QObject* context, std::function<void()> hook) {
+    if (BrowseBuilt()) {
+        hook();
+        return;
+    }
+    connect(this, &frmMain::BrowseFrameBuilt, context, std::move(hook), Qt::SingleShotConnection);
+}
+
+void frmMain::buildBrowseFrame() {
+    BrowseControls& b = browse;
+    QGroupBox* frame = MakeFrame(this, "fmBrowse", QStringLiteral("Browse, Backup, and Delete"),
+                                 5040, 0, 4815, 3255);
+    // Hidden before its controls exist: the frame is often built while another view is shown.
+    frame->hide();
+    b.txtSearch = MakeTextBox(frame, "txtSearch", 120, 240, 2535, 285);
+    b.txtSearch->setPlaceholderText(QStringLiteral("Search games"));
+    // The clear button's icon is read from disk; the box may be hidden now, so it waits.
+    EnableClearButtonWhenShown(b.txtSearch);
+    b.lblGameCount = MakeLabel(frame, "lblGameCount", QString(), 2715, 255, 1980, 255);
+    b.lblGameCount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+
+    b.lstHD = Named(new QTreeView(frame), "lstHD");
+    reportStyle(b.lstHD);
+    b.lstHD->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    b.lstHD->setModel(GamesShown);
+    // The tool's order until the user picks a column to sort by.
+    b.lstHD->header()->setSortIndicator(-1, Qt::AscendingOrder);
+    b.lstHD->setSortingEnabled(true);
+    PlaceTwips(b.lstHD, 120, 585, 4575, 1830);
+    setColumnTwips(b.lstHD, kGameColumns);
+    b.lblGameCount->setText(GamesShown->CountText());
+    QLabel* count = b.lblGameCount;
+    connect(GamesShown, &QAbstractItemModel::modelReset, this,
+            [this, count] { count->setText(GamesShown->CountText()); });
+    connect(b.txtSearch, &QLineEdit::textChanged, this, &frmMain::txtSearch_Change);
+    b.cmdBackupHDD =
+        MakeButton(frame, "cmdBackupHDD", QStringLiteral("Copy to &HDD"), 120, 2835, 1095, 300);
+    b.cmdBackupPS2 =
+        MakeButton(frame, "cmdBackupPS2", QStringLiteral("Copy to &PS2"), 1280, 2835, 1095, 300);
+    b.cmdBackupPC =
+        MakeButton(frame, "cmdBackupPC", QStringLiteral("Copy to P&C"), 2440, 2835, 1095, 300);
+    // A fifth caption does not fit the row, so Edit sits on top of Delete, the list making room.
+    b.cmdEditGame =
+        MakeButton(frame, "cmdEditGame", QStringLiteral("Ed&it Game..."), 3600, 2475, 1095, 300);
+    b.cmdDelete = MakeButton(frame, "cmdDelete", QStringLiteral("&Delete"), 3600, 2835, 1095, 300);
+    for (QPushButton* button :
+         {b.cmdBackupHDD, b.cmdBackupPS2, b.cmdBackupPC, b.cmdEditGame, b.cmdDelete}) {
+        button->setEnabled(false);
+    }
+    b.cmdBackupHDD->setToolTip(
+        QStringLiteral("Copies the selected games onto another PS2 disk attached to this PC"));
+    b.cmdBackupPS2->setToolTip(
+        QStringLiteral("Copies the selected games onto another PS2 console on the network"));
+    b.cmdBackupPC->setToolTip(QStringLiteral("Saves the selected games as ISO images on this PC"));
+    b.cmdDelete->setToolTip(kDeleteToolTip);
+    b.cmdEditGame->setToolTip(QStringLiteral(
+        "Renames the selected game or changes its modes, without reinstalling (F2)"));
+    addShortcut(QKeySequence(Qt::Key_Delete), b.lstHD, Qt::WidgetShortcut,
+                [this] { pressIfEnabled(browse.cmdDelete); });
+    addShortcut(QKeySequence(Qt::Key_F2), b.lstHD, Qt::WidgetShortcut,
+                [this] { pressIfEnabled(browse.cmdEditGame); });
+    // The frame sits between Install and the activity pane.
+    moveTabOrderBefore(frame, fmOutput);
+    b.fmBrowse = frame;
+    // Built at its smallest-size place; a window shown and grown before takes it from there.
+    if (baseCaptured) {
+        keepBrowseBase();
+        layoutExtraSpace();
+    }
 }
 
 void frmMain::buildOutputFrame() {
@@ -318,27 +385,58 @@ void frmMain::buildOutputFrame() {
     PlaceTwips(txtOutput, 120, 600, 9495, 1815);
 }
 
+const frmMain::JobControls& frmMain::jobFrame() {
+    if (!JobBuilt() && !buildingJob) {
+        buildingJob = true;
+        buildJobFrame();
+        buildingJob = false;
+        emit JobFrameBuilt();
+    }
+    return job;
+}
+
+void frmMain::WhenJobBuilt(QObject* context, std::function<void()> hook) {
+    if (JobBuilt()) {
+        hook();
+        return;
+    }
+    connect(this, &frmMain::JobFrameBuilt, context, std::move(hook), Qt::SingleShotConnection);
+}
+
 void frmMain::buildJobFrame() {
-    fmJob = MakeFrame(this, "fmJob", QStringLiteral("Job Queue"), 120, 0, 9735, 3255);
-    lstJob =
-        reportList(fmJob, "lstJob",
+    JobControls& j = job;
+    QGroupBox* frame = MakeFrame(this, "fmJob", QStringLiteral("Job Queue"), 120, 0, 9735, 3255);
+    frame->hide();
+    j.lstJob =
+        reportList(frame, "lstJob",
                    {QStringLiteral("Result"), QStringLiteral("Task"), QStringLiteral("Source"),
                     QStringLiteral("Destination"), QStringLiteral("Name"),
                     QStringLiteral("Startup"), QStringLiteral("Type"), QStringLiteral("Flags")},
                    120, 240, 9495, 2475);
-    cmdStart =
-        MakeButton(fmJob, "cmdStart", QStringLiteral("&Start Job List"), 120, 2835, 1815, 300);
-    cmdRemove =
-        MakeButton(fmJob, "cmdRemove", QStringLiteral("R&emove Task"), 2040, 2835, 1815, 300);
-    cmdClear = MakeButton(fmJob, "cmdClear", QStringLiteral("C&lear Tasks"), 3960, 2835, 1815, 300);
-    cmdControls = MakeButton(fmJob, "cmdControls", QStringLiteral("&Go Back to Main Window"), 7440,
-                             2835, 2175, 300);
-    for (QPushButton* b : {cmdStart, cmdRemove, cmdClear}) {
-        b->setEnabled(false);
+    setColumnTwips(j.lstJob, kJobColumns);
+    j.cmdStart =
+        MakeButton(frame, "cmdStart", QStringLiteral("&Start Job List"), 120, 2835, 1815, 300);
+    j.cmdRemove =
+        MakeButton(frame, "cmdRemove", QStringLiteral("R&emove Task"), 2040, 2835, 1815, 300);
+    j.cmdClear =
+        MakeButton(frame, "cmdClear", QStringLiteral("C&lear Tasks"), 3960, 2835, 1815, 300);
+    j.cmdControls = MakeButton(frame, "cmdControls", QStringLiteral("&Go Back to Main Window"),
+                               7440, 2835, 2175, 300);
+    for (QPushButton* button : {j.cmdStart, j.cmdRemove, j.cmdClear}) {
+        button->setEnabled(false);
     }
+    j.cmdControls->setToolTip(QStringLiteral("Back to the view shown before the job queue"));
+    j.cmdStart->setToolTip(QStringLiteral("Runs every job of the list in order (Ctrl+Enter)"));
+    connect(j.cmdControls, &QPushButton::clicked, this, &frmMain::cmdControls_Click);
     // The frame covers the others while it is shown, so it paints its own background.
-    fmJob->setAutoFillBackground(true);
-    fmJob->hide();
+    frame->setAutoFillBackground(true);
+    // Tab's order needs no help: the frame is the last of the window's frames, and a browse
+    // frame built after it moves its own controls before the activity pane.
+    j.fmJob = frame;
+    if (baseCaptured) {
+        keepJobBase();
+        layoutExtraSpace();
+    }
 }
 
 void frmMain::buildMenus() {
@@ -386,7 +484,6 @@ void frmMain::connectViews() {
             optJobQueue_Click();
         }
     });
-    connect(cmdControls, &QPushButton::clicked, this, &frmMain::cmdControls_Click);
     connect(chkOutput, &QCheckBox::toggled, this, &frmMain::chkOutput_Click);
     connect(cmdMinimize, &QPushButton::clicked, this, &frmMain::cmdMinimize_Click);
     connect(cmdExit, &QPushButton::clicked, this, [this] { close(); });
@@ -421,20 +518,39 @@ void frmMain::ResizeTwips(int widthTwips, int heightTwips) {
 }
 
 void frmMain::captureBaseLayout() {
-    if (!baseLayout.empty()) {
+    if (baseCaptured) {
         return;
     }
-    for (QWidget* w : std::initializer_list<QWidget*>{
-             fmBrowse, lstHD, cmdBackupHDD, cmdBackupPS2, cmdBackupPC, cmdEditGame, cmdDelete, fmJob, lstJob,
-             cmdStart, cmdRemove, cmdClear, cmdControls, fmOutput, txtCommand, txtOutput}) {
+    baseCaptured = true;
+    keepBaseLayout({fmOutput, txtCommand, txtOutput});
+    if (BrowseBuilt()) {
+        keepBrowseBase();
+    }
+    if (JobBuilt()) {
+        keepJobBase();
+    }
+}
+
+void frmMain::keepBrowseBase() {
+    keepBaseLayout({browse.fmBrowse, browse.lstHD, browse.cmdBackupHDD, browse.cmdBackupPS2,
+                    browse.cmdBackupPC, browse.cmdEditGame, browse.cmdDelete});
+    baseTitleColumn = browse.lstHD->columnWidth(0);
+}
+
+void frmMain::keepJobBase() {
+    keepBaseLayout(
+        {job.fmJob, job.lstJob, job.cmdStart, job.cmdRemove, job.cmdClear, job.cmdControls});
+    baseJobNameColumn = job.lstJob->columnWidth(kJobNameColumn);
+}
+
+void frmMain::keepBaseLayout(std::initializer_list<QWidget*> widgets) {
+    for (QWidget* w : widgets) {
         baseLayout.push_back({w, w->geometry()});
     }
-    baseTitleColumn = lstHD->columnWidth(0);
-    baseJobNameColumn = lstJob->columnWidth(kJobNameColumn);
 }
 
 void frmMain::layoutExtraSpace() {
-    if (baseLayout.empty()) {
+    if (!baseCaptured) {
         return;
     }
     const int extraWidth =
@@ -462,22 +578,30 @@ void frmMain::layoutExtraSpace() {
         const QRect r = base(w);
         w->setGeometry(r.x() + dx, r.y() + dy, r.width(), r.height());
     };
-    for (QWidget* w : std::initializer_list<QWidget*>{fmBrowse, lstHD, fmJob, lstJob}) {
-        grow(w, extraWidth, listsExtra);
+    // The title is what gets cut in a narrow list: the extra width is its own.
+    if (BrowseBuilt()) {
+        grow(browse.fmBrowse, extraWidth, listsExtra);
+        grow(browse.lstHD, extraWidth, listsExtra);
+        for (QWidget* w : {browse.cmdBackupHDD, browse.cmdBackupPS2, browse.cmdBackupPC,
+                           browse.cmdEditGame, browse.cmdDelete}) {
+            shift(w, 0, listsExtra);
+        }
+        browse.lstHD->setColumnWidth(0, baseTitleColumn + extraWidth);
     }
-    for (QWidget* w : {cmdBackupHDD, cmdBackupPS2, cmdBackupPC, cmdEditGame, cmdDelete, cmdStart, cmdRemove,
-                       cmdClear}) {
-        shift(w, 0, listsExtra);
+    if (JobBuilt()) {
+        grow(job.fmJob, extraWidth, listsExtra);
+        grow(job.lstJob, extraWidth, listsExtra);
+        for (QWidget* w : {job.cmdStart, job.cmdRemove, job.cmdClear}) {
+            shift(w, 0, listsExtra);
+        }
+        shift(job.cmdControls, extraWidth, listsExtra);
+        job.lstJob->setColumnWidth(kJobNameColumn, baseJobNameColumn + extraWidth);
     }
-    shift(cmdControls, extraWidth, listsExtra);
     const QRect pane = base(fmOutput);
     fmOutput->setGeometry(pane.x(), pane.y() + listsExtra, pane.width() + extraWidth,
                           pane.height() + paneExtra);
     grow(txtCommand, extraWidth, 0);
     grow(txtOutput, extraWidth, paneExtra);
-    // The title is what gets cut in a narrow list: the extra width is its own.
-    lstHD->setColumnWidth(0, baseTitleColumn + extraWidth);
-    lstJob->setColumnWidth(kJobNameColumn, baseJobNameColumn + extraWidth);
 }
 
 void frmMain::resizeEvent(QResizeEvent* event) {
@@ -520,30 +644,33 @@ void frmMain::MoveToTwips(int left, int top) {
 
 void frmMain::optInstall_Click() {
     fmInstall->show();
-    fmBrowse->hide();
-    // The frame covers the others while it is shown, so it paints its own background.
-    fmJob->setAutoFillBackground(true);
-    fmJob->hide();
+    // A frame not built yet is hidden already.
+    if (BrowseBuilt()) {
+        browse.fmBrowse->hide();
+    }
+    if (JobBuilt()) {
+        job.fmJob->hide();
+    }
 }
 
 void frmMain::optBrowse_Click() {
     fmInstall->hide();
-    fmBrowse->show();
-    // The frame covers the others while it is shown, so it paints its own background.
-    fmJob->setAutoFillBackground(true);
-    fmJob->hide();
+    fmBrowse()->show();
+    if (JobBuilt()) {
+        job.fmJob->hide();
+    }
 }
 
 void frmMain::optJobQueue_Click() {
-    fmJob->show();
-    fmJob->raise();
+    fmJob()->show();
+    job.fmJob->raise();
 }
 
 void frmMain::cmdControls_Click() {
     if (!fmInstall->isHidden()) {
         optInstall->setChecked(true);
     }
-    if (!fmBrowse->isHidden()) {
+    if (BrowseBuilt() && !browse.fmBrowse->isHidden()) {
         optBrowse->setChecked(true);
     }
 }
@@ -570,8 +697,8 @@ void frmMain::txtOutput_Change() {
 }
 
 void frmMain::txtSearch_Change() {
-    GamesShown->SetSearch(txtSearch->text());
-    lblGameCount->setText(GamesShown->CountText());
+    GamesShown->SetSearch(browse.txtSearch->text());
+    browse.lblGameCount->setText(GamesShown->CountText());
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {

@@ -2,6 +2,8 @@
 #include <QString>
 #include <QWidget>
 #include <array>
+#include <functional>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -10,6 +12,7 @@ class QCheckBox;
 class QComboBox;
 class QFrame;
 class QGroupBox;
+class QKeySequence;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -41,13 +44,14 @@ public:
 };
 
 // The main window: the device, navigation, install, browse, job queue and activity frames.
-// Its controls are public members named as their object names, so the panels, the interpreter
-// and the tests reach them by the one name each has everywhere.
+// Its controls are public members named as their object names (accessors of the same names for
+// the two frames built on first use), so the panels, the interpreter and the tests reach them by
+// the one name each has everywhere.
 class frmMain : public QWidget {
     Q_OBJECT
 public:
-    // Builds every frame and control in its start-up state. The parts of the program that
-    // drive them come from Main() (AdoptParts).
+    // Builds the frames and controls in their start-up state, the browse and job frames when
+    // first needed. The parts of the program that drive them come from Main() (AdoptParts).
     frmMain();
     ~frmMain() override;
 
@@ -144,19 +148,25 @@ public:
     QPushButton* cmdCompat = nullptr;
     QPushButton* cmdAddGame = nullptr;
 
-    // "Browse, Backup, and Delete"
-    QGroupBox* fmBrowse = nullptr;
-    QLineEdit* txtSearch = nullptr;
-    QLabel* lblGameCount = nullptr;
-    QTreeView* lstHD = nullptr;
-    // The games of the last listing, and what lstHD shows of them (searched and sorted).
+    // "Browse, Backup, and Delete". The start shows Install, so the frame is built the first time
+    // anything reaches one of its controls; until then it costs the start nothing.
+    QGroupBox* fmBrowse() { return browseFrame().fmBrowse; }
+    QLineEdit* txtSearch() { return browseFrame().txtSearch; }
+    QLabel* lblGameCount() { return browseFrame().lblGameCount; }
+    QTreeView* lstHD() { return browseFrame().lstHD; }
+    QPushButton* cmdBackupHDD() { return browseFrame().cmdBackupHDD; }
+    QPushButton* cmdBackupPS2() { return browseFrame().cmdBackupPS2; }
+    QPushButton* cmdBackupPC() { return browseFrame().cmdBackupPC; }
+    QPushButton* cmdDelete() { return browseFrame().cmdDelete; }
+    QPushButton* cmdEditGame() { return browseFrame().cmdEditGame; }
+    bool BrowseBuilt() const { return browse.fmBrowse != nullptr; }
+    // Runs `hook` once the frame is built, at once when it already is; a hook whose `context`
+    // has ended by then does not run. Panels connect to the frame's controls through it.
+    void WhenBrowseBuilt(QObject* context, std::function<void()> hook);
+    // The games of the last listing, and what lstHD shows of them (searched and sorted). Built
+    // at start: a listing may arrive before the frame is first needed.
     GameListModel* Games = nullptr;
     GameListFilter* GamesShown = nullptr;
-    QPushButton* cmdBackupHDD = nullptr;
-    QPushButton* cmdBackupPS2 = nullptr;
-    QPushButton* cmdBackupPC = nullptr;
-    QPushButton* cmdDelete = nullptr;
-    QPushButton* cmdEditGame = nullptr;
 
     // "HDL_Dump Activity"
     QGroupBox* fmOutput = nullptr;
@@ -164,13 +174,15 @@ public:
     QLineEdit* txtCommand = nullptr;
     QPlainTextEdit* txtOutput = nullptr;
 
-    // "Job Queue"
-    QGroupBox* fmJob = nullptr;
-    QTreeWidget* lstJob = nullptr;
-    QPushButton* cmdStart = nullptr;
-    QPushButton* cmdRemove = nullptr;
-    QPushButton* cmdClear = nullptr;
-    QPushButton* cmdControls = nullptr;
+    // "Job Queue", built on first use like the browse frame (a saved queue builds it at start).
+    QGroupBox* fmJob() { return jobFrame().fmJob; }
+    QTreeWidget* lstJob() { return jobFrame().lstJob; }
+    QPushButton* cmdStart() { return jobFrame().cmdStart; }
+    QPushButton* cmdRemove() { return jobFrame().cmdRemove; }
+    QPushButton* cmdClear() { return jobFrame().cmdClear; }
+    QPushButton* cmdControls() { return jobFrame().cmdControls; }
+    bool JobBuilt() const { return job.fmJob != nullptr; }
+    void WhenJobBuilt(QObject* context, std::function<void()> hook);
 
     // Not visible in the window: the flags pop-up, the "Copy to HDD" pop-up and the timer.
     QMenu* mnuCompat = nullptr;
@@ -185,18 +197,52 @@ public:
     static constexpr int kFlagCount = 8;
     static constexpr int kHddMenuCount = 5;
 
+signals:
+    // The frame has just been built, in its start-up state (its hidden views laid out for the
+    // window's present size).
+    void BrowseFrameBuilt();
+    void JobFrameBuilt();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
+    struct BrowseControls {
+        QGroupBox* fmBrowse = nullptr;
+        QLineEdit* txtSearch = nullptr;
+        QLabel* lblGameCount = nullptr;
+        QTreeView* lstHD = nullptr;
+        QPushButton* cmdBackupHDD = nullptr;
+        QPushButton* cmdBackupPS2 = nullptr;
+        QPushButton* cmdBackupPC = nullptr;
+        QPushButton* cmdDelete = nullptr;
+        QPushButton* cmdEditGame = nullptr;
+    };
+    struct JobControls {
+        QGroupBox* fmJob = nullptr;
+        QTreeWidget* lstJob = nullptr;
+        QPushButton* cmdStart = nullptr;
+        QPushButton* cmdRemove = nullptr;
+        QPushButton* cmdClear = nullptr;
+        QPushButton* cmdControls = nullptr;
+    };
+    // The frame's controls, built first when they are not yet.
+    const BrowseControls& browseFrame();
+    const JobControls& jobFrame();
+
     // The place of each control that takes a share of a grown window, at the smallest size.
     struct BaseGeometry {
         QWidget* widget;
         QRect rect;
     };
     void captureBaseLayout();
+    // Keeps the places the controls have now as their smallest-size places.
+    void keepBaseLayout(std::initializer_list<QWidget*> widgets);
+    // The same for a built frame's controls, with its list's widening column.
+    void keepBrowseBase();
+    void keepJobBase();
     // Gives the width and height beyond the smallest size to the lists and the activity pane.
     void layoutExtraSpace();
     int minimumHeightTwips() const;
@@ -211,6 +257,9 @@ private:
     void connectViews();
     // F5, Delete on the game list, Ctrl+O, Ctrl+Shift+O and Ctrl+Enter.
     void buildShortcuts();
+    // A key of the window, or of one control when `scope` is that control.
+    void addShortcut(const QKeySequence& sequence, QWidget* scope, Qt::ShortcutContext context,
+                     std::function<void()> action);
     // What the buttons do where their captions leave it open.
     void setToolTips();
 
@@ -226,7 +275,13 @@ private:
     bool WorkGoingOn() const;
     void finishClose();
 
+    BrowseControls browse;
+    JobControls job;
+    bool buildingBrowse = false;
+    bool buildingJob = false;
+
     std::vector<BaseGeometry> baseLayout;
+    bool baseCaptured = false;
     int baseTitleColumn = 0;
     int baseJobNameColumn = 0;
 

@@ -335,6 +335,13 @@ struct ScenarioRunner::State {
             return root;
         }
         QObject* found = root->findChild<QObject*>(name);
+        if (!found && root == main.get()) {
+            // The browse and job frames are built on first use; a step may name their controls
+            // before the program needed them.
+            main->fmBrowse();
+            main->fmJob();
+            found = root->findChild<QObject*>(name);
+        }
         if (!found) {
             failStep(QStringLiteral("no control named ") + name + QStringLiteral(" in the ") +
                      windowName + QStringLiteral(" window"));

@@ -119,17 +119,17 @@ TEST_F(ApplyListingsTest, TocFillsRowsBarLabelAndButtons) {
     Query(disks(1));
     Toc(kToc);
     EXPECT_FALSE(modMain().AwaitingToc);
-    ASSERT_EQ(test_support::RowCount(w->lstHD), 2);
-    EXPECT_EQ(test_support::RowTexts(w->lstHD, 1),
+    ASSERT_EQ(test_support::RowCount(w->lstHD()), 2);
+    EXPECT_EQ(test_support::RowTexts(w->lstHD(), 1),
               (QStringList{QStringLiteral("Ico"), QStringLiteral("SCUS_971.13"),
                            QStringLiteral("0.59GB"), QStringLiteral("CD"), QStringLiteral("0")}));
-    EXPECT_EQ(test_support::RowTexts(w->lstHD, 0).value(2), QStringLiteral("2.00GB"));
+    EXPECT_EQ(test_support::RowTexts(w->lstHD(), 0).value(2), QStringLiteral("2.00GB"));
     EXPECT_EQ(w->prgDiskSpace->maximum(), 512);
     EXPECT_EQ(w->prgDiskSpace->value(), 256);
     EXPECT_EQ(w->lblDiskSpace->text(),
               QStringLiteral("0.50GB Total - 0.25GB Used - 0.25GB Available"));
     for (QPushButton* b :
-         {w->cmdAddGame, w->cmdBackupPC, w->cmdBackupPS2, w->cmdDelete, w->cmdBackupHDD}) {
+         {w->cmdAddGame, w->cmdBackupPC(), w->cmdBackupPS2(), w->cmdDelete(), w->cmdBackupHDD()}) {
         EXPECT_TRUE(b->isEnabled()) << b->objectName().toStdString();
     }
 }
@@ -138,10 +138,10 @@ TEST_F(ApplyListingsTest, TocWithoutGamesEmptiesTheListAndKeepsTheSpace) {
     Toc(kToc);
     Toc(QStringLiteral("type     size flags           dma startup      name\n"
                        "total 1024MB, used 0MB, available 1024MB\n"));
-    EXPECT_EQ(test_support::RowCount(w->lstHD), 0);
+    EXPECT_EQ(test_support::RowCount(w->lstHD()), 0);
     EXPECT_EQ(w->lblDiskSpace->text(),
               QStringLiteral("1.00GB Total - 0.00GB Used - 1.00GB Available"));
-    EXPECT_TRUE(w->cmdDelete->isEnabled()) << "no button is disabled by a listing";
+    EXPECT_TRUE(w->cmdDelete()->isEnabled()) << "no button is disabled by a listing";
 }
 
 // One row of the refresh-failure table, tried after a listing of the same target and after one
@@ -195,10 +195,11 @@ class ApplyTocFailureTest : public ApplyListingsTest,
                             public ::testing::WithParamInterface<FailureCase> {
 protected:
     void ExpectShown(bool shown) {
-        EXPECT_EQ(test_support::RowCount(w->lstHD), shown ? 2 : 0);
+        EXPECT_EQ(test_support::RowCount(w->lstHD()), shown ? 2 : 0);
         EXPECT_EQ(w->prgDiskSpace->value(), shown ? 256 : 0);
         EXPECT_EQ(w->lblDiskSpace->text().isEmpty(), !shown);
-        for (QPushButton* b : {w->cmdBackupPC, w->cmdBackupPS2, w->cmdDelete, w->cmdBackupHDD}) {
+        for (QPushButton* b :
+             {w->cmdBackupPC(), w->cmdBackupPS2(), w->cmdDelete(), w->cmdBackupHDD()}) {
             EXPECT_EQ(b->isEnabled(), shown) << b->objectName().toStdString();
         }
     }
@@ -242,7 +243,7 @@ TEST_F(ApplyListingsTest, ConnectionLostSplitBetweenTwoReadsIsStillReported) {
     PartsOf(*w).interpreter->CommandEnded(
         Ended(QStringLiteral("00000068 (104): Connection reset by peer\n"), 1));
     EXPECT_EQ(dialogs->Texts(), std::vector<QString>{kReload});
-    EXPECT_EQ(test_support::RowCount(w->lstHD), 0);
+    EXPECT_EQ(test_support::RowCount(w->lstHD()), 0);
 }
 
 TEST_F(ApplyListingsTest, ConnectionLostInOneReadIsReportedOnce) {
@@ -262,7 +263,7 @@ TEST_F(ApplyListingsTest, ExitZeroWithoutAListingKeepsWhatIsShown) {
     Toc(kToc);
     dialogs->messages.clear();
     Toc(QStringLiteral("\x01\x02\xff garbage without any line end"));
-    EXPECT_EQ(test_support::RowCount(w->lstHD), 2);
+    EXPECT_EQ(test_support::RowCount(w->lstHD()), 2);
     EXPECT_TRUE(dialogs->messages.empty());
 }
 
@@ -270,7 +271,7 @@ TEST_F(ApplyListingsTest, LoneCrListingIsShown) {
     QString toc = kToc;
     toc.replace(QLatin1Char('\n'), QLatin1Char('\r'));
     Toc(toc);
-    EXPECT_EQ(test_support::RowCount(w->lstHD), 2);
+    EXPECT_EQ(test_support::RowCount(w->lstHD()), 2);
     EXPECT_EQ(w->prgDiskSpace->value(), 256);
     EXPECT_TRUE(dialogs->messages.empty());
 }

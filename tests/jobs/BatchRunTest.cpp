@@ -105,7 +105,7 @@ TEST_F(BatchRunTest, CancelAtTheAlreadyInstalledMessageStartsNothing) {
     EXPECT_TRUE(ToolRuns().isEmpty());
     EXPECT_EQ(StatusWindow(w), nullptr);
     EXPECT_EQ(Results(w), (QStringList{"Pending", "Pending"}));
-    EXPECT_TRUE(w->cmdStart->isEnabled());
+    EXPECT_TRUE(w->cmdStart()->isEnabled());
     EXPECT_EQ(Report(), nullptr);
 }
 
@@ -240,11 +240,11 @@ TEST_F(BatchRunTest, PendingAndFailedJobsSurviveARestartCompletedOnesDoNot) {
                  DevPath("sr0"), 40960);
 
     frmMain* again = Restart(w);
-    ASSERT_EQ(test_support::RowCount(again->lstJob), 2);
-    EXPECT_EQ(test_support::RowTexts(again->lstJob, 0),
+    ASSERT_EQ(test_support::RowCount(again->lstJob()), 2);
+    EXPECT_EQ(test_support::RowTexts(again->lstJob(), 0),
               (QStringList{before[1], "Copy to PC", kConsole, Path(QStringLiteral("missing/x.iso")),
                            "Old Game", "", "", ""}));
-    EXPECT_EQ(test_support::RowTexts(again->lstJob, 1),
+    EXPECT_EQ(test_support::RowTexts(again->lstJob(), 1),
               (QStringList{"Pending", "Install", DevPath("sr0"), kConsole,
                            "Tab\tand \"quotes\" \\ here", "SLUS_200.02", "DVD-ROM", ""}));
     EXPECT_EQ(PartsOf(*again).jobs->SizeKb(2), 40960);
@@ -256,8 +256,8 @@ TEST_F(BatchRunTest, PendingAndFailedJobsSurviveARestartCompletedOnesDoNot) {
     // Clearing the list is kept too.
     Click(again, "cmdClear");
     frmMain* third = Restart(again);
-    EXPECT_EQ(test_support::RowCount(third->lstJob), 0);
-    EXPECT_FALSE(third->cmdStart->isEnabled());
+    EXPECT_EQ(test_support::RowCount(third->lstJob()), 0);
+    EXPECT_FALSE(third->cmdStart()->isEnabled());
 }
 
 TEST_F(BatchRunTest, DamagedJobListIsSetAsideWithAWarningAndNothingElseIsLost) {
@@ -270,7 +270,7 @@ TEST_F(BatchRunTest, DamagedJobListIsSetAsideWithAWarningAndNothingElseIsLost) {
     EXPECT_EQ(JobListMessages(),
               std::vector<QString>{QStringLiteral("The saved job list could not be read and was "
                                                   "set aside as jobs.cfg.damaged.2.")});
-    EXPECT_EQ(test_support::RowCount(w->lstJob), 0);
+    EXPECT_EQ(test_support::RowCount(w->lstJob()), 0);
     EXPECT_EQ(ReadFile(QStringLiteral("jobs.cfg.damaged.2")), damaged);
     EXPECT_EQ(ReadFile(QStringLiteral("jobs.cfg.damaged")), QByteArray("an older one"));
     EXPECT_FALSE(QFile::exists(Path(QStringLiteral("jobs.cfg"))));

@@ -98,7 +98,7 @@ TEST_F(JobRunnerTest, OneJobRunsToCompleteAndTheGameListIsRefreshed) {
                                 {QStringLiteral("hdl_toc"), kConsole}}));
     EXPECT_TRUE(minimizedDuringRun);
     ExpectRunEnded(w);
-    const QStringList titles = test_support::ColumnTexts(w->lstHD);
+    const QStringList titles = test_support::ColumnTexts(w->lstHD());
     EXPECT_TRUE(titles.contains(QStringLiteral("New Game"))) << "the refresh read the new game";
     EXPECT_TRUE(power->requests.empty());
     EXPECT_TRUE(dialogs->messages.empty());
@@ -476,9 +476,9 @@ TEST_F(JobRunnerTest, DuringTheRunOnlyTheViewsWorkAndAfterItEveryStateIsBack) {
     EXPECT_EQ(w->cmdSettings->isEnabled(), settingsBefore);
     EXPECT_FALSE(w->optBrowse->isEnabled());
     for (QWidget* control : std::initializer_list<QWidget*>{
-             w->cmdStart, w->cmdRemove, w->cmdClear, w->lstJob, w->cmdExit, w->optLAN, w->optLocal,
-             w->txtIP, w->cmdAttach, w->cmdShutdownPS2, w->optInstall, w->optJobQueue,
-             w->cmdControls, w->chkOutput, w->cmbInstallDMA}) {
+             w->cmdStart(), w->cmdRemove(), w->cmdClear(), w->lstJob(), w->cmdExit, w->optLAN,
+             w->optLocal, w->txtIP, w->cmdAttach, w->cmdShutdownPS2, w->optInstall, w->optJobQueue,
+             w->cmdControls(), w->chkOutput, w->cmbInstallDMA}) {
         EXPECT_TRUE(control->isEnabled()) << control->objectName().toStdString();
     }
 }
@@ -492,8 +492,8 @@ TEST_F(JobRunnerTest, WithoutTheToolNothingStarts) {
     Click(w, "cmdStart");
     EXPECT_EQ(dialogs->Texts(), std::vector<QString>{texts::ToolMissing()});
     EXPECT_EQ(Results(w), QStringList{"Complete"});
-    EXPECT_TRUE(w->cmdStart->isEnabled());
-    EXPECT_TRUE(w->lstJob->isEnabled());
+    EXPECT_TRUE(w->cmdStart()->isEnabled());
+    EXPECT_TRUE(w->lstJob()->isEnabled());
     EXPECT_EQ(StatusWindow(w), nullptr);
     EXPECT_TRUE(ToolRuns().isEmpty());
     EXPECT_FALSE(modMain().JobsRunning);

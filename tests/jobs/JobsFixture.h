@@ -90,8 +90,8 @@ protected:
     // Every "Result" cell, first row first.
     static QStringList Results(frmMain* w) {
         QStringList results;
-        for (int i = 0; i < w->lstJob->topLevelItemCount(); ++i) {
-            results << w->lstJob->topLevelItem(i)->text(0);
+        for (int i = 0; i < w->lstJob()->topLevelItemCount(); ++i) {
+            results << w->lstJob()->topLevelItem(i)->text(0);
         }
         return results;
     }

@@ -28,6 +28,7 @@ void PrintTo(const Snapshot& snapshot, std::ostream* os) {
 }
 
 Snapshot Take(frmMain* w) {
+    BuildAllFrames(w);
     Snapshot snapshot;
     for (QWidget* control : w->findChildren<QWidget*>()) {
         const QString name = control->objectName();
@@ -70,8 +71,8 @@ TEST_F(LockControlsTest, OnlyTheViewsStayUsableAndTheStartStatesComeBack) {
     PartsOf(*w).runner->LockControls(false);
     const Snapshot locked = Take(w);
     EXPECT_EQ(EffectivelyEnabled(locked), kLeftEnabled);
-    EXPECT_TRUE(w->lstHD->viewport()->isEnabled()) << "the game list still scrolls";
-    EXPECT_TRUE(w->lstHD->verticalScrollBar()->isEnabled());
+    EXPECT_TRUE(w->lstHD()->viewport()->isEnabled()) << "the game list still scrolls";
+    EXPECT_TRUE(w->lstHD()->verticalScrollBar()->isEnabled());
     PartsOf(*w).runner->LockControls(true);
     EXPECT_EQ(Take(w), before);
 }
@@ -84,7 +85,7 @@ TEST_F(LockControlsTest, StatesSetBeforeTheRunComeBackExactly) {
     w->prgDiskSpace->setEnabled(true);
     w->cmdExit->setEnabled(false);
     w->chkOutput->setEnabled(false);
-    w->cmdDelete->setEnabled(true);
+    w->cmdDelete()->setEnabled(true);
     w->mnuFlags[3]->setEnabled(false);
     w->mnuHDD[1]->setEnabled(false);
     w->tmrCompat->start(60000);

@@ -76,7 +76,7 @@ TEST_F(RunEndTest, StartJobListDuringTheClosingRefreshDoesNothing) {
     WhileOutputArrives(w, QStringLiteral("hdl_toc"), [w, &clicked] {
         ASSERT_NE(StatusWindow(w), nullptr) << "the listing is the run's closing refresh";
         clicked = true;
-        QTest::mouseClick(w->cmdStart, Qt::LeftButton);
+        QTest::mouseClick(w->cmdStart(), Qt::LeftButton);
     });
     RunJobs(w);
     EXPECT_TRUE(clicked);
@@ -84,10 +84,10 @@ TEST_F(RunEndTest, StartJobListDuringTheClosingRefreshDoesNothing) {
     EXPECT_EQ(RunsOf(QStringLiteral("hdl_toc")).size(), 1);
     EXPECT_EQ(Results(w), QStringList{"Complete"});
     EXPECT_TRUE(dialogs->messages.empty());
-    EXPECT_TRUE(test_support::ColumnTexts(w->lstHD).contains(QStringLiteral("A")))
+    EXPECT_TRUE(test_support::ColumnTexts(w->lstHD()).contains(QStringLiteral("A")))
         << "the closing refresh's listing is shown";
     EXPECT_FALSE(modMain().JobsRunning);
-    EXPECT_TRUE(w->cmdStart->isEnabled()) << "the button works again after the run";
+    EXPECT_TRUE(w->cmdStart()->isEnabled()) << "the button works again after the run";
 }
 
 } // namespace

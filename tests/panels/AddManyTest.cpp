@@ -53,7 +53,7 @@ protected:
         return Path(name);
     }
     static QStringList Column(frmMain* w, int column) {
-        return test_support::ColumnTexts(w->lstJob, column);
+        return test_support::ColumnTexts(w->lstJob(), column);
     }
     void Drop(frmMain* w, const QStringList& paths) {
         QMimeData data;
@@ -109,7 +109,7 @@ TEST_F(AddManyTest, FortyImagesFromOneMultipleSelection) {
     EXPECT_EQ(JobCells(w, 0).mid(2, 4),
               (QStringList{files[0], "127.0.0.1", "Game 01", "SLUS_200.01"}));
     EXPECT_EQ(PartsOf(*w).jobs->SizeKb(1), 2050);
-    EXPECT_TRUE(w->cmdStart->isEnabled());
+    EXPECT_TRUE(w->cmdStart()->isEnabled());
     QCoreApplication::processEvents();
     EXPECT_EQ(ReadFile(QStringLiteral("jobs.cfg")).count('\n'), 1 + 37) << "the batch is saved";
 
@@ -160,7 +160,7 @@ TEST_F(AddManyTest, OneJunkFileIsNamedInTheSingular) {
     Drop(w, {Junk(QStringLiteral("bad.iso"))});
     EXPECT_EQ(dialogs->Texts(),
               std::vector<QString>{QStringLiteral("1 file is not a PS2 game image:\r\nbad.iso")});
-    EXPECT_EQ(test_support::RowCount(w->lstJob), 0);
+    EXPECT_EQ(test_support::RowCount(w->lstJob()), 0);
 }
 
 TEST_F(AddManyTest, TitlesComeFromTheListTheDatabaseTheFileNameOrTheLabel) {
@@ -196,7 +196,7 @@ TEST_F(AddManyTest, CancelStopsAfterTheImageBeingRead) {
     const int read = static_cast<int>(ToolRuns().size());
     EXPECT_GE(read, 3);
     EXPECT_LT(read, 10) << "Cancel ends the reading";
-    EXPECT_EQ(test_support::RowCount(w->lstJob), read) << "what was read is queued";
+    EXPECT_EQ(test_support::RowCount(w->lstJob()), read) << "what was read is queued";
     EXPECT_TRUE(dialogs->messages.empty());
 }
 
@@ -214,7 +214,7 @@ TEST_F(AddManyTest, NothingIsReadWithoutADestinationOrWhenThePickIsCancelled) {
     EXPECT_TRUE(ToolRuns().isEmpty());
     EXPECT_EQ(dialogs->Texts(),
               std::vector<QString>{QStringLiteral("Please enter the IP address of your PlayStation2.")});
-    EXPECT_EQ(test_support::RowCount(w->lstJob), 0);
+    EXPECT_EQ(test_support::RowCount(w->lstJob()), 0);
 }
 
 } // namespace

@@ -30,13 +30,11 @@ protected:
     static void Choose(frmMain* w, std::initializer_list<int> rows) {
         bool first = true;
         for (int row : rows) {
-            ClickRow(w->lstHD, row, first ? Qt::NoModifier : Qt::ControlModifier);
+            ClickRow(w->lstHD(), row, first ? Qt::NoModifier : Qt::ControlModifier);
             first = false;
         }
     }
-    static QStringList JobNames(frmMain* w) {
-        return test_support::ColumnTexts(w->lstJob, 4);
-    }
+    static QStringList JobNames(frmMain* w) { return test_support::ColumnTexts(w->lstJob(), 4); }
 };
 
 TEST_F(BrowseManyTest, CopyToPcAsksForOneFolderAndNamesFilesThatAreThere) {
@@ -49,7 +47,7 @@ TEST_F(BrowseManyTest, CopyToPcAsksForOneFolderAndNamesFilesThatAreThere) {
     Click(w, "cmdBackupPC");
     EXPECT_EQ(dialogs->folderTitles.size(), 1u);
     EXPECT_TRUE(dialogs->saveRequests.empty()) << "no save dialog per game";
-    ASSERT_EQ(test_support::RowCount(w->lstJob), 2);
+    ASSERT_EQ(test_support::RowCount(w->lstJob()), 2);
     EXPECT_EQ(JobCells(w, 0),
               (QStringList{"Pending", "Copy to PC", "127.0.0.1", folder + "/My Game.iso",
                            "My Game", "", "", ""}));
@@ -57,13 +55,13 @@ TEST_F(BrowseManyTest, CopyToPcAsksForOneFolderAndNamesFilesThatAreThere) {
     EXPECT_EQ(dialogs->Texts(),
               std::vector<QString>{QStringLiteral("1 file already exists in ") + folder +
                                    QStringLiteral(" and will not be queued:\r\n\r\nIco.iso")});
-    EXPECT_TRUE(w->cmdStart->isEnabled());
+    EXPECT_TRUE(w->cmdStart()->isEnabled());
 
     // The same games again: the two files are now taken by the queued jobs.
     dialogs->messages.clear();
     dialogs->QueueFolder(folder + QLatin1Char('/'));
     Click(w, "cmdBackupPC");
-    EXPECT_EQ(test_support::RowCount(w->lstJob), 2);
+    EXPECT_EQ(test_support::RowCount(w->lstJob()), 2);
     EXPECT_EQ(dialogs->Texts(),
               std::vector<QString>{QStringLiteral("3 files already exist in ") + folder +
                                    QStringLiteral("/ and will not be queued:\r\n\r\n"
@@ -76,8 +74,8 @@ TEST_F(BrowseManyTest, CancelledFolderQueuesNothing) {
     Choose(w, {1, 3});
     dialogs->QueueFolder(std::nullopt);
     Click(w, "cmdBackupPC");
-    EXPECT_EQ(test_support::RowCount(w->lstJob), 0);
-    EXPECT_FALSE(w->cmdStart->isEnabled());
+    EXPECT_EQ(test_support::RowCount(w->lstJob()), 0);
+    EXPECT_FALSE(w->cmdStart()->isEnabled());
     EXPECT_TRUE(dialogs->messages.empty());
 }
 
@@ -89,13 +87,13 @@ TEST_F(BrowseManyTest, CopyToPs2AndToHddQueueOneJobEachForTheOneDestination) {
     Click(w, "cmdBackupPS2");
     EXPECT_EQ(dialogs->inputs.size(), 1u);
     EXPECT_EQ(JobNames(w), (QStringList{"Ico", "Okami"})) << "in the list's order";
-    EXPECT_EQ(test_support::ColumnTexts(w->lstJob, 3), (QStringList{"127.0.0.2", "127.0.0.2"}));
+    EXPECT_EQ(test_support::ColumnTexts(w->lstJob(), 3), (QStringList{"127.0.0.2", "127.0.0.2"}));
 
     w->mnuHDD[0]->trigger();
     EXPECT_EQ(JobNames(w), (QStringList{"Ico", "Okami", "Ico", "Okami"}));
-    EXPECT_EQ(test_support::ColumnTexts(w->lstJob, 1),
+    EXPECT_EQ(test_support::ColumnTexts(w->lstJob(), 1),
               (QStringList{"Copy to PS2", "Copy to PS2", "Copy to HDD", "Copy to HDD"}));
-    EXPECT_EQ(test_support::ColumnTexts(w->lstJob, 3).mid(2),
+    EXPECT_EQ(test_support::ColumnTexts(w->lstJob(), 3).mid(2),
               (QStringList{DevPath("sda"), DevPath("sda")}));
 }
 
@@ -122,7 +120,7 @@ TEST_F(BrowseManyTest, DeleteAsksOnceForAllAndReadsTheDiskOnce) {
 
 TEST_F(BrowseManyTest, ChoiceFollowsTheSearchAndTheSortedOrder) {
     frmMain* w = StartBrowsing();
-    QTest::keyClicks(w->txtSearch, QStringLiteral("o"));
+    QTest::keyClicks(w->txtSearch(), QStringLiteral("o"));
     ASSERT_EQ(Titles(w), (QStringList{"Ico", "Okami"}));
     Choose(w, {1});
     w->mnuHDD[0]->trigger();

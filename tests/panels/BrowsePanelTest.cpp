@@ -23,15 +23,15 @@ protected:
         return w;
     }
     static void ExpectNoJob(frmMain* w) {
-        EXPECT_EQ(w->lstJob->topLevelItemCount(), 0);
-        EXPECT_FALSE(w->cmdStart->isEnabled());
+        EXPECT_EQ(w->lstJob()->topLevelItemCount(), 0);
+        EXPECT_FALSE(w->cmdStart()->isEnabled());
     }
 };
 
 TEST_F(BrowsePanelTest, CopyToPcOfMyGameQueuesTheChosenFile) {
     frmMain* w = StartBrowsing();
     ASSERT_EQ(Titles(w), (QStringList{QStringLiteral("My Game"), QStringLiteral("Ico")}));
-    ClickRow(w->lstHD, 0);
+    ClickRow(w->lstHD(), 0);
     const QString target = Path(QStringLiteral("ISO/My Game.iso"));
     dialogs->QueueSaveFile(target);
     Click(w, "cmdBackupPC");
@@ -41,7 +41,7 @@ TEST_F(BrowsePanelTest, CopyToPcOfMyGameQueuesTheChosenFile) {
     EXPECT_EQ(asked.defaultExtension, QStringLiteral("iso"));
     EXPECT_EQ(asked.proposedName, QStringLiteral("My Game.iso"));
     EXPECT_EQ(asked.initialDirectory, Path(QStringLiteral("ISO")));
-    ASSERT_EQ(w->lstJob->topLevelItemCount(), 1);
+    ASSERT_EQ(w->lstJob()->topLevelItemCount(), 1);
     EXPECT_EQ(JobCells(w, 0),
               (QStringList{QStringLiteral("Pending"), QStringLiteral("Copy to PC"),
                            QStringLiteral("127.0.0.1"), target, QStringLiteral("My Game"),
@@ -50,12 +50,12 @@ TEST_F(BrowsePanelTest, CopyToPcOfMyGameQueuesTheChosenFile) {
         EXPECT_TRUE(Find<QPushButton>(w, name)->isEnabled()) << name;
     }
     EXPECT_TRUE(ToolRuns().isEmpty());
-    EXPECT_TRUE(w->fmBrowse->isVisible());
+    EXPECT_TRUE(w->fmBrowse()->isVisible());
 }
 
 TEST_F(BrowsePanelTest, CancelledSaveDialogQueuesNothing) {
     frmMain* w = StartBrowsing();
-    ClickRow(w->lstHD, 1);
+    ClickRow(w->lstHD(), 1);
     dialogs->QueueSaveFile(std::nullopt);
     Click(w, "cmdBackupPC");
     dialogs->QueueSaveFile(QString());
@@ -90,9 +90,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(BrowsePanelTest, CopyActionsWithoutAHighlightedRowDoNothingButDeleteStillAsks) {
     frmMain* w = StartBrowsing();
-    ClickRow(w->lstHD, 1);
-    w->lstHD->clearSelection();
-    ASSERT_TRUE(w->lstHD->currentIndex().isValid());
+    ClickRow(w->lstHD(), 1);
+    w->lstHD()->clearSelection();
+    ASSERT_TRUE(w->lstHD()->currentIndex().isValid());
     // A dialog or prompt here would fail the test: none is queued.
     Click(w, "cmdBackupPC");
     Click(w, "cmdBackupPS2");
@@ -128,7 +128,7 @@ TEST_P(CopyToPs2Test, ChecksTheDestinationBeforeQueueing) {
     const Ps2Case& c = GetParam();
     frmMain* w = StartBrowsing();
     echo->reachable.insert(QStringLiteral("127.0.0.3"));
-    ClickRow(w->lstHD, 0);
+    ClickRow(w->lstHD(), 0);
     dialogs->QueueInput(c.entry ? std::optional<QString>(QString::fromUtf8(*c.entry))
                                 : std::nullopt);
     Click(w, "cmdBackupPS2");
@@ -155,12 +155,12 @@ TEST_P(CopyToPs2Test, ChecksTheDestinationBeforeQueueing) {
         EXPECT_TRUE(dialogs->messages.empty());
     }
     if (c.queued) {
-        ASSERT_EQ(w->lstJob->topLevelItemCount(), 1);
+        ASSERT_EQ(w->lstJob()->topLevelItemCount(), 1);
         EXPECT_EQ(JobCells(w, 0),
                   (QStringList{QStringLiteral("Pending"), QStringLiteral("Copy to PS2"),
                                QStringLiteral("127.0.0.1"), QString::fromUtf8(*c.entry),
                                QStringLiteral("My Game"), QString(), QString(), QString()}));
-        EXPECT_TRUE(w->cmdStart->isEnabled());
+        EXPECT_TRUE(w->cmdStart()->isEnabled());
     } else {
         ExpectNoJob(w);
     }
@@ -183,7 +183,7 @@ TEST_F(BrowsePanelTest, CopyToPs2InLocalModeComparesWithTheHiddenAddress) {
     frmMain* w = Start();
     GoLocal(w);
     Click(w, "optBrowse");
-    ClickRow(w->lstHD, 0);
+    ClickRow(w->lstHD(), 0);
     dialogs->QueueInput(QStringLiteral("127.0.0.1"));
     Click(w, "cmdBackupPS2");
     EXPECT_EQ(dialogs->Texts(), std::vector<QString>{QString::fromUtf8(kSameAddress)});
@@ -191,7 +191,7 @@ TEST_F(BrowsePanelTest, CopyToPs2InLocalModeComparesWithTheHiddenAddress) {
     echo->reachable.insert(QStringLiteral("127.0.0.3"));
     dialogs->QueueInput(QStringLiteral("127.0.0.3"));
     Click(w, "cmdBackupPS2");
-    ASSERT_EQ(w->lstJob->topLevelItemCount(), 1);
+    ASSERT_EQ(w->lstJob()->topLevelItemCount(), 1);
     EXPECT_EQ(JobCells(w, 0).mid(1, 4),
               (QStringList{QStringLiteral("Copy to PS2"), DevPath("sda"),
                            QStringLiteral("127.0.0.3"), QStringLiteral("Grand Theft Auto")}));
@@ -203,7 +203,7 @@ TEST_F(BrowsePanelTest, CopyToHddFromHdd1ToHdd2InLocalMode) {
     Click(w, "optBrowse");
     ASSERT_EQ(Titles(w),
               (QStringList{QStringLiteral("Grand Theft Auto"), QStringLiteral("Okami")}));
-    ClickRow(w->lstHD, 1);
+    ClickRow(w->lstHD(), 1);
     Click(w, "cmdBackupHDD");
     ASSERT_TRUE(w->mnuBackup->isVisible());
     EXPECT_FALSE(w->mnuHDD[0]->isEnabled());
@@ -212,7 +212,7 @@ TEST_F(BrowsePanelTest, CopyToHddFromHdd1ToHdd2InLocalMode) {
     EXPECT_FALSE(w->mnuHDD[2]->isVisible());
     ClickMenuEntry(w->mnuBackup, w->mnuHDD[1]);
     EXPECT_FALSE(w->mnuBackup->isVisible());
-    ASSERT_EQ(w->lstJob->topLevelItemCount(), 1);
+    ASSERT_EQ(w->lstJob()->topLevelItemCount(), 1);
     EXPECT_EQ(JobCells(w, 0),
               (QStringList{QStringLiteral("Pending"), QStringLiteral("Copy to HDD"),
                            DevPath("sda"), DevPath("sdb"),
@@ -225,11 +225,11 @@ TEST_F(BrowsePanelTest, CopyToHddFromHdd1ToHdd2InLocalMode) {
 
 TEST_F(BrowsePanelTest, CopyToHddInLanModeTakesTheConsoleAsSource) {
     frmMain* w = StartBrowsing();
-    ClickRow(w->lstHD, 1);
+    ClickRow(w->lstHD(), 1);
     Click(w, "cmdBackupHDD");
     ASSERT_TRUE(w->mnuHDD[0]->isEnabled());
     ClickMenuEntry(w->mnuBackup, w->mnuHDD[0]);
-    ASSERT_EQ(w->lstJob->topLevelItemCount(), 1);
+    ASSERT_EQ(w->lstJob()->topLevelItemCount(), 1);
     EXPECT_EQ(JobCells(w, 0).mid(1, 4),
               (QStringList{QStringLiteral("Copy to HDD"), QStringLiteral("127.0.0.1"),
                            DevPath("sda"), QStringLiteral("Ico")}));
@@ -239,7 +239,7 @@ TEST_F(BrowsePanelTest, DeleteInLocalModeSendsTheTitleAsOneWordAndRereadsTheDisk
     frmMain* w = Start();
     GoLocal(w);
     Click(w, "optBrowse");
-    ClickRow(w->lstHD, 0);
+    ClickRow(w->lstHD(), 0);
     dialogs->QueueAnswer(MsgAnswer::Yes);
     Click(w, "cmdDelete");
     EXPECT_EQ(dialogs->Texts(),
@@ -253,7 +253,7 @@ TEST_F(BrowsePanelTest, DeleteInLocalModeSendsTheTitleAsOneWordAndRereadsTheDisk
 
 TEST_F(BrowsePanelTest, DeleteInLanModeRefreshesWithTheQueryAndTheCheck) {
     frmMain* w = StartBrowsing();
-    ClickRow(w->lstHD, 0);
+    ClickRow(w->lstHD(), 0);
     dialogs->QueueAnswer(MsgAnswer::Yes);
     Click(w, "cmdDelete");
     EXPECT_EQ(ToolRuns(), (Runs{{QStringLiteral("delete"), QStringLiteral("127.0.0.1"),
@@ -263,12 +263,12 @@ TEST_F(BrowsePanelTest, DeleteInLanModeRefreshesWithTheQueryAndTheCheck) {
     EXPECT_EQ(Titles(w), QStringList{QStringLiteral("Ico")});
 
     // The last game goes too; then the list is empty and a further Delete has nothing to ask.
-    ClickRow(w->lstHD, 0);
+    ClickRow(w->lstHD(), 0);
     dialogs->QueueAnswer(MsgAnswer::Yes);
     Click(w, "cmdDelete");
     EXPECT_TRUE(Titles(w).isEmpty());
     Forget();
-    if (w->cmdDelete->isEnabled()) {
+    if (w->cmdDelete()->isEnabled()) {
         Click(w, "cmdDelete");
     }
     EXPECT_TRUE(dialogs->messages.empty());

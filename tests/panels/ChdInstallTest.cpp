@@ -59,8 +59,8 @@ protected:
                 }
             }
             if (window) {
-                for (int i = 0; i < window->lstJob->topLevelItemCount(); ++i) {
-                    const QString result = window->lstJob->topLevelItem(i)->text(0);
+                for (int i = 0; i < window->lstJob()->topLevelItemCount(); ++i) {
+                    const QString result = window->lstJob()->topLevelItem(i)->text(0);
                     QStringList& seen = results[i];
                     if (seen.isEmpty() || seen.last() != result) {
                         seen << result;
@@ -112,7 +112,7 @@ protected:
         Click(w, "optJobQueue");
         Click(w, "cmdStart");
         ASSERT_TRUE(
-            WaitFor([w] { return StatusWindow(w) == nullptr && w->cmdStart->isEnabled(); }));
+            WaitFor([w] { return StatusWindow(w) == nullptr && w->cmdStart()->isEnabled(); }));
     }
     void HoldChdman() {
         ASSERT_FALSE(
@@ -302,7 +302,7 @@ TEST_F(ChdInstallTest, MissingChdmanIsNamedWhenAChdIsChosen) {
     ASSERT_EQ(dialogs->messages.size(), 1u);
     EXPECT_EQ(dialogs->messages[0].text,
               QStringLiteral("Install the Debian package mame-tools to install CHD images."));
-    ASSERT_EQ(w->lstJob->topLevelItemCount(), 1);
+    ASSERT_EQ(w->lstJob()->topLevelItemCount(), 1);
     EXPECT_EQ(JobCells(w, 0).at(2), iso);
 }
 
@@ -336,7 +336,7 @@ TEST_F(ChdInstallTest, TooLittleFreeSpaceRefusesTheUnpack) {
     ASSERT_EQ(dialogs->messages.size(), 1u);
     EXPECT_TRUE(dialogs->messages[0].text.contains(refusal))
         << dialogs->messages[0].text.toStdString();
-    EXPECT_EQ(w->lstJob->topLevelItemCount(), 0);
+    EXPECT_EQ(w->lstJob()->topLevelItemCount(), 0);
     EXPECT_TRUE(ToolRuns().isEmpty());
     EXPECT_TRUE(Unpacked().isEmpty());
 
@@ -359,7 +359,7 @@ TEST_F(ChdInstallTest, AddManyUnpacksEachChdOnlyToReadIt) {
     QObject::connect(PartsOf(*w).tool.get(), &ToolSession::ended, w,
                      [&](const ToolResult&) { lying << Unpacked().size(); });
     PartsOf(*w).addMany->AddImages({Path(QStringLiteral("lib"))});
-    ASSERT_EQ(w->lstJob->topLevelItemCount(), 2);
+    ASSERT_EQ(w->lstJob()->topLevelItemCount(), 2);
     EXPECT_EQ(JobCells(w, 0).at(2), one);
     EXPECT_EQ(JobCells(w, 1).at(2), two);
     EXPECT_EQ(lying, (QList<int>{1, 1})) << "one unpacked image at a time";
@@ -436,7 +436,7 @@ TEST_F(ChdInstallTest, CancelInAddManyDuringAnUnpackEndsTheBatch) {
     canceler.start();
     PartsOf(*w).addMany->AddImages({Path(QStringLiteral("lib"))});
     EXPECT_FALSE(canceler.isActive());
-    EXPECT_EQ(w->lstJob->topLevelItemCount(), 0);
+    EXPECT_EQ(w->lstJob()->topLevelItemCount(), 0);
     EXPECT_TRUE(dialogs->messages.empty());
     EXPECT_TRUE(Unpacked().isEmpty());
 }

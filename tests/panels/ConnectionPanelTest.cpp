@@ -46,9 +46,7 @@ protected:
         dialogs->messages.clear();
         echo->requests.clear();
     }
-    static QStringList Titles(frmMain* w) {
-        return test_support::ColumnTexts(w->lstHD);
-    }
+    static QStringList Titles(frmMain* w) { return test_support::ColumnTexts(w->lstHD()); }
     void SwitchToLocal(frmMain* w) {
         Click(w, "optLocal");
         ASSERT_TRUE(w->optLocal->isChecked());
@@ -65,10 +63,10 @@ TEST_F(ConnectionPanelTest, LanRefreshQueriesChecksTheConsoleThenReadsItsGames) 
     EXPECT_EQ(echo->requests, QStringList{QStringLiteral("127.0.0.1")});
     EXPECT_TRUE(dialogs->messages.empty());
     EXPECT_EQ(Titles(w), (QStringList{QStringLiteral("Final Fantasy X"), QStringLiteral("Ico")}));
-    EXPECT_EQ(test_support::RowTexts(w->lstHD, 0),
-              (QStringList{QStringLiteral("Final Fantasy X"), QStringLiteral("SLUS_203.12"),
-                           QStringLiteral("0.13GB"), QStringLiteral("DVD"),
-                           QStringLiteral("1+2")}));
+    EXPECT_EQ(
+        test_support::RowTexts(w->lstHD(), 0),
+        (QStringList{QStringLiteral("Final Fantasy X"), QStringLiteral("SLUS_203.12"),
+                     QStringLiteral("0.13GB"), QStringLiteral("DVD"), QStringLiteral("1+2")}));
     EXPECT_EQ(w->prgDiskSpace->maximum(), 512);
     EXPECT_EQ(w->prgDiskSpace->value(), 256);
     EXPECT_EQ(w->lblDiskSpace->text(),
@@ -92,7 +90,7 @@ TEST_F(ConnectionPanelTest, EnterInTheAddressFieldRefreshesAndTypesNothing) {
     QTest::keyClick(w->txtIP, Qt::Key_Return);
     EXPECT_EQ(w->txtIP->text(), QStringLiteral("127.0.0.1"));
     EXPECT_EQ(ToolRuns().size(), 1);
-    EXPECT_EQ(test_support::RowCount(w->lstHD), 2);
+    EXPECT_EQ(test_support::RowCount(w->lstHD()), 2);
 }
 
 TEST_F(ConnectionPanelTest, SwitchedOffConsoleStillQueriesThenReportsTheAddress) {
@@ -104,7 +102,7 @@ TEST_F(ConnectionPanelTest, SwitchedOffConsoleStillQueriesThenReportsTheAddress)
     EXPECT_EQ(dialogs->messages[0].icon, MsgIcon::Warning);
     EXPECT_EQ(dialogs->messages[0].title, QStringLiteral("PS2 Deck"));
     EXPECT_EQ(dialogs->messages[0].text, texts::ConsoleNotFound(QStringLiteral("127.0.0.1")));
-    EXPECT_EQ(test_support::RowCount(w->lstHD), 0);
+    EXPECT_EQ(test_support::RowCount(w->lstHD()), 0);
 }
 
 TEST_F(ConnectionPanelTest, ConsoleWithoutServerReportsTheFailedConnection) {
@@ -167,7 +165,7 @@ TEST_F(ConnectionPanelTest, LocalModeListsPs2DisksAndRefreshesWithOneCommand) {
     EXPECT_TRUE(echo->requests.isEmpty());
     EXPECT_EQ(Titles(w), QStringList{QStringLiteral("Grand Theft Auto")});
     // Two local disks: the other one is a destination for "Copy to HDD".
-    EXPECT_TRUE(w->cmdBackupHDD->isEnabled());
+    EXPECT_TRUE(w->cmdBackupHDD()->isEnabled());
 }
 
 TEST_F(ConnectionPanelTest, LocalModeWithOneDiskLeavesCopyToHddOff) {
@@ -175,9 +173,9 @@ TEST_F(ConnectionPanelTest, LocalModeWithOneDiskLeavesCopyToHddOff) {
     WriteSimState("disk {dev}/sda size_mb=1000\ngame {dev}/sda Ico startup=SCUS_971.13 size_kb=1024\n");
     SwitchToLocal(w);
     Click(w, "cmdAttach");
-    EXPECT_EQ(test_support::RowCount(w->lstHD), 1);
-    EXPECT_TRUE(w->cmdBackupPC->isEnabled());
-    EXPECT_FALSE(w->cmdBackupHDD->isEnabled());
+    EXPECT_EQ(test_support::RowCount(w->lstHD()), 1);
+    EXPECT_TRUE(w->cmdBackupPC()->isEnabled());
+    EXPECT_FALSE(w->cmdBackupHDD()->isEnabled());
 }
 
 TEST_F(ConnectionPanelTest, ChoosingALocalDiskExcludesItFromTheCopyMenu) {
@@ -216,15 +214,15 @@ TEST_F(ConnectionPanelTest, EveryKeystrokeStoresTheAddressAndResetsTheGames) {
     echo->reachable.insert(QStringLiteral("127.0.0.1"));
     frmMain* w = Start();
     Click(w, "cmdAttach");
-    ASSERT_EQ(test_support::RowCount(w->lstHD), 2);
+    ASSERT_EQ(test_support::RowCount(w->lstHD()), 2);
     w->txtIP->setFocus();
     w->txtIP->end(false);
     QTest::keyClick(w->txtIP, Qt::Key_2);
     EXPECT_EQ(ReadSetting(QStringLiteral("IP")), QStringLiteral("127.0.0.12"));
-    EXPECT_EQ(test_support::RowCount(w->lstHD), 0);
+    EXPECT_EQ(test_support::RowCount(w->lstHD()), 0);
     EXPECT_EQ(w->lblDiskSpace->text(), QString());
     EXPECT_FALSE(w->cmdAddGame->isEnabled());
-    EXPECT_FALSE(w->cmdDelete->isEnabled());
+    EXPECT_FALSE(w->cmdDelete()->isEnabled());
     QTest::keyClick(w->txtIP, Qt::Key_Backspace);
     EXPECT_EQ(ReadSetting(QStringLiteral("IP")), QStringLiteral("127.0.0.1"));
 }
@@ -247,7 +245,7 @@ TEST_F(ConnectionPanelTest, ShutdownPs2PowersTheReachableConsoleOff) {
     Click(w, "cmdShutdownPS2");
     EXPECT_EQ(ToolRuns(), (Runs{{QStringLiteral("poweroff"), QStringLiteral("127.0.0.1")}}));
     EXPECT_EQ(w->txtCommand->text(), QStringLiteral("poweroff 127.0.0.1"));
-    EXPECT_EQ(test_support::RowCount(w->lstHD), 0);
+    EXPECT_EQ(test_support::RowCount(w->lstHD()), 0);
     EXPECT_TRUE(dialogs->messages.empty());
 }
 
@@ -261,7 +259,7 @@ TEST_F(ConnectionPanelTest, ShutdownPs2OfAnUnreachableConsoleOnlyReportsIt) {
     EXPECT_TRUE(ToolRuns().isEmpty());
     EXPECT_EQ(dialogs->Texts(), std::vector<QString>{ConnectionPanel::ConsoleNotFoundText(
                                     QStringLiteral("127.0.0.1"))});
-    EXPECT_EQ(test_support::RowCount(w->lstHD), 2);
+    EXPECT_EQ(test_support::RowCount(w->lstHD()), 2);
 }
 
 struct ExitCase {

@@ -151,7 +151,7 @@ protected:
         Click(w, "optJobQueue");
         Click(w, "cmdStart");
         ASSERT_TRUE(
-            WaitFor([w] { return StatusWindow(w) == nullptr && w->cmdStart->isEnabled(); }));
+            WaitFor([w] { return StatusWindow(w) == nullptr && w->cmdStart()->isEnabled(); }));
     }
 
     QStringList images;
@@ -251,7 +251,7 @@ TEST_F(DiskImageTest, AGameInstalledIntoTheImageIsListedAndCopiesOut) {
 
     Click(w, "cmdClear");
     Click(w, "optBrowse");
-    ClickRow(w->lstHD, 0);
+    ClickRow(w->lstHD(), 0);
     const QString copy = Path(QStringLiteral("out/On The Image.iso"));
     QDir().mkpath(Path(QStringLiteral("out")));
     dialogs->QueueSaveFile(copy);
@@ -279,7 +279,7 @@ TEST_F(DiskImageTest, AShownImageThatTheToolThenFindsBrokenIsDetachedWithItsGame
     EXPECT_TRUE(DetachedWithin(image));
     EXPECT_EQ(w->cmbHD->count(), 0);
     EXPECT_TRUE(Titles(w).isEmpty());
-    EXPECT_FALSE(w->cmdBackupPC->isEnabled());
+    EXPECT_FALSE(w->cmdBackupPC()->isEnabled());
 }
 
 struct RefusedImageCase {

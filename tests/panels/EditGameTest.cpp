@@ -53,13 +53,13 @@ protected:
     frmEditGame* OpenEdit(frmMain* w, int row = 0) {
         GoLocal(w);
         Click(w, "optBrowse");
-        EXPECT_FALSE(w->cmdEditGame->isEnabled());
-        ClickRow(w->lstHD, row);
+        EXPECT_FALSE(w->cmdEditGame()->isEnabled());
+        ClickRow(w->lstHD(), row);
         return Reopen(w);
     }
     // Opens the edit window of the highlighted game.
     frmEditGame* Reopen(frmMain* w) {
-        EXPECT_TRUE(w->cmdEditGame->isEnabled());
+        EXPECT_TRUE(w->cmdEditGame()->isEnabled());
         Click(w, "cmdEditGame");
         auto* dialog = w->findChild<frmEditGame*>(QStringLiteral("frmEditGame"));
         EXPECT_NE(dialog, nullptr);
@@ -83,7 +83,7 @@ protected:
         return s;
     }
     QString Selected(frmMain* w) const {
-        const QModelIndexList rows = w->lstHD->selectionModel()->selectedRows(0);
+        const QModelIndexList rows = w->lstHD()->selectionModel()->selectedRows(0);
         return rows.size() == 1 ? rows.first().data().toString() : QString();
     }
     QStringList Modify(const QStringList& values, const QString& game = "Grand Theft Auto") const {
@@ -342,8 +342,8 @@ TEST_F(EditGameTest, ASharedTitleIsAddressedByThePartitionId) {
     EXPECT_TRUE(dialogs->messages.empty());
     EXPECT_EQ(ToolRuns(), (Runs{Run("toc"), Modify({"+2"}, "PP.SCES-50000..ICO"), Run("hdl_toc")}));
     // The edited one is selected again, and only it changed.
-    EXPECT_EQ(w->lstHD->selectionModel()->selectedRows(0).value(0).row(), 1);
-    EXPECT_EQ(test_support::ColumnTexts(w->lstHD, GameListModel::Flags), (QStringList{"", "2"}));
+    EXPECT_EQ(w->lstHD()->selectionModel()->selectedRows(0).value(0).row(), 1);
+    EXPECT_EQ(test_support::ColumnTexts(w->lstHD(), GameListModel::Flags), (QStringList{"", "2"}));
 }
 
 // A shared title whose partition id cannot be trusted: the change is refused with the reason,
@@ -373,7 +373,7 @@ TEST_P(SharedTitleRefusedTest, IsNotChangedAndSaysWhy) {
     frmMain* w = Start(WithGeneration("current", kTwoIcos));
     GoLocal(w);
     Click(w, "optBrowse");
-    ClickRow(w->lstHD, 1);
+    ClickRow(w->lstHD(), 1);
     if (!c.changedDisk.isEmpty()) {
         WriteSimState(WithGeneration("current", c.changedDisk));
     }

@@ -24,7 +24,7 @@ protected:
         if (GetParam().dialog == Dialog::CopyToPc) {
             Refresh(w);
             Click(w, "optBrowse");
-            ClickRow(w->lstHD, 0);
+            ClickRow(w->lstHD(), 0);
         } else {
             Click(w, "optOptical");
             QTest::keyClick(w->cmbOptical, Qt::Key_Down);
@@ -55,7 +55,7 @@ TEST_P(ExistingFileTest, IsRefusedAndTheDialogOpensAgain) {
     }
     EXPECT_EQ(dialogs->saveRequests[1].initialDirectory, Path(QStringLiteral("ISO")));
     EXPECT_EQ(dialogs->saveRequests[1].proposedName, dialogs->saveRequests[0].proposedName);
-    ASSERT_EQ(w->lstJob->topLevelItemCount(), 1);
+    ASSERT_EQ(w->lstJob()->topLevelItemCount(), 1);
     EXPECT_EQ(JobCells(w, 0).at(3), fresh);
     EXPECT_EQ(ReadFile(QStringLiteral("ISO/taken.iso")), QByteArray("old image"));
 }
@@ -71,7 +71,7 @@ TEST_P(ExistingFileTest, CancelAfterTheRefusalQueuesNothing) {
     Open(w);
     EXPECT_EQ(dialogs->messages.size(), 2u);
     EXPECT_EQ(dialogs->saveRequests.size(), 3u);
-    EXPECT_EQ(w->lstJob->topLevelItemCount(), 0);
+    EXPECT_EQ(w->lstJob()->topLevelItemCount(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Dialogs, ExistingFileTest,

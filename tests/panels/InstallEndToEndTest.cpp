@@ -41,7 +41,7 @@ TEST_F(InstallEndToEndTest, QueuedInstallOfARealImageEndsUpInTheGameList) {
 
     Click(w, "optJobQueue");
     Click(w, "cmdStart");
-    ASSERT_TRUE(WaitFor([w] { return StatusWindow(w) == nullptr && w->cmdStart->isEnabled(); }));
+    ASSERT_TRUE(WaitFor([w] { return StatusWindow(w) == nullptr && w->cmdStart()->isEnabled(); }));
 
     EXPECT_EQ(JobCells(w, 0).at(0), QStringLiteral("Complete"));
     const Runs runs = ToolRuns();
@@ -53,7 +53,7 @@ TEST_F(InstallEndToEndTest, QueuedInstallOfARealImageEndsUpInTheGameList) {
     EXPECT_TRUE(dialogs->messages.empty());
     ASSERT_EQ(Titles(w), (QStringList{QStringLiteral("Ico"), QStringLiteral("Final Fantasy X")}));
     EXPECT_EQ(
-        test_support::RowTexts(w->lstHD, 1),
+        test_support::RowTexts(w->lstHD(), 1),
         (QStringList{QStringLiteral("Final Fantasy X"), QStringLiteral("SLUS_203.12"),
                      QStringLiteral("4.00GB"), QStringLiteral("DVD"), QStringLiteral("1+3")}));
 }

@@ -71,12 +71,12 @@ TEST_F(InstallInputTest, StartupFileIsQueuedAsOneArgumentOrRefused) {
         QTest::keyClick(w->txtGameName, Qt::Key_Return);
         if (!c.queued) {
             EXPECT_EQ(dialogs->Texts(), std::vector<QString>{kBadStartup});
-            EXPECT_EQ(w->lstJob->topLevelItemCount(), queued);
+            EXPECT_EQ(w->lstJob()->topLevelItemCount(), queued);
             EXPECT_EQ(w->txtGameStartup->text(), startup) << "the field is kept for mending";
             continue;
         }
         EXPECT_TRUE(dialogs->messages.empty());
-        ASSERT_EQ(w->lstJob->topLevelItemCount(), ++queued);
+        ASSERT_EQ(w->lstJob()->topLevelItemCount(), ++queued);
         QStringList argv{QStringLiteral("inject_dvd"), QStringLiteral("127.0.0.1"), name, image};
         if (!startup.isEmpty()) {
             argv << startup;
@@ -86,7 +86,7 @@ TEST_F(InstallInputTest, StartupFileIsQueuedAsOneArgumentOrRefused) {
     Forget();
     Click(w, "optJobQueue");
     Click(w, "cmdStart");
-    ASSERT_TRUE(WaitFor([w] { return StatusWindow(w) == nullptr && w->cmdStart->isEnabled(); }));
+    ASSERT_TRUE(WaitFor([w] { return StatusWindow(w) == nullptr && w->cmdStart()->isEnabled(); }));
     const Runs runs = ToolRuns();
     ASSERT_GE(runs.size(), expected.size());
     EXPECT_EQ(runs.mid(0, expected.size()), expected);
@@ -121,7 +121,7 @@ TEST_F(InstallInputTest, NamesAreCountedInBytesAgainstTheToolsLimit) {
         Click(w, "cmdAddGame");
         if (c.bytes == 0) {
             EXPECT_TRUE(dialogs->messages.empty());
-            ASSERT_EQ(w->lstJob->topLevelItemCount(), ++queued);
+            ASSERT_EQ(w->lstJob()->topLevelItemCount(), ++queued);
             EXPECT_EQ(JobCells(w, queued - 1).at(4), c.name);
         } else {
             EXPECT_EQ(dialogs->Texts(),
@@ -129,7 +129,7 @@ TEST_F(InstallInputTest, NamesAreCountedInBytesAgainstTheToolsLimit) {
                                                           "(this one has %1).")
                                                .arg(c.bytes)});
             EXPECT_EQ(dialogs->messages.at(0).icon, MsgIcon::Warning);
-            EXPECT_EQ(w->lstJob->topLevelItemCount(), queued);
+            EXPECT_EQ(w->lstJob()->topLevelItemCount(), queued);
             EXPECT_EQ(w->txtGameName->text(), c.name);
         }
     }
@@ -143,7 +143,7 @@ TEST_F(InstallInputTest, EnterWithAnEmptyAddressQueuesNothing) {
     QTest::keyClick(w->txtGameName, Qt::Key_Return);
     EXPECT_EQ(dialogs->Texts(), std::vector<QString>{QStringLiteral(
                                     "Please enter the IP address of your PlayStation2.")});
-    EXPECT_EQ(w->lstJob->topLevelItemCount(), 0);
+    EXPECT_EQ(w->lstJob()->topLevelItemCount(), 0);
     EXPECT_EQ(w->txtGameName->text(), QStringLiteral("FFX"));
     EXPECT_EQ(w->txtISO->text(), image);
 }
@@ -156,7 +156,7 @@ TEST_F(InstallInputTest, LocalModeWithoutAChosenDiskQueuesNothing) {
     dialogs->messages.clear();
     Click(w, "cmdAddGame");
     EXPECT_EQ(dialogs->Texts(), std::vector<QString>{QStringLiteral("No hard-drive selected.")});
-    EXPECT_EQ(w->lstJob->topLevelItemCount(), 0);
+    EXPECT_EQ(w->lstJob()->topLevelItemCount(), 0);
 }
 
 } // namespace

@@ -215,7 +215,7 @@ TEST_F(InstallPanelTest, FlagsTwoAndEightGoIntoTheJobAndAreClearedAfterTheAdd) {
     w->mnuFlags[1]->trigger();
     w->mnuFlags[7]->trigger();
     Click(w, "cmdAddGame");
-    ASSERT_EQ(w->lstJob->topLevelItemCount(), 1);
+    ASSERT_EQ(w->lstJob()->topLevelItemCount(), 1);
     EXPECT_EQ(JobCells(w, 0).at(7), QStringLiteral("+2+8"));
     EXPECT_TRUE(CheckedFlags(w).isEmpty());
     EXPECT_FALSE(w->cmdCompat->isEnabled());
@@ -253,7 +253,7 @@ TEST_P(RefusedAddTest, ShowsItsMessageAndAddsNothing) {
     // Enter in the name field runs the add even while its button is still disabled.
     ASSERT_FALSE(w->cmdAddGame->isEnabled());
     QTest::keyClick(w->txtGameName, Qt::Key_Return);
-    EXPECT_EQ(w->lstJob->topLevelItemCount(), 0);
+    EXPECT_EQ(w->lstJob()->topLevelItemCount(), 0);
     ASSERT_EQ(dialogs->Texts(), std::vector<QString>{QString::fromUtf8(c.message)});
     EXPECT_EQ(dialogs->messages[0].icon, MsgIcon::Warning);
     EXPECT_EQ(w->txtGameName->text(), QString::fromUtf8(c.gameName));
@@ -278,7 +278,7 @@ TEST_F(InstallPanelTest, EnterInTheNameFieldAddsANameOfBlanks) {
     ASSERT_FALSE(w->cmdAddGame->isEnabled());
     QTest::keyClick(w->txtGameName, Qt::Key_Return);
     EXPECT_TRUE(dialogs->messages.empty());
-    ASSERT_EQ(w->lstJob->topLevelItemCount(), 1);
+    ASSERT_EQ(w->lstJob()->topLevelItemCount(), 1);
     EXPECT_EQ(JobCells(w, 0).at(4), QStringLiteral("   "));
     // The source stays on the drives, with the list kept and no drive chosen.
     EXPECT_TRUE(w->optOptical->isChecked());
@@ -317,7 +317,7 @@ TEST_P(InstallRowTest, HoldsTheJobsFieldsInColumnOrder) {
     w->cmbType->setCurrentIndex(0);
     QTest::keyClicks(w->txtGameName, QStringLiteral(" Ico (PAL)"));
     Click(w, "cmdAddGame");
-    ASSERT_EQ(w->lstJob->topLevelItemCount(), 1);
+    ASSERT_EQ(w->lstJob()->topLevelItemCount(), 1);
     EXPECT_EQ(JobCells(w, 0),
               (QStringList{QStringLiteral("Pending"), QStringLiteral("Install"), source,
                            c.local ? DevPath("sda") : QStringLiteral("127.0.0.1"),

@@ -46,7 +46,7 @@ TEST_P(MakeIsoProposalTest, QueuesADumpOfTheChosenDrive) {
               QStringLiteral("ISO Files (*.iso)|*.iso|CUE Files (*.cue)|*.cue|Nero Burning Image "
                              "(*.nrg)|*.nrg|RecordNow! Global Image (*.gi)|*.gi|Sony CD/DVD "
                              "Generator's Intermediate (*.iml)|*.iml|"));
-    ASSERT_EQ(w->lstJob->topLevelItemCount(), 1);
+    ASSERT_EQ(w->lstJob()->topLevelItemCount(), 1);
     EXPECT_EQ(JobCells(w, 0), (QStringList{QStringLiteral("Pending"), QStringLiteral("Make ISO"),
                                            DevPath("sr0"), target, QString(), QString(),
                                            QString(), QString()}));
@@ -67,7 +67,7 @@ TEST_F(MakeIsoPanelTest, CancelledDialogAddsNothingAndChangesNoButton) {
     dialogs->QueueSaveFile(std::nullopt);
     Click(w, "cmdMakeISO");
     EXPECT_EQ(dialogs->saveRequests.size(), 1u);
-    EXPECT_EQ(w->lstJob->topLevelItemCount(), 0);
+    EXPECT_EQ(w->lstJob()->topLevelItemCount(), 0);
     for (const char* name : {"cmdStart", "cmdRemove", "cmdClear"}) {
         EXPECT_FALSE(Find<QPushButton>(w, name)->isEnabled()) << name;
     }
@@ -77,7 +77,7 @@ TEST_F(MakeIsoPanelTest, NoDriveChosenIsRefusedBeforeTheDialog) {
     frmMain* w = StartWithDisc();
     // Adding the install forgets the drive but leaves "Make ISO" enabled.
     QTest::keyClick(w->txtGameName, Qt::Key_Return);
-    ASSERT_EQ(w->lstJob->topLevelItemCount(), 1);
+    ASSERT_EQ(w->lstJob()->topLevelItemCount(), 1);
     ASSERT_EQ(w->cmbOptical->currentIndex(), -1);
     Click(w, "cmdMakeISO");
     EXPECT_TRUE(dialogs->saveRequests.empty());
@@ -85,7 +85,7 @@ TEST_F(MakeIsoPanelTest, NoDriveChosenIsRefusedBeforeTheDialog) {
               std::vector<QString>{
                   QStringLiteral("Please select an optical drive with a PS2 game cd\\dvd in it.")});
     EXPECT_EQ(dialogs->messages.at(0).icon, MsgIcon::Warning);
-    EXPECT_EQ(w->lstJob->topLevelItemCount(), 1);
+    EXPECT_EQ(w->lstJob()->topLevelItemCount(), 1);
 }
 
 TEST_F(MakeIsoPanelTest, IsoFileSourceDisablesItAndKeepsSizeAndType) {

@@ -62,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
         MissingToolCase{"MakeIsoAsksForNoFileAndQueuesNothing", true, "cmdMakeISO",
                         [](frmMain* w, const FakeDialogs& dialogs) {
                             EXPECT_TRUE(dialogs.saveRequests.empty());
-                            EXPECT_EQ(w->lstJob->topLevelItemCount(), 0);
+                            EXPECT_EQ(w->lstJob()->topLevelItemCount(), 0);
                         }}),
     CaseName());
 

@@ -414,7 +414,7 @@ TEST_F(NbdExportTest, ListsInstallsIntoAndDetachesTheChosenExport) {
     Forget();
     Click(w, "optJobQueue");
     Click(w, "cmdStart");
-    ASSERT_TRUE(WaitFor([w] { return StatusWindow(w) == nullptr && w->cmdStart->isEnabled(); }));
+    ASSERT_TRUE(WaitFor([w] { return StatusWindow(w) == nullptr && w->cmdStart()->isEnabled(); }));
     EXPECT_EQ(JobCells(w, 0).at(0), QStringLiteral("Complete"));
     EXPECT_EQ(ToolRuns().last(), (QStringList{QStringLiteral("hdl_toc"), device}));
     EXPECT_EQ(Titles(w), (QStringList{QStringLiteral("On The Image"), QStringLiteral("Second")}));

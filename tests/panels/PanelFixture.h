@@ -43,11 +43,11 @@ inline QStringList Cells(const QTreeWidgetItem* item) {
 }
 
 inline QStringList JobCells(frmMain* w, int row) {
-    return Cells(w->lstJob->topLevelItem(row));
+    return Cells(w->lstJob()->topLevelItem(row));
 }
 
 inline QStringList Titles(frmMain* w) {
-    return test_support::ColumnTexts(w->lstHD);
+    return test_support::ColumnTexts(w->lstHD());
 }
 
 // Clicks a row of a visible list as the user does, which makes it current and highlighted.

@@ -48,10 +48,10 @@ protected:
     }
     // Whether the game list, bar, label and game buttons show a listing.
     static void ExpectShown(frmMain* w, int rows) {
-        EXPECT_EQ(test_support::RowCount(w->lstHD), rows);
+        EXPECT_EQ(test_support::RowCount(w->lstHD()), rows);
         EXPECT_EQ(w->prgDiskSpace->value() > 0, rows > 0);
         EXPECT_EQ(w->lblDiskSpace->text().isEmpty(), rows == 0);
-        for (QPushButton* b : {w->cmdBackupPC, w->cmdBackupPS2, w->cmdDelete}) {
+        for (QPushButton* b : {w->cmdBackupPC(), w->cmdBackupPS2(), w->cmdDelete()}) {
             EXPECT_EQ(b->isEnabled(), rows > 0) << b->objectName().toStdString();
         }
     }
@@ -70,7 +70,7 @@ TEST_F(RefreshOutcomeTest, SecondRefreshWhileTheListingArrivesDoesNothing) {
     EXPECT_TRUE(pressedAgain);
     EXPECT_EQ(ToolRuns(), (Runs{{QStringLiteral("hdl_toc"), QStringLiteral("127.0.0.1")}}));
     EXPECT_TRUE(dialogs->messages.empty());
-    EXPECT_EQ(test_support::ColumnTexts(w->lstHD),
+    EXPECT_EQ(test_support::ColumnTexts(w->lstHD()),
               (QStringList{QStringLiteral("Final Fantasy X"), QStringLiteral("Ico")}));
     EXPECT_TRUE(w->cmdAttach->isEnabled());
     EXPECT_EQ(w->txtIP->text(), QStringLiteral("127.0.0.1")) << "Enter typed nothing";
@@ -96,7 +96,7 @@ TEST_F(RefreshOutcomeTest, OptionsThatRunTheToolDoNothingDuringARefresh) {
     EXPECT_TRUE(w->optISO->isChecked());
     EXPECT_EQ(ToolRuns(), (Runs{{QStringLiteral("hdl_toc"), QStringLiteral("127.0.0.1")}}));
     EXPECT_TRUE(dialogs->messages.empty());
-    EXPECT_EQ(test_support::RowCount(w->lstHD), 2);
+    EXPECT_EQ(test_support::RowCount(w->lstHD()), 2);
 
     // Afterwards they work again: local mode, or the word that there is no PS2 disk.
     Clear();

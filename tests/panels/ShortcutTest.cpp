@@ -44,16 +44,16 @@ TEST_F(ShortcutTest, DeleteOnTheGameListAsksToDeleteTheSelectedGame) {
     frmMain* w = StartActive();
     Refresh(w);
     Click(w, "optBrowse");
-    ClickRow(w->lstHD, 1);
-    w->lstHD->setFocus();
+    ClickRow(w->lstHD(), 1);
+    w->lstHD()->setFocus();
     dialogs->QueueAnswer(MsgAnswer::No);
-    QTest::keyClick(w->lstHD, Qt::Key_Delete);
+    QTest::keyClick(w->lstHD(), Qt::Key_Delete);
     ASSERT_EQ(dialogs->messages.size(), 1u);
     EXPECT_TRUE(dialogs->messages[0].text.endsWith(QStringLiteral("Ico")));
 
     // Elsewhere Delete is a text box's own key.
-    w->txtSearch->setFocus();
-    QTest::keyClick(w->txtSearch, Qt::Key_Delete);
+    w->txtSearch()->setFocus();
+    QTest::keyClick(w->txtSearch(), Qt::Key_Delete);
     EXPECT_EQ(dialogs->messages.size(), 1u);
 }
 
@@ -74,7 +74,7 @@ TEST_F(ShortcutTest, CtrlOOpensTheImagePickerAndCtrlShiftOAddMany) {
 TEST_F(ShortcutTest, CtrlEnterStartsTheJobListWithoutTheTextBoxsEnter) {
     frmMain* w = StartActive();
     Click(w, "optJobQueue");
-    ASSERT_FALSE(w->cmdStart->isEnabled());
+    ASSERT_FALSE(w->cmdStart()->isEnabled());
     // Nothing queued: the key does nothing, and the address box does not refresh.
     w->txtIP->setFocus();
     QTest::keyClick(w->txtIP, Qt::Key_Return, Qt::ControlModifier);
@@ -82,7 +82,7 @@ TEST_F(ShortcutTest, CtrlEnterStartsTheJobListWithoutTheTextBoxsEnter) {
     EXPECT_EQ(Listings(), 0) << "Ctrl+Enter is not the address box's Enter";
     w->txtGameName->setFocus();
     QTest::keyClick(w->txtGameName, Qt::Key_Enter, Qt::ControlModifier);
-    EXPECT_EQ(w->lstJob->topLevelItemCount(), 0) << "nor the name box's Enter";
+    EXPECT_EQ(w->lstJob()->topLevelItemCount(), 0) << "nor the name box's Enter";
     EXPECT_TRUE(dialogs->messages.empty());
 
     // With a job queued it runs the list, once.
@@ -93,9 +93,9 @@ TEST_F(ShortcutTest, CtrlEnterStartsTheJobListWithoutTheTextBoxsEnter) {
     w->txtIP->setFocus();
     QTest::keyClick(w->txtIP, Qt::Key_Return, Qt::ControlModifier);
     ASSERT_TRUE(WaitFor(
-        [&] { return !StatusWindow(w) && w->lstJob->topLevelItem(0)->text(0) != "Pending"; }));
+        [&] { return !StatusWindow(w) && w->lstJob()->topLevelItem(0)->text(0) != "Pending"; }));
     // (The console of this world is too small for the disc: the run itself is what counts.)
-    EXPECT_NE(w->lstJob->topLevelItem(0)->text(0), QStringLiteral("Active"));
+    EXPECT_NE(w->lstJob()->topLevelItem(0)->text(0), QStringLiteral("Active"));
     int installs = 0;
     for (const QStringList& argv : ToolRuns()) {
         installs += !argv.isEmpty() && argv.first() == QLatin1String("inject_dvd");

@@ -52,22 +52,22 @@ TEST_P(TitleBytesTest, ShownTextAndTheBytesSentBack) {
     EXPECT_EQ(bytetext::Encode(shown), c.title);
 
     // Copy to PC: the job's extract names the game by its bytes.
-    ClickRow(w->lstHD, 0);
+    ClickRow(w->lstHD(), 0);
     dialogs->QueueSaveFile(Path(QStringLiteral("ISO/copy.iso")));
     Click(w, "cmdBackupPC");
-    ASSERT_EQ(w->lstJob->topLevelItemCount(), 1);
+    ASSERT_EQ(w->lstJob()->topLevelItemCount(), 1);
     Click(w, "optJobQueue");
     Click(w, "cmdStart");
     const auto runs = ToolRunBytes();
     ASSERT_FALSE(runs.isEmpty());
     EXPECT_EQ(runs.at(0), (QList<QByteArray>{"extract", "127.0.0.1", c.title,
                                              Path(QStringLiteral("ISO/copy.iso")).toUtf8()}));
-    EXPECT_EQ(w->lstJob->topLevelItem(0)->text(0), QStringLiteral("Complete"));
+    EXPECT_EQ(w->lstJob()->topLevelItem(0)->text(0), QStringLiteral("Complete"));
 
     // Delete: the game is found by its bytes and goes.
     Forget();
     Click(w, "optBrowse");
-    ClickRow(w->lstHD, 0);
+    ClickRow(w->lstHD(), 0);
     dialogs->QueueAnswer(MsgAnswer::Yes);
     Click(w, "cmdDelete");
     const auto deleted = ToolRunBytes();

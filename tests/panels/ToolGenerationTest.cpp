@@ -99,8 +99,8 @@ TEST_P(ToolGenerationRowsTest, ControlsFollowWhatTheToolCanDo) {
 
     Refresh(w);
     ASSERT_EQ(Titles(w).size(), 2);
-    EXPECT_EQ(w->cmdDelete->isEnabled(), row.deleteEnabled);
-    EXPECT_EQ(w->cmdDelete->toolTip(),
+    EXPECT_EQ(w->cmdDelete()->isEnabled(), row.deleteEnabled);
+    EXPECT_EQ(w->cmdDelete()->toolTip(),
               row.deleteEnabled ? frmMain::kDeleteToolTip
                                 : QStringLiteral("This hdl_dump has no delete command."));
     EXPECT_EQ(w->cmbInstallDMA->isEnabled(), row.dmaChoice);
@@ -144,7 +144,7 @@ TEST_F(ToolGenerationTest, ANewToolFileIsProbedAgainBeforeTheNextCommand) {
     EXPECT_EQ(Probes(), 2);
     EXPECT_EQ(SettingsWindow(w)->lblToolGeneration->text(),
               QStringLiteral("hdl_dump: current build (2021 or later)"));
-    EXPECT_FALSE(w->cmdDelete->isEnabled());
+    EXPECT_FALSE(w->cmdDelete()->isEnabled());
 }
 
 TEST_F(ToolGenerationTest, TheActivityPaneShowsTheHelpWithoutEscapes) {
@@ -250,7 +250,7 @@ TEST_P(InstallGenerationTest, FlagsWithoutStartupAndTheDmaWord) {
         w->cmbInstallDMA->setCurrentIndex(row.dmaIndex);
     }
     Click(w, "cmdAddGame");
-    ASSERT_EQ(w->lstJob->topLevelItemCount(), 1);
+    ASSERT_EQ(w->lstJob()->topLevelItemCount(), 1);
     EXPECT_EQ(JobCells(w, 0).value(7), row.flagsCell);
 
     Forget();
@@ -279,7 +279,7 @@ TEST_F(ToolGenerationTest, OldBuildRefusesAnInstallWithoutItsTwoFiles) {
     EXPECT_EQ(dialogs->Texts(),
               std::vector<QString>{QStringLiteral("This hdl_dump needs icon.bin and PATINFO.ELF in "
                                                   "the program's folder to install games.")});
-    EXPECT_EQ(w->lstJob->topLevelItemCount(), 0);
+    EXPECT_EQ(w->lstJob()->topLevelItemCount(), 0);
 }
 
 } // namespace

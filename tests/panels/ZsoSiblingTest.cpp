@@ -61,12 +61,12 @@ TEST_P(ZsoBesideTheChosenImage, IsWarnedOfAndQueuesNothingOnCurrentBuilds) {
     Click(w, "cmdAddGame");
     if (c.warning.isEmpty()) {
         EXPECT_TRUE(dialogs->messages.empty()) << dialogs->Texts().front().toStdString();
-        ASSERT_EQ(w->lstJob->topLevelItemCount(), 1);
+        ASSERT_EQ(w->lstJob()->topLevelItemCount(), 1);
         EXPECT_EQ(JobCells(w, 0).at(2), image);
         return;
     }
     EXPECT_EQ(dialogs->Texts(), std::vector<QString>{c.warning});
-    EXPECT_EQ(w->lstJob->topLevelItemCount(), 0);
+    EXPECT_EQ(w->lstJob()->topLevelItemCount(), 0);
     EXPECT_TRUE(ToolRuns().isEmpty());
 
     // The fields stay, so once the .zso is moved away the same click queues the image.
@@ -74,7 +74,7 @@ TEST_P(ZsoBesideTheChosenImage, IsWarnedOfAndQueuesNothingOnCurrentBuilds) {
     Forget();
     Click(w, "cmdAddGame");
     EXPECT_TRUE(dialogs->messages.empty());
-    ASSERT_EQ(w->lstJob->topLevelItemCount(), 1);
+    ASSERT_EQ(w->lstJob()->topLevelItemCount(), 1);
     EXPECT_EQ(JobCells(w, 0).at(2), image);
 }
 
@@ -121,7 +121,7 @@ TEST_P(ZsoInAddMany, ImagesWithAZsoBesideAreListedInTheEndMessage) {
     Click(w, "cmdAddMany");
 
     QStringList queued;
-    for (const QString& source : test_support::ColumnTexts(w->lstJob, 2)) {
+    for (const QString& source : test_support::ColumnTexts(w->lstJob(), 2)) {
         queued << QFileInfo(source).fileName();
     }
     EXPECT_EQ(queued, c.queued);
@@ -155,7 +155,7 @@ TEST_F(ZsoSiblingTest, OneImageAloneIsNamedInTheEndMessage) {
     MakeImage("one/a.zso", "SLUS_999.01", "OTHER", 2048);
     dialogs->QueueOpenFiles(QStringList{image});
     Click(w, "cmdAddMany");
-    EXPECT_EQ(w->lstJob->topLevelItemCount(), 0);
+    EXPECT_EQ(w->lstJob()->topLevelItemCount(), 0);
     EXPECT_EQ(dialogs->Texts(),
               std::vector<QString>{"1 image was not queued, because hdl_dump would install the "
                                    ".zso file beside it instead. Move or rename one of them:\r\n"

@@ -37,8 +37,8 @@ TEST_F(MainWindowTest, StartsInTheInstallViewInLanModeWithGameAndJobButtonsOff) 
     EXPECT_TRUE(w->optLAN->isChecked());
     EXPECT_TRUE(w->optInstall->isChecked());
     EXPECT_TRUE(w->fmInstall->isVisible());
-    EXPECT_FALSE(w->fmBrowse->isVisible());
-    EXPECT_FALSE(w->fmJob->isVisible());
+    EXPECT_FALSE(w->fmBrowse()->isVisible());
+    EXPECT_FALSE(w->fmJob()->isVisible());
     EXPECT_FALSE(w->cmbHD->isVisible());
     for (const char* name :
          {"cmdAddGame", "cmdBackupPC", "cmdBackupPS2", "cmdBackupHDD", "cmdDelete", "cmdStart",
@@ -46,10 +46,11 @@ TEST_F(MainWindowTest, StartsInTheInstallViewInLanModeWithGameAndJobButtonsOff) 
         EXPECT_FALSE(Find<QWidget>(w, name)->isEnabled()) << name;
     }
     EXPECT_EQ(Find<QComboBox>(w, "cmbType")->currentText(), QStringLiteral("DVD-ROM"));
-    EXPECT_EQ(test_support::HeaderTexts(w->lstHD),
-              (QStringList{QStringLiteral("Game Title"), QStringLiteral("Startup"),
-                           QStringLiteral("Size"), QStringLiteral("Type"), QStringLiteral("Flags")}));
-    EXPECT_EQ(w->lstJob->columnCount(), 8);
+    EXPECT_EQ(
+        test_support::HeaderTexts(w->lstHD()),
+        (QStringList{QStringLiteral("Game Title"), QStringLiteral("Startup"),
+                     QStringLiteral("Size"), QStringLiteral("Type"), QStringLiteral("Flags")}));
+    EXPECT_EQ(w->lstJob()->columnCount(), 8);
 }
 
 // What a frame draws: its etched border all round and its caption set into the top edge.
@@ -158,25 +159,25 @@ TEST_F(MainWindowTest, CloseBoxRunsTheExitSequenceOnceLikeExit) {
 TEST_F(MainWindowTest, ViewsShowTheirFrameAndJobQueueGoesBackToThePreviousView) {
     frmMain* w = StartMain();
     Click(w, "optBrowse");
-    EXPECT_TRUE(w->fmBrowse->isVisible());
+    EXPECT_TRUE(w->fmBrowse()->isVisible());
     EXPECT_FALSE(w->fmInstall->isVisible());
-    EXPECT_FALSE(w->fmJob->isVisible());
+    EXPECT_FALSE(w->fmJob()->isVisible());
 
     Click(w, "optJobQueue");
-    EXPECT_TRUE(w->fmJob->isVisible());
+    EXPECT_TRUE(w->fmJob()->isVisible());
     Click(w, "cmdControls");
     EXPECT_TRUE(w->optBrowse->isChecked());
-    EXPECT_TRUE(w->fmBrowse->isVisible());
-    EXPECT_FALSE(w->fmJob->isVisible());
+    EXPECT_TRUE(w->fmBrowse()->isVisible());
+    EXPECT_FALSE(w->fmJob()->isVisible());
 
     Click(w, "optInstall");
     EXPECT_TRUE(w->fmInstall->isVisible());
-    EXPECT_FALSE(w->fmBrowse->isVisible());
+    EXPECT_FALSE(w->fmBrowse()->isVisible());
     Click(w, "optJobQueue");
     Click(w, "cmdControls");
     EXPECT_TRUE(w->optInstall->isChecked());
     EXPECT_TRUE(w->fmInstall->isVisible());
-    EXPECT_FALSE(w->fmJob->isVisible());
+    EXPECT_FALSE(w->fmJob()->isVisible());
 }
 
 TEST_F(MainWindowTest, JobQueueCoversTheDeviceAndNavigationFrames) {
@@ -185,7 +186,7 @@ TEST_F(MainWindowTest, JobQueueCoversTheDeviceAndNavigationFrames) {
     for (QWidget* covered :
          {static_cast<QWidget*>(w->fmMain), static_cast<QWidget*>(w->fmNavigation),
           static_cast<QWidget*>(w->fmInstall)}) {
-        EXPECT_TRUE(w->fmJob->geometry().contains(covered->geometry()))
+        EXPECT_TRUE(w->fmJob()->geometry().contains(covered->geometry()))
             << covered->objectName().toStdString();
     }
 }

@@ -32,30 +32,31 @@ class WindowSizeTest : public AppFixture {};
 TEST_F(WindowSizeTest, AGrownWindowGivesItsWidthToTheTitlesAndItsHeightToTheLists) {
     WriteConfig({QStringLiteral("IP=127.0.0.1")});
     frmMain* w = StartMain();
-    const QRect list = w->lstHD->geometry();
-    const QRect jobs = w->lstJob->geometry();
-    const int title = w->lstHD->columnWidth(0);
-    const int startup = w->lstHD->columnWidth(1);
-    const QRect deleteButton = w->cmdDelete->geometry();
-    const QRect controls = w->cmdControls->geometry();
+    const QRect list = w->lstHD()->geometry();
+    const QRect jobs = w->lstJob()->geometry();
+    const int title = w->lstHD()->columnWidth(0);
+    const int startup = w->lstHD()->columnWidth(1);
+    const QRect deleteButton = w->cmdDelete()->geometry();
+    const QRect controls = w->cmdControls()->geometry();
 
     w->ResizeTwips(frmMain::kWidth + 3000, frmMain::kHeightCompact + 1500);
     const int dw = TwipsToPixels(frmMain::kWidth + 3000 - 90) - TwipsToPixels(frmMain::kWidth - 90);
     const int dh = w->height() - TwipsToPixels(frmMain::kHeightCompact - 480);
     ASSERT_GT(dw, 0);
     ASSERT_GT(dh, 0);
-    EXPECT_EQ(w->lstHD->geometry().size(), list.size() + QSize(dw, dh));
-    EXPECT_EQ(w->lstJob->geometry().size(), jobs.size() + QSize(dw, dh));
-    EXPECT_EQ(w->lstHD->columnWidth(0), title + dw) << "the title column takes the width";
-    EXPECT_EQ(w->lstHD->columnWidth(1), startup);
-    EXPECT_EQ(w->cmdDelete->geometry(), deleteButton.translated(0, dh)) << "buttons stay under the list";
-    EXPECT_EQ(w->cmdControls->geometry(), controls.translated(dw, dh));
+    EXPECT_EQ(w->lstHD()->geometry().size(), list.size() + QSize(dw, dh));
+    EXPECT_EQ(w->lstJob()->geometry().size(), jobs.size() + QSize(dw, dh));
+    EXPECT_EQ(w->lstHD()->columnWidth(0), title + dw) << "the title column takes the width";
+    EXPECT_EQ(w->lstHD()->columnWidth(1), startup);
+    EXPECT_EQ(w->cmdDelete()->geometry(), deleteButton.translated(0, dh))
+        << "buttons stay under the list";
+    EXPECT_EQ(w->cmdControls()->geometry(), controls.translated(dw, dh));
 
     // Back to the smallest form: every control at its own place again.
     w->ResizeTwips(frmMain::kWidth, frmMain::kHeightCompact);
-    EXPECT_EQ(w->lstHD->geometry(), list);
-    EXPECT_EQ(w->lstHD->columnWidth(0), title);
-    EXPECT_EQ(w->cmdDelete->geometry(), deleteButton);
+    EXPECT_EQ(w->lstHD()->geometry(), list);
+    EXPECT_EQ(w->lstHD()->columnWidth(0), title);
+    EXPECT_EQ(w->cmdDelete()->geometry(), deleteButton);
 }
 
 // Both lists are hidden at start. Each lays itself out once it is first shown, with the
@@ -63,7 +64,7 @@ TEST_F(WindowSizeTest, AGrownWindowGivesItsWidthToTheTitlesAndItsHeightToTheList
 struct ShownListCase {
     const char* name;
     const char* option;
-    QTreeView* (*list)(const frmMain&);
+    QTreeView* (*list)(frmMain&);
     std::vector<int> columnTwips;
 };
 
@@ -93,13 +94,14 @@ TEST_P(ShownListTest, IsLaidOutWithTheFormsColumnsWhenFirstShown) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lists, ShownListTest,
-    ::testing::Values(
-        ShownListCase{"Games", "optBrowse",
-                      [](const frmMain& w) -> QTreeView* { return w.lstHD; },
-                      {1265, 1070, 720, 540, 690}},
-        ShownListCase{"Jobs", "optJobQueue",
-                      [](const frmMain& w) -> QTreeView* { return w.lstJob; },
-                      {1000, 1125, 1100, 1375, 1700, 1200, 900, 1000}}),
+    ::testing::Values(ShownListCase{"Games",
+                                    "optBrowse",
+                                    [](frmMain& w) -> QTreeView* { return w.lstHD(); },
+                                    {1265, 1070, 720, 540, 690}},
+                      ShownListCase{"Jobs",
+                                    "optJobQueue",
+                                    [](frmMain& w) -> QTreeView* { return w.lstJob(); },
+                                    {1000, 1125, 1100, 1375, 1700, 1200, 900, 1000}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WindowSizeTest, TheWindowNeverShrinksBelowTheFormsSizeInEitherPaneState) {
@@ -173,7 +175,7 @@ TEST_F(ToolTipTest, ButtonsWhoseActionIsNotObviousExplainIt) {
                              "cmdControls", "cmdStart"}) {
         EXPECT_FALSE(Find<QPushButton>(w, name)->toolTip().isEmpty()) << name;
     }
-    EXPECT_NE(w->cmdBackupHDD->toolTip(), w->cmdBackupPS2->toolTip());
+    EXPECT_NE(w->cmdBackupHDD()->toolTip(), w->cmdBackupPS2()->toolTip());
 }
 
 } // namespace
@@ -230,6 +232,7 @@ void ExpectUniqueMnemonics(QWidget* window) {
 TEST_F(MnemonicTest, EveryButtonHasAMnemonicOfItsOwnInItsWindow) {
     WriteConfig({QStringLiteral("IP=127.0.0.1")});
     frmMain* w = StartMain();
+    BuildAllFrames(w);
     ExpectUniqueMnemonics(w);
     ExpectUniqueMnemonics(SettingsWindow(w));
     EXPECT_EQ(ShownCaption(w->cmdSettings->text()), QStringLiteral("Settings & Tools"));
@@ -306,9 +309,9 @@ TEST_F(TabOrderTest, TabFollowsTheReadingOrderOfEachFrame) {
                            "cmdExit", "chkOutput"}));
     check(w->fmInstall);
     Click(w, "optBrowse");
-    check(w->fmBrowse);
+    check(w->fmBrowse());
     Click(w, "optJobQueue");
-    check(w->fmJob);
+    check(w->fmJob());
 }
 
 } // namespace

@@ -88,8 +88,8 @@ protected:
     }
     QStringList Results(frmMain* w) const {
         QStringList results;
-        for (int i = 0; i < w->lstJob->topLevelItemCount(); ++i) {
-            results << w->lstJob->topLevelItem(i)->text(0);
+        for (int i = 0; i < w->lstJob()->topLevelItemCount(); ++i) {
+            results << w->lstJob()->topLevelItem(i)->text(0);
         }
         return results;
     }
@@ -108,7 +108,7 @@ TEST_F(StressTest, ListingOverItsBoundIsStoppedAndReportedWithoutAList) {
     frmMain* w = StartOn("console 127.0.0.1\n"
                          "game 127.0.0.1 Ico startup=SCUS_971.13 size_kb=2048 type=CD\n");
     Click(w, "cmdAttach");
-    ASSERT_EQ(test_support::RowCount(w->lstHD), 1);
+    ASSERT_EQ(test_support::RowCount(w->lstHD()), 1);
     WriteSimState("console 127.0.0.1\n"
                   "game 127.0.0.1 Ico startup=SCUS_971.13 size_kb=2048 type=CD\n"
                   "fault hdl_toc mode=flood bytes=1000000000000\n");
@@ -122,8 +122,8 @@ TEST_F(StressTest, ListingOverItsBoundIsStoppedAndReportedWithoutAList) {
                   "The list of games could not be read: hdl_dump printed more than 64 MB.")});
     EXPECT_TRUE(PartsOf(*w).tool->LastResult().outputTruncated);
     EXPECT_LE(peak, OutputKeeper::kWholeLimitBytes);
-    EXPECT_EQ(test_support::RowCount(w->lstHD), 0);
-    EXPECT_FALSE(w->cmdDelete->isEnabled());
+    EXPECT_EQ(test_support::RowCount(w->lstHD()), 0);
+    EXPECT_FALSE(w->cmdDelete()->isEnabled());
 }
 
 // The size of the flood: large enough to show that memory does not follow it, small enough
@@ -256,7 +256,7 @@ TEST_F(StressTest, FiveHundredQueuedJobsAllRun) {
     Click(w, "optJobQueue");
     Click(w, "cmdStart");
     const int afterOneRun = OpenDescriptors();
-    w->cmdClear->click();
+    w->cmdClear()->click();
     for (int i = 0; i < 500; ++i) {
         AddCopy(w, QStringLiteral("Ico"), QStringLiteral("copies/%1.iso").arg(i));
     }
@@ -278,8 +278,8 @@ TEST_F(StressTest, TocOfThreeThousandGamesIsListedWhole) {
     }
     frmMain* w = StartOn(world);
     Click(w, "cmdAttach");
-    ASSERT_EQ(test_support::RowCount(w->lstHD), 3000);
-    EXPECT_EQ(test_support::RowTexts(w->lstHD, 2999).value(0),
+    ASSERT_EQ(test_support::RowCount(w->lstHD()), 3000);
+    EXPECT_EQ(test_support::RowTexts(w->lstHD(), 2999).value(0),
               QStringLiteral("Game 2999 of the big disk"));
     EXPECT_TRUE(w->cmdAddGame->isEnabled()) << "the space line after the games was read";
 }

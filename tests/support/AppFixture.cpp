@@ -183,6 +183,13 @@ frmMain* AppFixture::BuildMain() {
     return window.get();
 }
 
+void BuildAllFrames(QWidget* root) {
+    if (auto* main = qobject_cast<frmMain*>(root)) {
+        main->fmBrowse();
+        main->fmJob();
+    }
+}
+
 void Click(QWidget* root, const char* name) {
     auto* control = Find<QAbstractButton>(root, name);
     ASSERT_NE(control, nullptr);

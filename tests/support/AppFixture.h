@@ -68,7 +68,11 @@ frmStatus* StatusWindow(const frmMain* w);
 frmSettings* LoadedSettings(const frmMain* w);
 // The settings window, loaded (hidden) when absent.
 frmSettings* SettingsWindow(const frmMain* w);
-// Finds a control by object name below root; fails the test when it is missing.
+// Builds the main window's frames that are otherwise built on first use (nothing for another
+// window), so that a look-up by name or a walk over every control finds theirs too.
+void BuildAllFrames(QWidget* root);
+// Finds a control by object name below root, the main window's frames built on first use
+// included; fails the test when it is missing.
 template <typename T> T* Find(QWidget* root, const char* name);
 // Clicks a button, option or check box by name after checking it is visible and enabled.
 void Click(QWidget* root, const char* name);
