@@ -28,6 +28,7 @@
 #include "shell/GuiSettings.h"
 #include "shell/ToolMessageBoxes.h"
 #include "shell/Twips.h"
+#include "shell/WindowFonts.h"
 #include "shell/frmMain.h"
 #include "tool/Paths.h"
 #include "tool/ToolGeneration.h"
@@ -35,6 +36,7 @@
 #include "tool/cStdIO.h"
 #include "tool/modMain.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -100,6 +102,10 @@ ProgramParts& PartsOf(const frmMain& main) {
 }
 
 frmMain* BuildProgram() {
+    // The windows' font is the program's. Pop-up menus and message boxes are windows of their
+    // own that would otherwise take the platform's font, and a line edit lays its text out once
+    // in the program's font before it takes its window's: no other family is loaded at start.
+    QApplication::setFont(WindowFont());
     auto* main = new frmMain();
     auto owned = std::make_unique<ProgramParts>();
     ProgramParts* parts = owned.get();
