@@ -153,6 +153,9 @@ frmMain* BuildProgram() {
     parts->addMany = std::make_unique<AddManyPanel>(f, tool, jobs, connection, *parts->install);
     parts->runner =
         std::make_unique<JobRunner>(f, tool, jobs, connection, *f.Games, *parts->status);
+    // A close asked for during a run completes once the run is over.
+    QObject::connect(parts->runner.get(), &JobRunner::RunFinished, main,
+                     [main] { main->RunEnded(); });
     // The run gives the controls back as they were before it; what a probe during it found about
     // the tool applies on top.
     QObject::connect(parts->runner.get(), &JobRunner::ControlsRestored, main, [parts] {
