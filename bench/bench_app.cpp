@@ -702,6 +702,9 @@ void SampleStartup(benchmark::State& state, const std::vector<std::string>& disp
     state.counters["bare_ms"] = Quantile(bareMs, 0.5);
     state.counters["main_per_labels"] = Quantile(mainMs, 0.5) / Quantile(labelsMs, 0.5);
     state.counters["main_per_bare"] = Quantile(mainMs, 0.5) / Quantile(bareMs, 0.5);
+    // What drawing text at all costs beside the empty window: the font configuration and the
+    // font database, which any window with a caption loads.
+    state.counters["labels_per_bare"] = Quantile(labelsMs, 0.5) / Quantile(bareMs, 0.5);
 }
 
 void BM_StartupToShownWindow(benchmark::State& state) { SampleStartup(state, {}); }
