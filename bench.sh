@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the benchmarks (Release, in build-bench/) and runs them on
-# Qt's offscreen platform. Results: build/bench/parsers.json, app.json, library.json and chd.json.
+# Qt's offscreen platform (the start-up also on an X server of its own, Xvfb). Results:
+# build/bench/parsers.json, app.json, library.json and chd.json.
 #   ./bench.sh                 every benchmark
 #   ./bench.sh --benchmark_filter=Toc    any Google Benchmark flag is passed on to both programs
 set -euo pipefail
@@ -10,7 +11,7 @@ source scripts/deps.sh
 build=${PS2DECK_BENCH_BUILD:-build-bench}
 out=${PS2DECK_BENCH_OUT:-build/bench}
 
-ps2deck_install_packages "${PS2DECK_PACKAGES[@]}" libbenchmark-dev
+ps2deck_install_packages "${PS2DECK_PACKAGES[@]}" libbenchmark-dev xvfb
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DPS2DECK_TESTS=OFF -DPS2DECK_BENCH=ON >/dev/null
 cmake --build "$build" -j"$(nproc)" --target ps2deck_bench_parsers ps2deck_bench_app \
     ps2deck_bench_library ps2deck_bench_chd

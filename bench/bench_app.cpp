@@ -2,7 +2,8 @@
 // long transfer, a full game list, "Refresh PS2" from the click to the painted rows, the runner's
 // delay between a tool's write and GotData, a command's fixed cost beside the tool's own run
 // time, the CPU the program takes while a job runs, while it waits on a silent tool and while it
-// idles, its start-up against bare Qt windows, and its peak memory with 3,000 and 30,000 games.
+// idles, its start-up against bare Qt windows (offscreen, and on an X server of its own), and its
+// peak memory with 3,000 and 30,000 games.
 // Everything happens in a temporary program folder with HOME inside it; the tool is the stand-in.
 #include "BenchSeams.h"
 #include "BenchTexts.h"
@@ -40,6 +41,7 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cmath>
+#include <csignal>
 #include <fcntl.h>
 #include <string>
 #include <ctime>
@@ -578,17 +580,27 @@ QString ChildFolder(int games) {
 // Starts the start-up child in a fresh process and reads its one line of report. The console
 // holds `games` games; `labels` is the label count of the "labels" window, `size` the size of the
 // "bare" and "labels" windows (the main window's, when taken from its report).
+// `display` names the child's platform and display ("QT_QPA_PLATFORM=xcb", "DISPLAY=:5"); the
+// benchmark's own (offscreen) where empty.
 ChildReport RunChild(const char* mode, int games = 3000, int labels = 0,
-                     const ChildReport* size = nullptr) {
+                     const ChildReport* size = nullptr,
+                     const std::vector<std::string>& display = {}) {
     ChildReport report;
     const QByteArray folder = ChildFolder(games).toLocal8Bit();
     std::vector<std::string> environment;
+    const auto replaced = [&display](const std::string& text) {
+        return std::any_of(display.begin(), display.end(), [&text](const std::string& set) {
+            return text.rfind(set.substr(0, set.find('=') + 1), 0) == 0;
+        });
+    };
     for (char** entry = environ; *entry; ++entry) {
         const std::string text(*entry);
-        if (text.rfind("HOME=", 0) != 0 && text.rfind("HDL_DUMP_SIM_", 0) != 0) {
+        if (text.rfind("HOME=", 0) != 0 && text.rfind("HDL_DUMP_SIM_", 0) != 0 &&
+            !replaced(text)) {
             environment.push_back(text);
         }
     }
+    environment.insert(environment.end(), display.begin(), display.end());
     environment.push_back("HOME=" + folder.toStdString());
     environment.push_back("HDL_DUMP_SIM_STATE=" + folder.toStdString() + "/hdl_dump_sim.state");
     std::vector<char*> envp;
@@ -655,7 +667,7 @@ ChildReport RunChild(const char* mode, int games = 3000, int labels = 0,
 // window of the same size that draws as many text labels as the main window shows, and an empty
 // one: fresh processes started the same way, taken in turn. Each is timed to the end of the
 // window's first whole paint, its controls (and the fonts they load) included.
-void BM_StartupToShownWindow(benchmark::State& state) {
+void SampleStartup(benchmark::State& state, const std::vector<std::string>& display) {
     const int samples = static_cast<int>(state.range(0));
     std::vector<double> mainMs;
     std::vector<double> labelsMs;
@@ -663,17 +675,17 @@ void BM_StartupToShownWindow(benchmark::State& state) {
     int texts = 0;
     for (auto _ : state) {
         // The first start of each pays for loading the libraries from disk.
-        const ChildReport first = RunChild("main");
+        const ChildReport first = RunChild("main", 3000, 0, nullptr, display);
         if (!first.ok) {
             state.SkipWithError(first.error.c_str());
             return;
         }
         texts = first.texts;
-        RunChild("labels", 3000, texts, &first);
-        RunChild("bare", 3000, 0, &first);
+        RunChild("labels", 3000, texts, &first, display);
+        RunChild("bare", 3000, 0, &first, display);
         for (int i = 0; i < samples; ++i) {
             for (const char* mode : {"bare", "labels", "main"}) {
-                const ChildReport report = RunChild(mode, 3000, texts, &first);
+                const ChildReport report = RunChild(mode, 3000, texts, &first, display);
                 if (!report.ok) {
                     state.SkipWithError(report.error.c_str());
                     return;
@@ -690,8 +702,84 @@ void BM_StartupToShownWindow(benchmark::State& state) {
     state.counters["bare_ms"] = Quantile(bareMs, 0.5);
     state.counters["main_per_labels"] = Quantile(mainMs, 0.5) / Quantile(labelsMs, 0.5);
     state.counters["main_per_bare"] = Quantile(mainMs, 0.5) / Quantile(bareMs, 0.5);
+    // What drawing text at all costs beside the empty window: the font configuration and the
+    // font database, which any window with a caption loads.
+    state.counters["labels_per_bare"] = Quantile(labelsMs, 0.5) / Quantile(bareMs, 0.5);
 }
+
+void BM_StartupToShownWindow(benchmark::State& state) { SampleStartup(state, {}); }
 BENCHMARK(BM_StartupToShownWindow)
+    ->Arg(20)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// An X server of the benchmark's own (Xvfb, on a display it picks, reached only through its
+// local socket), for as long as the object lives.
+class PrivateXServer {
+public:
+    PrivateXServer() {
+        int fds[2];
+        if (pipe(fds) != 0) {
+            return;
+        }
+        std::string fd = std::to_string(fds[1]);
+        std::string program = "Xvfb";
+        std::vector<std::string> args = {program, "-displayfd", fd, "-nolisten", "tcp",
+                                         "-screen", "0", "1280x1024x24"};
+        std::vector<char*> argv;
+        for (std::string& arg : args) {
+            argv.push_back(arg.data());
+        }
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        const int spawned =
+            posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        if (spawned != 0) {
+            pid = 0;
+            close(fds[0]);
+            return;
+        }
+        // Xvfb writes its display number once it takes connections.
+        std::string number;
+        char c = 0;
+        while (read(fds[0], &c, 1) == 1 && c != '\n') {
+            number += c;
+        }
+        close(fds[0]);
+        if (!number.empty()) {
+            display = ":" + number;
+        }
+    }
+    ~PrivateXServer() {
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+    PrivateXServer(const PrivateXServer&) = delete;
+    PrivateXServer& operator=(const PrivateXServer&) = delete;
+
+    std::string display; // empty when Xvfb could not be started
+private:
+    pid_t pid = 0;
+};
+
+// The same start-up, each window on an X server instead of the offscreen platform.
+void BM_StartupToShownWindowOnXServer(benchmark::State& state) {
+    const PrivateXServer server;
+    if (server.display.empty()) {
+        state.SkipWithError("Xvfb could not be started (apt-get install xvfb)");
+        return;
+    }
+    SampleStartup(state, {"QT_QPA_PLATFORM=xcb", "DISPLAY=" + server.display});
+}
+BENCHMARK(BM_StartupToShownWindowOnXServer)
     ->Arg(20)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)

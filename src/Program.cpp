@@ -27,6 +27,7 @@
 #include "shell/GameListModel.h"
 #include "shell/GuiSettings.h"
 #include "shell/ToolMessageBoxes.h"
+#include "shell/WindowFonts.h"
 #include "shell/frmMain.h"
 #include "tool/Paths.h"
 #include "tool/ToolGeneration.h"
@@ -34,6 +35,7 @@
 #include "tool/cStdIO.h"
 #include "tool/modMain.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -91,6 +93,10 @@ ProgramParts& PartsOf(const frmMain& main) {
 }
 
 frmMain* BuildProgram() {
+    // The windows' font is the program's. Pop-up menus and message boxes are windows of their
+    // own that would otherwise take the platform's font, and a line edit lays its text out once
+    // in the program's font before it takes its window's: no other family is loaded at start.
+    QApplication::setFont(WindowFont());
     auto* main = new frmMain();
     auto owned = std::make_unique<ProgramParts>();
     ProgramParts* parts = owned.get();
@@ -138,6 +144,9 @@ frmMain* BuildProgram() {
     parts->addMany = std::make_unique<AddManyPanel>(f, tool, jobs, connection, *parts->install);
     parts->runner =
         std::make_unique<JobRunner>(f, tool, jobs, connection, *f.Games, *parts->status);
+    // A close asked for during a run completes once the run is over.
+    QObject::connect(parts->runner.get(), &JobRunner::RunFinished, main,
+                     [main] { main->RunEnded(); });
     // The run gives the controls back as they were before it; what a probe during it found about
     // the tool applies on top.
     QObject::connect(parts->runner.get(), &JobRunner::ControlsRestored, main, [parts] {

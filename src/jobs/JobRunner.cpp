@@ -507,7 +507,7 @@ void JobRunner::cmdStart_Click() {
     LockControls(true);
     showReport(runTime.elapsed());
     // A close asked for during the run skips the run's own end steps: the program exits.
-    const bool closing = f.ClosePending();
+    const bool closing = tool.Closing();
     if (!m.StopRequested && !closing) {
         takePowerActions(*status);
     }
@@ -520,5 +520,5 @@ void JobRunner::cmdStart_Click() {
     status->deleteLater();
     f.setWindowState(f.windowState() & ~Qt::WindowMinimized);
     m.JobsRunning = false;
-    f.RunEnded();
+    emit RunFinished();
 }

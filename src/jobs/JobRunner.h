@@ -42,6 +42,8 @@ public:
 signals:
     // The run has given every control its state back.
     void ControlsRestored();
+    // The run is over: its report is shown, its status window gone and its power actions done.
+    void RunFinished();
 
 private:
     void prepareStatus(frmStatus& status);

@@ -84,7 +84,7 @@ public:
     void ExitSequence();
     // True when the user closed the window while work went on: it closes once the work ended.
     bool ClosePending() const { return closePending; }
-    // Called by the job runner when a run has ended; completes a pending close.
+    // Called when a run or a command has ended; completes a pending close.
     void RunEnded() { finishClose(); }
 
     // Keeps the parts that Main() built and wired for the window's whole life; they end

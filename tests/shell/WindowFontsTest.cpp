@@ -6,6 +6,8 @@
 
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QMenu>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 
 namespace {
@@ -36,6 +38,19 @@ TEST_F(WindowFontsOfWindows, MainWindowAndActivityPaneUseThem) {
     frmMain* w = StartMain();
     EXPECT_EQ(w->font(), WindowFont());
     EXPECT_EQ(Find<QPlainTextEdit>(w, "txtOutput")->font(), OutputFont());
+}
+
+// Pop-ups and message boxes are windows of their own and do not inherit the main window's font;
+// they take the program's.
+TEST_F(WindowFontsOfWindows, PopUpMenusAndMessageBoxesUseTheWindowFont) {
+    WriteConfig({QStringLiteral("IP=127.0.0.1")});
+    frmMain* w = StartMain();
+    for (const char* name : {"mnuCompat", "mnuBackup"}) {
+        EXPECT_EQ(Find<QMenu>(w, name)->font().toString(), WindowFont().toString()) << name;
+    }
+    QMessageBox box(QMessageBox::Information, QStringLiteral("PS2 Deck"), QStringLiteral("Done"),
+                    QMessageBox::Ok, w);
+    EXPECT_EQ(box.font().toString(), WindowFont().toString());
 }
 
 } // namespace
