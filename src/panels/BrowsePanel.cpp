@@ -52,8 +52,8 @@ void BrowsePanel::connectFrame() {
         f.cmdEditGame()->setEnabled(f.lstHD()->selectionModel()->selectedRows(0).size() == 1);
     };
     connect(f.lstHD()->selectionModel(), &QItemSelectionModel::selectionChanged, this, oneSelected);
-    connect(f.GamesShown, &QAbstractItemModel::modelReset, this, oneSelected);
-    connect(f.GamesShown, &QAbstractItemModel::layoutChanged, this, oneSelected);
+    connect(f.GamesShown(), &QAbstractItemModel::modelReset, this, oneSelected);
+    connect(f.GamesShown(), &QAbstractItemModel::layoutChanged, this, oneSelected);
     ShowToolCapabilities(toolGeneration().Capabilities());
 }
 
@@ -69,7 +69,7 @@ std::optional<QString> BrowsePanel::currentTitle() const {
     if (!current.isValid()) {
         return std::nullopt;
     }
-    return f.Games->Game(f.GamesShown->GameRow(current.row())).title;
+    return f.Games->Game(f.GamesShown()->GameRow(current.row())).title;
 }
 
 std::optional<QString> BrowsePanel::highlightedTitle() const {
@@ -90,7 +90,7 @@ QStringList BrowsePanel::highlightedTitles() const {
               [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
     QStringList titles;
     for (const QModelIndex& row : rows) {
-        titles << f.Games->Game(f.GamesShown->GameRow(row.row())).title;
+        titles << f.Games->Game(f.GamesShown()->GameRow(row.row())).title;
     }
     return titles;
 }
@@ -279,7 +279,7 @@ void BrowsePanel::cmdEditGame_Click() {
     if (rows.size() != 1) {
         return;
     }
-    const int gameRow = f.GamesShown->GameRow(rows.first().row());
+    const int gameRow = f.GamesShown()->GameRow(rows.first().row());
     auto* dialog = new frmEditGame(f, tool, connection, f.Games->Games(), gameRow, sourceDevice(),
                                    toolGeneration().AwaitCapabilities().generation);
     dialog->open();

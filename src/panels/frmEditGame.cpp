@@ -206,14 +206,14 @@ void frmEditGame::judge(const QString& newName) {
         connection.RefreshListing();
         // A modify keeps the game's place in the table, which tells it from a namesake.
         int found = -1;
-        for (int shown = 0; shown < f.GamesShown->rowCount(); ++shown) {
-            const int listedRow = f.GamesShown->GameRow(shown);
+        for (int shown = 0; shown < f.GamesShown()->rowCount(); ++shown) {
+            const int listedRow = f.GamesShown()->GameRow(shown);
             if (f.Games->Game(listedRow).title == newName && (found < 0 || listedRow == row)) {
                 found = shown;
             }
         }
         if (found >= 0) {
-            f.lstHD()->selectionModel()->setCurrentIndex(f.GamesShown->index(found, 0),
+            f.lstHD()->selectionModel()->setCurrentIndex(f.GamesShown()->index(found, 0),
                                                          QItemSelectionModel::ClearAndSelect |
                                                              QItemSelectionModel::Rows);
         }

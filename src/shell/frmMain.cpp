@@ -114,7 +114,6 @@ frmMain::frmMain() : QWidget(nullptr) {
     SetHeightTwips(kHeightCompact);
 
     Games = new GameListModel(this);
-    GamesShown = new GameListFilter(*Games, this);
     buildDeviceFrame();
     buildNavigationFrame();
     buildInstallFrame();
@@ -320,16 +319,16 @@ void frmMain::buildBrowseFrame() {
     b.lstHD = Named(new QTreeView(frame), "lstHD");
     reportStyle(b.lstHD);
     b.lstHD->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    b.lstHD->setModel(GamesShown);
+    b.GamesShown = new GameListFilter(*Games, this);
+    b.lstHD->setModel(b.GamesShown);
     // The tool's order until the user picks a column to sort by.
     b.lstHD->header()->setSortIndicator(-1, Qt::AscendingOrder);
     b.lstHD->setSortingEnabled(true);
     PlaceTwips(b.lstHD, 120, 585, 4575, 1830);
     setColumnTwips(b.lstHD, kGameColumns);
-    b.lblGameCount->setText(GamesShown->CountText());
-    QLabel* count = b.lblGameCount;
-    connect(GamesShown, &QAbstractItemModel::modelReset, this,
-            [this, count] { count->setText(GamesShown->CountText()); });
+    b.lblGameCount->setText(b.GamesShown->CountText());
+    connect(b.GamesShown, &QAbstractItemModel::modelReset, this,
+            [this] { browse.lblGameCount->setText(browse.GamesShown->CountText()); });
     connect(b.txtSearch, &QLineEdit::textChanged, this, &frmMain::txtSearch_Change);
     b.cmdBackupHDD =
         MakeButton(frame, "cmdBackupHDD", QStringLiteral("Copy to &HDD"), 120, 2835, 1095, 300);
@@ -697,8 +696,8 @@ void frmMain::txtOutput_Change() {
 }
 
 void frmMain::txtSearch_Change() {
-    GamesShown->SetSearch(browse.txtSearch->text());
-    browse.lblGameCount->setText(GamesShown->CountText());
+    browse.GamesShown->SetSearch(browse.txtSearch->text());
+    browse.lblGameCount->setText(browse.GamesShown->CountText());
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {

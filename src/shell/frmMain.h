@@ -163,10 +163,11 @@ public:
     // Runs `hook` once the frame is built, at once when it already is; a hook whose `context`
     // has ended by then does not run. Panels connect to the frame's controls through it.
     void WhenBrowseBuilt(QObject* context, std::function<void()> hook);
-    // The games of the last listing, and what lstHD shows of them (searched and sorted). Built
-    // at start: a listing may arrive before the frame is first needed.
+    // What lstHD shows of the listed games: searched and sorted.
+    GameListFilter* GamesShown() { return browseFrame().GamesShown; }
+    // The games of the last listing. Built at start: a listing may arrive before the frame is
+    // first needed.
     GameListModel* Games = nullptr;
-    GameListFilter* GamesShown = nullptr;
 
     // "HDL_Dump Activity"
     QGroupBox* fmOutput = nullptr;
@@ -214,6 +215,7 @@ private:
         QLineEdit* txtSearch = nullptr;
         QLabel* lblGameCount = nullptr;
         QTreeView* lstHD = nullptr;
+        GameListFilter* GamesShown = nullptr;
         QPushButton* cmdBackupHDD = nullptr;
         QPushButton* cmdBackupPS2 = nullptr;
         QPushButton* cmdBackupPC = nullptr;
