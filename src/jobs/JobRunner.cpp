@@ -376,8 +376,8 @@ QString JobRunner::copyHddResult(const JobRow& row, const QString& judged) const
 void JobRunner::takePowerActions(const frmStatus& status) {
     if (f.optLAN->isChecked() && status.chkShutdownPS2->isChecked()) {
         const QString address = f.txtIP->text();
-        f.txtCommand->setText(QStringLiteral("poweroff ") + address);
-        f.txtOutput->clear();
+        f.txtCommand()->setText(QStringLiteral("poweroff ") + address);
+        f.txtOutput()->clear();
         // Returns when the tool has ended, so the console is off before the PC goes down.
         tool.RunDirect(QStringLiteral("poweroff ") + QuoteIfSpaced(address));
     }

@@ -431,8 +431,8 @@ void ConnectionPanel::cmdShutdownPS2_Click() {
         modMain().AwaitingToc = false;
         return;
     }
-    f.txtCommand->setText(QStringLiteral("poweroff ") + address);
-    f.txtOutput->clear();
+    f.txtCommand()->setText(QStringLiteral("poweroff ") + address);
+    f.txtOutput()->clear();
     ResetGameState();
     sendPowerOff();
 }

@@ -21,6 +21,9 @@ ActivityPane::ActivityPane(frmMain& main, ToolSession& session, Interpreter& int
     paced.setSingleShot(true);
     paced.setTimerType(Qt::PreciseTimer);
     connect(&paced, &QTimer::timeout, this, &ActivityPane::Refresh);
+    // The pane is built when first needed; it comes up with the command of the last run. Its
+    // output stays empty until the pane is open, as it does in a built pane that is closed.
+    f.WhenOutputBuilt(this, [this] { f.txtCommand()->setText(lastCommand); });
 }
 
 bool ActivityPane::paneOpen() const {
@@ -28,10 +31,13 @@ bool ActivityPane::paneOpen() const {
 }
 
 void ActivityPane::commandStarted(const QString& text) {
-    f.txtCommand->setText(text);
+    lastCommand = text;
     lastChunk.clear();
     stale = false;
-    f.txtOutput->clear();
+    if (f.OutputBuilt()) {
+        f.txtCommand()->setText(text);
+        f.txtOutput()->clear();
+    }
 }
 
 void ActivityPane::chunk(const QString& text) {
@@ -83,5 +89,5 @@ void ActivityPane::Refresh() {
     paced.stop();
     sinceWrite.start();
     // The current tool colours its usage and help texts; the pane shows the words only.
-    f.txtOutput->setPlainText(interpret::StripAnsiEscapes(lastChunk));
+    f.txtOutput()->setPlainText(interpret::StripAnsiEscapes(lastChunk));
 }

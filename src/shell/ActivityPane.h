@@ -11,8 +11,8 @@ class Interpreter;
 
 // Shows the tool session's runs in the "HDL_Dump Activity" pane and hands every chunk to the
 // interpreter. The pane is written only while it is open, once per burst of chunks and at most
-// once per pace interval while chunks keep coming; a hidden pane keeps the last chunk and shows
-// it when it opens. When a run ends, the pane shows its last chunk at once.
+// once per pace interval while chunks keep coming; a hidden pane (or one not built yet) keeps the
+// last command and chunk and shows them when it opens. When a run ends, the pane shows its last chunk at once.
 class ActivityPane : public QObject {
     Q_OBJECT
 public:
@@ -34,6 +34,7 @@ private:
 
     frmMain& f;
     Interpreter& interpret;
+    QString lastCommand;
     QString lastChunk;
     bool stale = false;
     QTimer paced;

@@ -67,10 +67,22 @@ void pressIfEnabled(QPushButton* button) {
     }
 }
 
+// The first control of a frame that Tab reaches. A frame built late has its controls moved up
+// the chain, away from the frame itself.
+QWidget* firstControlOf(QWidget* frame) {
+    QWidget* window = frame->window();
+    for (QWidget* w = window->nextInFocusChain(); w != window; w = w->nextInFocusChain()) {
+        if (frame->isAncestorOf(w) && w->focusPolicy() != Qt::NoFocus) {
+            return w;
+        }
+    }
+    return frame;
+}
+
 // A frame built after the window's other frames joins the end of the focus chain; Tab must still
-// reach its controls where the frame sits, right before `next`.
+// reach its controls where the frame sits, right before the frame `next`.
 void moveTabOrderBefore(QWidget* frame, QWidget* next) {
-    QWidget* previous = next->previousInFocusChain();
+    QWidget* previous = firstControlOf(next)->previousInFocusChain();
     while (previous->focusPolicy() == Qt::NoFocus && previous != next->window()) {
         previous = previous->previousInFocusChain();
     }
@@ -83,6 +95,17 @@ void moveTabOrderBefore(QWidget* frame, QWidget* next) {
     for (QWidget* w : controls) {
         QWidget::setTabOrder(previous, w);
         previous = w;
+    }
+}
+
+// The same before the first of the frames that sit after it and are built already; with none
+// built, the end of the chain is its place.
+void placeBeforeBuilt(QWidget* frame, std::initializer_list<QWidget*> later) {
+    for (QWidget* next : later) {
+        if (next) {
+            moveTabOrderBefore(frame, next);
+            return;
+        }
     }
 }
 
@@ -117,7 +140,6 @@ frmMain::frmMain() : QWidget(nullptr) {
     buildDeviceFrame();
     buildNavigationFrame();
     buildInstallFrame();
-    buildOutputFrame();
     buildMenus();
 
     cmbType->addItem(QStringLiteral("CD-ROM"));
@@ -357,7 +379,7 @@ void frmMain::buildBrowseFrame() {
     addShortcut(QKeySequence(Qt::Key_F2), b.lstHD, Qt::WidgetShortcut,
                 [this] { pressIfEnabled(browse.cmdEditGame); });
     // The frame sits between Install and the activity pane.
-    moveTabOrderBefore(frame, fmOutput);
+    placeBeforeBuilt(frame, {output.fmOutput, job.fmJob});
     b.fmBrowse = frame;
     // Built at its smallest-size place; a window shown and grown before takes it from there.
     if (baseCaptured) {
@@ -366,22 +388,53 @@ void frmMain::buildBrowseFrame() {
     }
 }
 
+const frmMain::OutputControls& frmMain::outputFrame() {
+    if (!OutputBuilt() && !buildingOutput) {
+        buildingOutput = true;
+        buildOutputFrame();
+        buildingOutput = false;
+        emit OutputFrameBuilt();
+    }
+    return output;
+}
+
+void frmMain::WhenOutputBuilt(QObject* context, std::function<void()> hook) {
+    if (OutputBuilt()) {
+        hook();
+        return;
+    }
+    connect(this, &frmMain::OutputFrameBuilt, context, std::move(hook), Qt::SingleShotConnection);
+}
+
 void frmMain::buildOutputFrame() {
-    fmOutput =
+    OutputControls& o = output;
+    QGroupBox* frame =
         MakeFrame(this, "fmOutput", QStringLiteral("HDL_Dump Activity"), 120, 3360, 9735, 2535);
-    lblCommand = MakeLabel(fmOutput, "lblCommand", QStringLiteral("Command:"), 120, 285, 855, 255);
-    txtCommand = MakeTextBox(fmOutput, "txtCommand", 1020, 240, 8595, 285, true);
-    txtOutput = Named(new QPlainTextEdit(fmOutput), "txtOutput");
-    txtOutput->setReadOnly(true);
-    txtOutput->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    txtOutput->setLineWrapMode(QPlainTextEdit::NoWrap);
-    txtOutput->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    QPalette palette = txtOutput->palette();
+    o.lblCommand = MakeLabel(frame, "lblCommand", QStringLiteral("Command:"), 120, 285, 855, 255);
+    o.txtCommand = MakeTextBox(frame, "txtCommand", 1020, 240, 8595, 285, true);
+    o.txtOutput = Named(new QPlainTextEdit(frame), "txtOutput");
+    o.txtOutput->setReadOnly(true);
+    o.txtOutput->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    o.txtOutput->setLineWrapMode(QPlainTextEdit::NoWrap);
+    o.txtOutput->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    QPalette palette = o.txtOutput->palette();
     palette.setColor(QPalette::Base, Qt::black);
     palette.setColor(QPalette::Text, palette.color(QPalette::Window));
-    txtOutput->setPalette(palette);
-    txtOutput->setFont(OutputFont());
-    PlaceTwips(txtOutput, 120, 600, 9495, 1815);
+    o.txtOutput->setPalette(palette);
+    o.txtOutput->setFont(OutputFont());
+    PlaceTwips(o.txtOutput, 120, 600, 9495, 1815);
+    connect(o.txtOutput, &QPlainTextEdit::textChanged, this, &frmMain::txtOutput_Change);
+    // The pane is never hidden, only below the window's edge while the window is short; a
+    // frame made in a window already shown stays hidden until shown.
+    if (isVisible()) {
+        frame->show();
+    }
+    placeBeforeBuilt(frame, {job.fmJob});
+    o.fmOutput = frame;
+    if (baseCaptured) {
+        keepOutputBase();
+        layoutExtraSpace();
+    }
 }
 
 const frmMain::JobControls& frmMain::jobFrame() {
@@ -429,8 +482,8 @@ void frmMain::buildJobFrame() {
     connect(j.cmdControls, &QPushButton::clicked, this, &frmMain::cmdControls_Click);
     // The frame covers the others while it is shown, so it paints its own background.
     frame->setAutoFillBackground(true);
-    // Tab's order needs no help: the frame is the last of the window's frames, and a browse
-    // frame built after it moves its own controls before the activity pane.
+    // Tab's order needs no help: the frame is the last of the window's frames, and a frame built
+    // after it moves its own controls before it.
     j.fmJob = frame;
     if (baseCaptured) {
         keepJobBase();
@@ -486,7 +539,6 @@ void frmMain::connectViews() {
     connect(chkOutput, &QCheckBox::toggled, this, &frmMain::chkOutput_Click);
     connect(cmdMinimize, &QPushButton::clicked, this, &frmMain::cmdMinimize_Click);
     connect(cmdExit, &QPushButton::clicked, this, [this] { close(); });
-    connect(txtOutput, &QPlainTextEdit::textChanged, this, &frmMain::txtOutput_Change);
 }
 
 int frmMain::HeightTwips() const {
@@ -521,7 +573,9 @@ void frmMain::captureBaseLayout() {
         return;
     }
     baseCaptured = true;
-    keepBaseLayout({fmOutput, txtCommand, txtOutput});
+    if (OutputBuilt()) {
+        keepOutputBase();
+    }
     if (BrowseBuilt()) {
         keepBrowseBase();
     }
@@ -534,6 +588,10 @@ void frmMain::keepBrowseBase() {
     keepBaseLayout({browse.fmBrowse, browse.lstHD, browse.cmdBackupHDD, browse.cmdBackupPS2,
                     browse.cmdBackupPC, browse.cmdEditGame, browse.cmdDelete});
     baseTitleColumn = browse.lstHD->columnWidth(0);
+}
+
+void frmMain::keepOutputBase() {
+    keepBaseLayout({output.fmOutput, output.txtCommand, output.txtOutput});
 }
 
 void frmMain::keepJobBase() {
@@ -596,11 +654,13 @@ void frmMain::layoutExtraSpace() {
         shift(job.cmdControls, extraWidth, listsExtra);
         job.lstJob->setColumnWidth(kJobNameColumn, baseJobNameColumn + extraWidth);
     }
-    const QRect pane = base(fmOutput);
-    fmOutput->setGeometry(pane.x(), pane.y() + listsExtra, pane.width() + extraWidth,
-                          pane.height() + paneExtra);
-    grow(txtCommand, extraWidth, 0);
-    grow(txtOutput, extraWidth, paneExtra);
+    if (OutputBuilt()) {
+        const QRect pane = base(output.fmOutput);
+        output.fmOutput->setGeometry(pane.x(), pane.y() + listsExtra, pane.width() + extraWidth,
+                                     pane.height() + paneExtra);
+        grow(output.txtCommand, extraWidth, 0);
+        grow(output.txtOutput, extraWidth, paneExtra);
+    }
 }
 
 void frmMain::resizeEvent(QResizeEvent* event) {
@@ -675,6 +735,9 @@ void frmMain::cmdControls_Click() {
 }
 
 void frmMain::chkOutput_Click() {
+    if (chkOutput->isChecked()) {
+        outputFrame();
+    }
     // The pane adds or takes its own height: a grown window keeps the rest of its growth.
     const int grown = std::max(0, PixelsToTwips(height()) + kNonClientHeight -
                                       (chkOutput->isChecked() ? kHeightCompact : kHeightWithOutput));
@@ -689,10 +752,11 @@ void frmMain::cmdMinimize_Click() {
 
 void frmMain::txtOutput_Change() {
     // The pane shows the end of the latest output, never a caret.
-    QTextCursor cursor = txtOutput->textCursor();
+    QTextCursor cursor = output.txtOutput->textCursor();
     cursor.movePosition(QTextCursor::End);
-    txtOutput->setTextCursor(cursor);
-    txtOutput->verticalScrollBar()->setValue(txtOutput->verticalScrollBar()->maximum());
+    output.txtOutput->setTextCursor(cursor);
+    output.txtOutput->verticalScrollBar()->setValue(
+        output.txtOutput->verticalScrollBar()->maximum());
 }
 
 void frmMain::txtSearch_Change() {

@@ -45,13 +45,13 @@ public:
 
 // The main window: the device, navigation, install, browse, job queue and activity frames.
 // Its controls are public members named as their object names (accessors of the same names for
-// the two frames built on first use), so the panels, the interpreter and the tests reach them by
-// the one name each has everywhere.
+// the three frames built on first use), so the panels, the interpreter and the tests reach them
+// by the one name each has everywhere.
 class frmMain : public QWidget {
     Q_OBJECT
 public:
-    // Builds the frames and controls in their start-up state, the browse and job frames when
-    // first needed. The parts of the program that drive them come from Main() (AdoptParts).
+    // Builds the frames and controls in their start-up state, the browse, job and activity
+    // frames when first needed. The parts of the program that drive them come from Main() (AdoptParts).
     frmMain();
     ~frmMain() override;
 
@@ -169,11 +169,14 @@ public:
     // first needed.
     GameListModel* Games = nullptr;
 
-    // "HDL_Dump Activity"
-    QGroupBox* fmOutput = nullptr;
-    QLabel* lblCommand = nullptr;
-    QLineEdit* txtCommand = nullptr;
-    QPlainTextEdit* txtOutput = nullptr;
+    // "HDL_Dump Activity", built on first use like the browse frame: the pane is closed at start
+    // unless the last run left it open (chkOutput builds it when ticked).
+    QGroupBox* fmOutput() { return outputFrame().fmOutput; }
+    QLabel* lblCommand() { return outputFrame().lblCommand; }
+    QLineEdit* txtCommand() { return outputFrame().txtCommand; }
+    QPlainTextEdit* txtOutput() { return outputFrame().txtOutput; }
+    bool OutputBuilt() const { return output.fmOutput != nullptr; }
+    void WhenOutputBuilt(QObject* context, std::function<void()> hook);
 
     // "Job Queue", built on first use like the browse frame (a saved queue builds it at start).
     QGroupBox* fmJob() { return jobFrame().fmJob; }
@@ -203,6 +206,7 @@ signals:
     // window's present size).
     void BrowseFrameBuilt();
     void JobFrameBuilt();
+    void OutputFrameBuilt();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -222,6 +226,12 @@ private:
         QPushButton* cmdDelete = nullptr;
         QPushButton* cmdEditGame = nullptr;
     };
+    struct OutputControls {
+        QGroupBox* fmOutput = nullptr;
+        QLabel* lblCommand = nullptr;
+        QLineEdit* txtCommand = nullptr;
+        QPlainTextEdit* txtOutput = nullptr;
+    };
     struct JobControls {
         QGroupBox* fmJob = nullptr;
         QTreeWidget* lstJob = nullptr;
@@ -233,6 +243,7 @@ private:
     // The frame's controls, built first when they are not yet.
     const BrowseControls& browseFrame();
     const JobControls& jobFrame();
+    const OutputControls& outputFrame();
 
     // The place of each control that takes a share of a grown window, at the smallest size.
     struct BaseGeometry {
@@ -245,6 +256,7 @@ private:
     // The same for a built frame's controls, with its list's widening column.
     void keepBrowseBase();
     void keepJobBase();
+    void keepOutputBase();
     // Gives the width and height beyond the smallest size to the lists and the activity pane.
     void layoutExtraSpace();
     int minimumHeightTwips() const;
@@ -279,8 +291,10 @@ private:
 
     BrowseControls browse;
     JobControls job;
+    OutputControls output;
     bool buildingBrowse = false;
     bool buildingJob = false;
+    bool buildingOutput = false;
 
     std::vector<BaseGeometry> baseLayout;
     bool baseCaptured = false;

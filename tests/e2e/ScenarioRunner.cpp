@@ -336,10 +336,11 @@ struct ScenarioRunner::State {
         }
         QObject* found = root->findChild<QObject*>(name);
         if (!found && root == main.get()) {
-            // The browse and job frames are built on first use; a step may name their controls
-            // before the program needed them.
+            // The browse, job and activity frames are built on first use; a step may name their
+            // controls before the program needed them.
             main->fmBrowse();
             main->fmJob();
+            main->fmOutput();
             found = root->findChild<QObject*>(name);
         }
         if (!found) {
@@ -1429,9 +1430,9 @@ void ScenarioRunner::State::endChecks() {
 
 QStringList ScenarioRunner::State::details() const {
     QStringList lines;
-    if (main && !main->txtCommand->text().isEmpty()) {
-        lines << QStringLiteral("last command: ") + Quoted(main->txtCommand->text());
-        lines << QStringLiteral("last output: ") + Quoted(shorten(main->txtOutput->toPlainText()));
+    if (main && !main->txtCommand()->text().isEmpty()) {
+        lines << QStringLiteral("last command: ") + Quoted(main->txtCommand()->text());
+        lines << QStringLiteral("last output: ") + Quoted(shorten(main->txtOutput()->toPlainText()));
     }
     const QList<QStringList> all = runs();
     for (qsizetype i = qMax<qsizetype>(0, all.size() - 8); i < all.size(); ++i) {

@@ -456,6 +456,8 @@ TEST_F(JobRunnerTest, DuringTheRunOnlyTheViewsWorkAndAfterItEveryStateIsBack) {
                 return;
             }
             seen = true;
+            // A frame first built during the run comes up in the run's state too.
+            BuildAllFrames(w);
             for (QWidget* control : w->findChildren<QWidget*>()) {
                 const QString name = control->objectName();
                 if (!name.isEmpty() && !name.startsWith(QLatin1String("qt_")) &&

@@ -244,7 +244,7 @@ TEST_F(ConnectionPanelTest, ShutdownPs2PowersTheReachableConsoleOff) {
     Clear();
     Click(w, "cmdShutdownPS2");
     EXPECT_EQ(ToolRuns(), (Runs{{QStringLiteral("poweroff"), QStringLiteral("127.0.0.1")}}));
-    EXPECT_EQ(w->txtCommand->text(), QStringLiteral("poweroff 127.0.0.1"));
+    EXPECT_EQ(w->txtCommand()->text(), QStringLiteral("poweroff 127.0.0.1"));
     EXPECT_EQ(test_support::RowCount(w->lstHD()), 0);
     EXPECT_TRUE(dialogs->messages.empty());
 }

@@ -88,7 +88,7 @@ TEST_F(InstallPanelTest, ChoosingADriveReadsItsDisc) {
     frmMain* w = StartOptical();
     ChooseNextDrive(w);
     EXPECT_EQ(ToolRuns(), (Runs{{QStringLiteral("cdvd_info2"), DevPath("sr0")}}));
-    EXPECT_EQ(w->txtCommand->text(), QStringLiteral("cdvd_info2 ") + DevPath("sr0"));
+    EXPECT_EQ(w->txtCommand()->text(), QStringLiteral("cdvd_info2 ") + DevPath("sr0"));
     EXPECT_EQ(w->txtGameStartup->text(), QStringLiteral("SLUS_203.12"));
     EXPECT_EQ(w->txtGameName->text(), QStringLiteral("FFX"));
     EXPECT_EQ(w->txtGameSize->text(), QStringLiteral("4.00GB"));
@@ -145,7 +145,7 @@ TEST_F(InstallPanelTest, BrowseReadsTheImageAndCancelEmptiesTheFieldsButKeepsThe
     EXPECT_EQ(dialogs->openRequests[0].defaultExtension, QStringLiteral("*.iso"));
     EXPECT_EQ(dialogs->openRequests[0].initialDirectory, Path(QStringLiteral("images")));
     EXPECT_EQ(ToolRuns(), (Runs{{QStringLiteral("cdvd_info2"), image}}));
-    EXPECT_EQ(w->txtCommand->text(), QStringLiteral("cdvd_info2 \"") + image + QLatin1Char('"'));
+    EXPECT_EQ(w->txtCommand()->text(), QStringLiteral("cdvd_info2 \"") + image + QLatin1Char('"'));
     EXPECT_EQ(w->txtISO->text(), image);
     EXPECT_EQ(w->txtGameStartup->text(), QStringLiteral("SLUS_203.12"));
     EXPECT_EQ(w->txtGameName->text(), QStringLiteral("FFX"));

@@ -93,8 +93,8 @@ TEST_P(ToolGenerationRowsTest, ControlsFollowWhatTheToolCanDo) {
     frmMain* w = Start();
     WaitForProbe();
     // The probe runs out of sight: nothing in the activity pane, no user command counted.
-    EXPECT_TRUE(w->txtCommand->text().isEmpty());
-    EXPECT_TRUE(w->txtOutput->toPlainText().isEmpty());
+    EXPECT_TRUE(w->txtCommand()->text().isEmpty());
+    EXPECT_TRUE(w->txtOutput()->toPlainText().isEmpty());
     EXPECT_EQ(Probes(), 2);
 
     Refresh(w);
@@ -152,8 +152,8 @@ TEST_F(ToolGenerationTest, TheActivityPaneShowsTheHelpWithoutEscapes) {
     frmMain* w = Start();
     w->chkOutput->setChecked(true);
     PartsOf(*w).tool->HDL_Command(QStringLiteral("help"));
-    ASSERT_TRUE(WaitFor([w] { return !w->txtOutput->toPlainText().isEmpty(); }));
-    EXPECT_EQ(w->txtOutput->toPlainText(),
+    ASSERT_TRUE(WaitFor([w] { return !w->txtOutput()->toPlainText().isEmpty(); }));
+    EXPECT_EQ(w->txtOutput()->toPlainText(),
               QStringLiteral("Usage:\tinject_dvd target name source [startup] [+flags] [*dma] "
                              "[@slice_index] [-hide]\n"));
 }

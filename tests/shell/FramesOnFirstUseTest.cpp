@@ -1,12 +1,16 @@
-// The browse and job frames are hidden at start and built the first time something needs them:
-// what was given to them before (a listing, a saved queue, a grown window) shows once they are.
+// The browse, job and activity frames are hidden at start and built the first time something
+// needs them: what was given to them before (a listing, a saved queue, a tool's output, a grown
+// window) shows once they are.
 #include "jobs/JobQueueFile.h"
 #include "shell/Twips.h"
 #include "shell/frmMain.h"
 #include "support/AppFixture.h"
 #include "support/CaseName.h"
 #include "support/ListViews.h"
+#include "shell/WindowFonts.h"
 #include "tool/ToolGeneration.h"
+#include "tool/ToolSession.h"
+#include "tool/cStdIO.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -14,13 +18,16 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QTest>
 #include <QTreeView>
 #include <QTreeWidget>
 #include <QVector>
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -105,6 +112,95 @@ INSTANTIATE_TEST_SUITE_P(Table, FramesAtStartTest,
                                            StartCase{"EmptySavedQueue", 0, false},
                                            StartCase{"SavedQueueOfTwo", 2, true}),
                          CaseName());
+
+const char* const kPaneControls[] = {"fmOutput", "lblCommand", "txtCommand", "txtOutput"};
+
+struct PaneStartCase {
+    const char* name;
+    const char* viewOutput;
+    bool builtAtStart;
+};
+
+class PaneAtStartTest : public FramesOnFirstUseTest,
+                        public ::testing::WithParamInterface<PaneStartCase> {};
+
+TEST_P(PaneAtStartTest, OnlyAPaneLeftOpenIsBuiltAtStartAndEitherOpensTheSame) {
+    frmMain* w = Start({QStringLiteral("ViewOutput=") + QLatin1String(GetParam().viewOutput)});
+    ASSERT_TRUE(WaitFor([] { return !toolGeneration().Probing(); }));
+    EXPECT_EQ(w->chkOutput->isChecked(), GetParam().builtAtStart);
+    for (const char* name : kPaneControls) {
+        EXPECT_EQ(Existing(w, name) != nullptr, GetParam().builtAtStart) << name;
+    }
+    if (!GetParam().builtAtStart) {
+        Click(w, "chkOutput");
+    }
+    EXPECT_EQ(w->HeightTwips(), frmMain::kHeightWithOutput);
+    auto* output = Find<QPlainTextEdit>(w, "txtOutput");
+    ASSERT_NE(output, nullptr);
+    ASSERT_TRUE(output->isVisible());
+    EXPECT_EQ(Find<QGroupBox>(w, "fmOutput")->title(), QStringLiteral("HDL_Dump Activity"));
+    EXPECT_EQ(Find<QLabel>(w, "lblCommand")->text(), QStringLiteral("Command:"));
+    EXPECT_TRUE(Find<QLineEdit>(w, "txtCommand")->isReadOnly());
+    EXPECT_TRUE(output->isReadOnly());
+    EXPECT_EQ(output->font(), OutputFont());
+    EXPECT_EQ(output->palette().color(QPalette::Base), QColor(Qt::black));
+    EXPECT_EQ(output->palette().color(QPalette::Text), w->palette().color(QPalette::Window));
+    // The pane lies in the window, below the upper frames, as wide as the window.
+    EXPECT_TRUE(w->rect().contains(output->mapTo(w, output->rect().bottomRight())));
+    EXPECT_EQ(output->mapTo(w, QPoint()).y(), TwipsToPixels(3360) + TwipsToPixels(600));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PaneAtStartTest,
+                         ::testing::Values(PaneStartCase{"LeftClosed", "0", false},
+                                           PaneStartCase{"LeftOpen", "1", true}),
+                         CaseName());
+
+QString NumberedLines(const QString& tag, int count) {
+    QString text;
+    for (int i = 1; i <= count; ++i) {
+        text += tag + QStringLiteral(" line %1\n").arg(i);
+    }
+    return text;
+}
+
+// The pane not built yet keeps the last run's command and its last chunk, and shows both the
+// first time it opens, scrolled to the end.
+TEST_F(FramesOnFirstUseTest, OutputReadBeforeThePaneWasBuiltShowsWhenItFirstOpens) {
+    frmMain* w = Start();
+    ToolSession& tool = *PartsOf(*w).tool;
+    emit tool.commandStarted(QStringLiteral("hdl_toc 127.0.0.1"));
+    emit tool.Runner()->GotData(NumberedLines(QStringLiteral("first"), 5));
+    emit tool.Runner()->GotData(NumberedLines(QStringLiteral("last"), 200));
+    QCoreApplication::processEvents();
+    for (const char* name : kPaneControls) {
+        EXPECT_EQ(Existing(w, name), nullptr) << name << " was built for the output";
+    }
+
+    Click(w, "chkOutput");
+    auto* output = Find<QPlainTextEdit>(w, "txtOutput");
+    ASSERT_NE(output, nullptr);
+    ASSERT_TRUE(WaitFor([output] { return output->isVisible(); }));
+    EXPECT_EQ(Find<QLineEdit>(w, "txtCommand")->text(), QStringLiteral("hdl_toc 127.0.0.1"));
+    EXPECT_EQ(output->toPlainText(), NumberedLines(QStringLiteral("last"), 200));
+    QCoreApplication::processEvents();
+    QScrollBar* bar = output->verticalScrollBar();
+    EXPECT_GT(bar->maximum(), 0);
+    EXPECT_EQ(bar->value(), bar->maximum()) << "the pane shows the end of the output";
+}
+
+// The same with the stand-in tool's own run: the listing's command and the last read it printed.
+TEST_F(FramesOnFirstUseTest, ARefreshRunWhileThePaneWasNeverOpenShowsWhenItOpens) {
+    frmMain* w = Start();
+    Click(w, "cmdAttach");
+    ASSERT_TRUE(WaitFor([&] { return w->cmdAddGame->isEnabled(); }));
+    EXPECT_EQ(Existing(w, "txtOutput"), nullptr) << "the pane was built for the run";
+
+    Click(w, "chkOutput");
+    EXPECT_EQ(Find<QLineEdit>(w, "txtCommand")->text(), QStringLiteral("hdl_toc 127.0.0.1"));
+    const QString shown = Find<QPlainTextEdit>(w, "txtOutput")->toPlainText();
+    EXPECT_FALSE(shown.isEmpty());
+    EXPECT_TRUE(PartsOf(*w).tool->LastOutput().endsWith(shown)) << shown.toStdString();
+}
 
 TEST_F(FramesOnFirstUseTest, TheBrowseFrameComesUpInItsStartStateWhenFirstShown) {
     frmMain* w = Start();
@@ -220,7 +316,7 @@ INSTANTIATE_TEST_SUITE_P(
 // The frame of each focusable control that Tab reaches, in Tab's order, each frame once.
 QStringList FramesInTabOrder(frmMain* w) {
     const QList<QWidget*> frames{w->fmMain,     w->fmNavigation, w->fmInstall,
-                                 w->fmBrowse(), w->fmOutput,     w->fmJob()};
+                                 w->fmBrowse(), w->fmOutput(),   w->fmJob()};
     QStringList order;
     QWidget* first = w->nextInFocusChain();
     QWidget* at = first;
@@ -242,7 +338,9 @@ QStringList FramesInTabOrder(frmMain* w) {
 
 struct TabCase {
     const char* name;
-    const char* firstBuilt;
+    // The clicks that build the frames, in this order; a frame they leave unbuilt is built by
+    // the look at Tab's order, last.
+    std::vector<const char*> clicks;
 };
 
 class FrameTabOrderTest : public FramesOnFirstUseTest,
@@ -250,28 +348,84 @@ class FrameTabOrderTest : public FramesOnFirstUseTest,
 
 TEST_P(FrameTabOrderTest, TabVisitsTheFramesInTheirPlaceWhicheverIsBuiltFirst) {
     frmMain* w = Start();
-    Click(w, GetParam().firstBuilt);
-    Click(w, "optBrowse");
-    Click(w, "optJobQueue");
+    for (const char* name : GetParam().clicks) {
+        Click(w, name);
+    }
     EXPECT_EQ(FramesInTabOrder(w), (QStringList{"fmMain", "fmNavigation", "fmInstall", "fmBrowse",
                                                 "fmOutput", "fmJob"}));
     // With the pane shown, Tab leaves the game list's last button for the activity pane.
     Click(w, "cmdControls");
     ASSERT_TRUE(w->fmBrowse()->isVisible());
-    Click(w, "chkOutput");
+    if (!w->chkOutput->isChecked()) {
+        Click(w, "chkOutput");
+    }
     w->cmdBackupPC()->setEnabled(true);
     w->cmdDelete()->setEnabled(true);
     ASSERT_TRUE(ActivateWindow(w));
     w->cmdDelete()->setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(w->cmdDelete()->hasFocus());
     QTest::keyClick(w->cmdDelete(), Qt::Key_Tab);
-    EXPECT_TRUE(w->fmOutput->isAncestorOf(QApplication::focusWidget()))
+    EXPECT_TRUE(w->fmOutput()->isAncestorOf(QApplication::focusWidget()))
         << QApplication::focusWidget()->objectName().toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, FrameTabOrderTest,
-                         ::testing::Values(TabCase{"BrowseFirst", "optBrowse"},
-                                           TabCase{"JobsFirst", "optJobQueue"}),
+INSTANTIATE_TEST_SUITE_P(
+    Table, FrameTabOrderTest,
+    ::testing::Values(TabCase{"BrowseFirstPaneLast", {"optBrowse", "optBrowse", "optJobQueue"}},
+                      TabCase{"JobsFirstPaneLast", {"optJobQueue", "optBrowse", "optJobQueue"}},
+                      TabCase{"PaneFirst", {"chkOutput", "optBrowse", "optJobQueue"}},
+                      TabCase{"JobsThenPaneThenBrowse",
+                              {"optJobQueue", "chkOutput", "optBrowse", "optJobQueue"}}),
+    CaseName());
+
+// The pane opened for the first time in a window grown before (through the size kept from the
+// last run, or by the user) takes its share of the extra height and the whole extra width, as a
+// pane built at start does.
+struct PaneGrownCase {
+    const char* name;
+    bool storedSize;
+};
+
+class PaneGrownTest : public FramesOnFirstUseTest,
+                      public ::testing::WithParamInterface<PaneGrownCase> {};
+
+TEST_P(PaneGrownTest, APaneBuiltInAGrownWindowTakesItsShareOfTheRoom) {
+    const int width = frmMain::kWidth + 3000;
+    const int height = frmMain::kHeightCompact + 1500;
+    frmMain* w = GetParam().storedSize ? Start({QStringLiteral("width=%1").arg(width),
+                                                QStringLiteral("height=%1").arg(height)})
+                                       : Start();
+    if (!GetParam().storedSize) {
+        w->ResizeTwips(width, height);
+    }
+    ASSERT_EQ(Existing(w, "fmOutput"), nullptr);
+    Click(w, "optBrowse");
+    Click(w, "chkOutput");
+    EXPECT_NEAR(w->HeightTwips(), height + frmMain::kHeightWithOutput - frmMain::kHeightCompact,
+                15);
+    ASSERT_TRUE(w->txtOutput()->isVisible());
+    const QRect grownPane = w->fmOutput()->geometry();
+    const QRect grownOutput = w->txtOutput()->geometry();
+    const QRect grownCommand = w->txtCommand()->geometry();
+    const QRect grownList = w->lstHD()->geometry();
+    const int grownHeight = w->height();
+
+    w->ResizeTwips(frmMain::kWidth, frmMain::kHeightWithOutput);
+    const int dw = TwipsToPixels(width - 90) - TwipsToPixels(frmMain::kWidth - 90);
+    const int dh = grownHeight - w->height();
+    // The lists and the pane share the extra height, the pane below the grown lists.
+    EXPECT_EQ(grownList.size(), w->lstHD()->geometry().size() + QSize(dw, dh / 2));
+    EXPECT_EQ(grownPane, QRect(w->fmOutput()->geometry().topLeft() + QPoint(0, dh / 2),
+                               w->fmOutput()->geometry().size() + QSize(dw, dh - dh / 2)));
+    EXPECT_EQ(grownOutput.size(), w->txtOutput()->geometry().size() + QSize(dw, dh - dh / 2));
+    EXPECT_EQ(grownCommand.size(), w->txtCommand()->geometry().size() + QSize(dw, 0));
+    EXPECT_EQ(w->fmOutput()->geometry().topLeft(),
+              QPoint(TwipsToPixels(120), TwipsToPixels(3360)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PaneGrownTest,
+                         ::testing::Values(PaneGrownCase{"InAStoredSize", true},
+                                           PaneGrownCase{"AfterAResize", false}),
                          CaseName());
 
 } // namespace

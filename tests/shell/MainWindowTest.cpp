@@ -92,7 +92,7 @@ TEST_F(MainWindowTest, StoredActivityPaneOpensTheTallWindow) {
     frmMain* w = StartMain();
     EXPECT_TRUE(w->chkOutput->isChecked());
     EXPECT_EQ(w->HeightTwips(), frmMain::kHeightWithOutput);
-    EXPECT_TRUE(w->fmOutput->isVisible());
+    EXPECT_TRUE(w->fmOutput()->isVisible());
 }
 
 TEST_F(MainWindowTest, ActivityPaneCheckBoxResizesAndWritesEachTime) {

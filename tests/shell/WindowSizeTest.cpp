@@ -123,8 +123,8 @@ TEST_F(WindowSizeTest, ThePaneAddsAndTakesItsOwnHeightFromAGrownWindow) {
     const int grown = w->HeightTwips();
     Click(w, "chkOutput");
     EXPECT_NEAR(w->HeightTwips(), grown + frmMain::kHeightWithOutput - frmMain::kHeightCompact, 15);
-    EXPECT_TRUE(w->fmOutput->isVisible());
-    const QRect pane = w->txtOutput->geometry();
+    EXPECT_TRUE(w->fmOutput()->isVisible());
+    const QRect pane = w->txtOutput()->geometry();
     EXPECT_GT(pane.width(), TwipsToPixels(9495)) << "the pane is as wide as the window";
     Click(w, "chkOutput");
     EXPECT_NEAR(w->HeightTwips(), grown, 15);

@@ -187,6 +187,7 @@ void BuildAllFrames(QWidget* root) {
     if (auto* main = qobject_cast<frmMain*>(root)) {
         main->fmBrowse();
         main->fmJob();
+        main->fmOutput();
     }
 }
 

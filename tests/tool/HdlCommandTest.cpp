@@ -25,9 +25,9 @@ TEST_F(HdlCommandTest, CommandWithOutputRunsOnceAndReturnsOne) {
     w->chkOutput->setChecked(true);
     EXPECT_EQ(PartsOf(*w).tool->HDL_Command(QStringLiteral("query")), 1);
     EXPECT_EQ(ToolRuns(), (QList<QStringList>{{QStringLiteral("query")}}));
-    EXPECT_EQ(w->txtCommand->text(), QStringLiteral("query"));
+    EXPECT_EQ(w->txtCommand()->text(), QStringLiteral("query"));
     // The open pane shows the last chunk read, which ends the output.
-    const QString shown = w->txtOutput->toPlainText();
+    const QString shown = w->txtOutput()->toPlainText();
     EXPECT_FALSE(shown.isEmpty());
     EXPECT_TRUE(PartsOf(*w).tool->LastOutput().endsWith(shown));
     EXPECT_TRUE(dialogs->messages.empty());
@@ -88,7 +88,7 @@ TEST_F(HdlCommandTest, OutputFieldShowsOnlyTheLastChunkOfALongOutput) {
     frmMain* w = BuildMain();
     w->chkOutput->setChecked(true);
     EXPECT_EQ(PartsOf(*w).tool->HDL_Command(QStringLiteral("hdl_toc hdd1:")), 1);
-    const QString shown = w->txtOutput->toPlainText();
+    const QString shown = w->txtOutput()->toPlainText();
     EXPECT_LT(shown.size(), PartsOf(*w).tool->LastOutput().size());
     EXPECT_LE(shown.size(), 4096);
     EXPECT_TRUE(PartsOf(*w).tool->LastOutput().endsWith(shown));
