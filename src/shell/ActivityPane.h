@@ -12,7 +12,8 @@ class Interpreter;
 // Shows the tool session's runs in the "HDL_Dump Activity" pane and hands every chunk to the
 // interpreter. The pane is written only while it is open, once per burst of chunks and at most
 // once per pace interval while chunks keep coming; a hidden pane (or one not built yet) keeps the
-// last command and chunk and shows them when it opens. When a run ends, the pane shows its last chunk at once.
+// last command and chunk and shows them when it opens. When a run ends, the pane shows its last
+// chunk at once.
 class ActivityPane : public QObject {
     Q_OBJECT
 public:

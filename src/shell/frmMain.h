@@ -51,7 +51,8 @@ class frmMain : public QWidget {
     Q_OBJECT
 public:
     // Builds the frames and controls in their start-up state, the browse, job and activity
-    // frames when first needed. The parts of the program that drive them come from Main() (AdoptParts).
+    // frames when first needed. The parts of the program that drive them come from Main()
+    // (AdoptParts).
     frmMain();
     ~frmMain() override;
 

@@ -1432,7 +1432,8 @@ QStringList ScenarioRunner::State::details() const {
     QStringList lines;
     if (main && !main->txtCommand()->text().isEmpty()) {
         lines << QStringLiteral("last command: ") + Quoted(main->txtCommand()->text());
-        lines << QStringLiteral("last output: ") + Quoted(shorten(main->txtOutput()->toPlainText()));
+        lines << QStringLiteral("last output: ") +
+                     Quoted(shorten(main->txtOutput()->toPlainText()));
     }
     const QList<QStringList> all = runs();
     for (qsizetype i = qMax<qsizetype>(0, all.size() - 8); i < all.size(); ++i) {

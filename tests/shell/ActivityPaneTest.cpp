@@ -93,7 +93,8 @@ TEST_F(ActivityPaneTest, TheEndOfARunShowsItsLastChunkAtOnce) {
     frmMain* w = StartMain();
     Click(w, "chkOutput");
     emit PartsOf(*w).tool->Runner()->GotData(QStringLiteral("first read\n"));
-    ASSERT_TRUE(WaitFor([w] { return w->txtOutput()->toPlainText() == QStringLiteral("first read\n"); }));
+    ASSERT_TRUE(
+        WaitFor([w] { return w->txtOutput()->toPlainText() == QStringLiteral("first read\n"); }));
     // The next read comes within the pace interval, so its write waits; the run's end does not.
     emit PartsOf(*w).tool->Runner()->GotData(QStringLiteral("last read\n"));
     ToolResult result;

@@ -3,11 +3,11 @@
 // window) shows once they are.
 #include "jobs/JobQueueFile.h"
 #include "shell/Twips.h"
+#include "shell/WindowFonts.h"
 #include "shell/frmMain.h"
 #include "support/AppFixture.h"
 #include "support/CaseName.h"
 #include "support/ListViews.h"
-#include "shell/WindowFonts.h"
 #include "tool/ToolGeneration.h"
 #include "tool/ToolSession.h"
 #include "tool/cStdIO.h"
@@ -419,8 +419,7 @@ TEST_P(PaneGrownTest, APaneBuiltInAGrownWindowTakesItsShareOfTheRoom) {
                                w->fmOutput()->geometry().size() + QSize(dw, dh - dh / 2)));
     EXPECT_EQ(grownOutput.size(), w->txtOutput()->geometry().size() + QSize(dw, dh - dh / 2));
     EXPECT_EQ(grownCommand.size(), w->txtCommand()->geometry().size() + QSize(dw, 0));
-    EXPECT_EQ(w->fmOutput()->geometry().topLeft(),
-              QPoint(TwipsToPixels(120), TwipsToPixels(3360)));
+    EXPECT_EQ(w->fmOutput()->geometry().topLeft(), QPoint(TwipsToPixels(120), TwipsToPixels(3360)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, PaneGrownTest,
