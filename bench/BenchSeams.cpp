@@ -18,7 +18,7 @@ bool WriteBytes(const QString& path, const QByteArray& bytes) {
 } // namespace
 
 bool PrepareProgramFolder(const QString& folder, const QString& simPath,
-                          const QByteArray& simState) {
+                          const QByteArray& simState, bool paneShown) {
     const QDir dir(folder);
     if (!dir.mkpath(QStringLiteral("iso"))) {
         return false;
@@ -31,7 +31,8 @@ bool PrepareProgramFolder(const QString& folder, const QString& simPath,
                               dir.filePath(QStringLiteral("iso")).toUtf8() +
                               "\r\n"
                               "ClosePS2=0\r\nTurnOffPC=0\r\nStandbyPC=0\r\nTurnOffPS2=0\r\n"
-                              "IP=127.0.0.1\r\nStayOnTop=0\r\nViewOutput=1\r\n"
+                              "IP=127.0.0.1\r\nStayOnTop=0\r\nViewOutput=" +
+                              QByteArray(paneShown ? "1" : "0") + "\r\n"
                               "hdl_config=" +
                               conf.toUtf8() + "\r\n";
     return QFile::link(simPath, tool) &&

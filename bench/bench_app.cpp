@@ -564,15 +564,17 @@ struct ChildReport {
     std::string error;
 };
 
-// The program folder of the children with this many games on the console, laid out once.
-QString ChildFolder(int games) {
-    if (games == 3000) {
+// The program folder of the children with this many games on the console and the activity pane
+// left open or closed by the last run, laid out once.
+QString ChildFolder(int games, bool paneShown = true) {
+    if (games == 3000 && paneShown) {
         return setup->childFolder;
     }
-    const QString folder = QDir(setup->root).filePath(QStringLiteral("child-%1").arg(games));
+    const QString folder = QDir(setup->root).filePath(
+        QStringLiteral("child-%1%2").arg(games).arg(paneShown ? "" : "-pane-closed"));
     if (!QFileInfo::exists(folder)) {
         bench::PrepareProgramFolder(folder, QStringLiteral(PS2DECK_SIM_PATH),
-                                    bench::MakeSimState(games));
+                                    bench::MakeSimState(games), paneShown);
     }
     return folder;
 }
@@ -584,9 +586,9 @@ QString ChildFolder(int games) {
 // benchmark's own (offscreen) where empty.
 ChildReport RunChild(const char* mode, int games = 3000, int labels = 0,
                      const ChildReport* size = nullptr,
-                     const std::vector<std::string>& display = {}) {
+                     const std::vector<std::string>& display = {}, bool paneShown = true) {
     ChildReport report;
-    const QByteArray folder = ChildFolder(games).toLocal8Bit();
+    const QByteArray folder = ChildFolder(games, paneShown).toLocal8Bit();
     std::vector<std::string> environment;
     const auto replaced = [&display](const std::string& text) {
         return std::any_of(display.begin(), display.end(), [&text](const std::string& set) {
@@ -666,26 +668,28 @@ ChildReport RunChild(const char* mode, int games = 3000, int labels = 0,
 // Start-up of the program to its first painted main window, against the same child showing a
 // window of the same size that draws as many text labels as the main window shows, and an empty
 // one: fresh processes started the same way, taken in turn. Each is timed to the end of the
-// window's first whole paint, its controls (and the fonts they load) included.
+// window's first whole paint, its controls (and the fonts they load) included. The second
+// argument is 1 when the last run left the activity pane open, 0 when closed (a fresh config).
 void SampleStartup(benchmark::State& state, const std::vector<std::string>& display) {
     const int samples = static_cast<int>(state.range(0));
+    const bool pane = state.range(1) != 0;
     std::vector<double> mainMs;
     std::vector<double> labelsMs;
     std::vector<double> bareMs;
     int texts = 0;
     for (auto _ : state) {
         // The first start of each pays for loading the libraries from disk.
-        const ChildReport first = RunChild("main", 3000, 0, nullptr, display);
+        const ChildReport first = RunChild("main", 3000, 0, nullptr, display, pane);
         if (!first.ok) {
             state.SkipWithError(first.error.c_str());
             return;
         }
         texts = first.texts;
-        RunChild("labels", 3000, texts, &first, display);
-        RunChild("bare", 3000, 0, &first, display);
+        RunChild("labels", 3000, texts, &first, display, pane);
+        RunChild("bare", 3000, 0, &first, display, pane);
         for (int i = 0; i < samples; ++i) {
             for (const char* mode : {"bare", "labels", "main"}) {
-                const ChildReport report = RunChild(mode, 3000, texts, &first, display);
+                const ChildReport report = RunChild(mode, 3000, texts, &first, display, pane);
                 if (!report.ok) {
                     state.SkipWithError(report.error.c_str());
                     return;
@@ -709,7 +713,9 @@ void SampleStartup(benchmark::State& state, const std::vector<std::string>& disp
 
 void BM_StartupToShownWindow(benchmark::State& state) { SampleStartup(state, {}); }
 BENCHMARK(BM_StartupToShownWindow)
-    ->Arg(20)
+    ->ArgNames({"samples", "pane"})
+    ->Args({20, 1})
+    ->Args({20, 0})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
@@ -780,7 +786,8 @@ void BM_StartupToShownWindowOnXServer(benchmark::State& state) {
     SampleStartup(state, {"QT_QPA_PLATFORM=xcb", "DISPLAY=" + server.display});
 }
 BENCHMARK(BM_StartupToShownWindowOnXServer)
-    ->Arg(20)
+    ->ArgNames({"samples", "pane"})
+    ->Args({20, 1})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
