@@ -307,22 +307,34 @@ void frmMain::buildInstallFrame() {
     cmdAddGame->setEnabled(false);
 }
 
-const frmMain::BrowseControls& frmMain::browseFrame() {
-    if (!BrowseBuilt() && !buildingBrowse) {
-        buildingBrowse = true;
-        buildBrowseFrame();
-        buildingBrowse = false;
-        emit BrowseFrameBuilt();
+void frmMain::buildOnce(bool built, bool& building, void (frmMain::*build)(),
+                        void (frmMain::*builtSignal)()) {
+    // A control reached while its frame is being built must not build the frame again.
+    if (built || building) {
+        return;
     }
+    building = true;
+    (this->*build)();
+    building = false;
+    emit(this->*builtSignal)();
+}
+
+void frmMain::whenBuilt(bool built, void (frmMain::*builtSignal)(), QObject* context,
+                        std::function<void()> hook) {
+    if (built) {
+        hook();
+        return;
+    }
+    connect(this, builtSignal, context, std::move(hook), Qt::SingleShotConnection);
+}
+
+const frmMain::BrowseControls& frmMain::browseFrame() {
+    buildOnce(BrowseBuilt(), buildingBrowse, &frmMain::buildBrowseFrame, &frmMain::BrowseFrameBuilt);
     return browse;
 }
 
 void frmMain::WhenBrowseBuilt(QObject* context, std::function<void()> hook) {
-    if (BrowseBuilt()) {
-        hook();
-        return;
-    }
-    connect(this, &frmMain::BrowseFrameBuilt, context, std::move(hook), Qt::SingleShotConnection);
+    whenBuilt(BrowseBuilt(), &frmMain::BrowseFrameBuilt, context, std::move(hook));
 }
 
 void frmMain::buildBrowseFrame() {
@@ -389,21 +401,12 @@ void frmMain::buildBrowseFrame() {
 }
 
 const frmMain::OutputControls& frmMain::outputFrame() {
-    if (!OutputBuilt() && !buildingOutput) {
-        buildingOutput = true;
-        buildOutputFrame();
-        buildingOutput = false;
-        emit OutputFrameBuilt();
-    }
+    buildOnce(OutputBuilt(), buildingOutput, &frmMain::buildOutputFrame, &frmMain::OutputFrameBuilt);
     return output;
 }
 
 void frmMain::WhenOutputBuilt(QObject* context, std::function<void()> hook) {
-    if (OutputBuilt()) {
-        hook();
-        return;
-    }
-    connect(this, &frmMain::OutputFrameBuilt, context, std::move(hook), Qt::SingleShotConnection);
+    whenBuilt(OutputBuilt(), &frmMain::OutputFrameBuilt, context, std::move(hook));
 }
 
 void frmMain::buildOutputFrame() {
@@ -438,21 +441,12 @@ void frmMain::buildOutputFrame() {
 }
 
 const frmMain::JobControls& frmMain::jobFrame() {
-    if (!JobBuilt() && !buildingJob) {
-        buildingJob = true;
-        buildJobFrame();
-        buildingJob = false;
-        emit JobFrameBuilt();
-    }
+    buildOnce(JobBuilt(), buildingJob, &frmMain::buildJobFrame, &frmMain::JobFrameBuilt);
     return job;
 }
 
 void frmMain::WhenJobBuilt(QObject* context, std::function<void()> hook) {
-    if (JobBuilt()) {
-        hook();
-        return;
-    }
-    connect(this, &frmMain::JobFrameBuilt, context, std::move(hook), Qt::SingleShotConnection);
+    whenBuilt(JobBuilt(), &frmMain::JobFrameBuilt, context, std::move(hook));
 }
 
 void frmMain::buildJobFrame() {

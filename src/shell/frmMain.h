@@ -241,6 +241,12 @@ private:
         QPushButton* cmdClear = nullptr;
         QPushButton* cmdControls = nullptr;
     };
+    // Builds a frame with `build` the first time it is needed, then says so with `builtSignal`.
+    void buildOnce(bool built, bool& building, void (frmMain::*build)(),
+                   void (frmMain::*builtSignal)());
+    // Runs `hook` at once when the frame is built, else once `builtSignal` says it is.
+    void whenBuilt(bool built, void (frmMain::*builtSignal)(), QObject* context,
+                   std::function<void()> hook);
     // The frame's controls, built first when they are not yet.
     const BrowseControls& browseFrame();
     const JobControls& jobFrame();
