@@ -284,16 +284,22 @@ BENCHMARK(BM_RefreshFromClick)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// The null-ended pointer array that posix_spawn takes for argv or envp; `words` must outlive it.
+std::vector<char*> SpawnList(std::vector<std::string>& words) {
+    std::vector<char*> list;
+    for (std::string& word : words) {
+        list.push_back(word.data());
+    }
+    list.push_back(nullptr);
+    return list;
+}
+
 // Runs the program at path with these arguments to its end, with nothing in between: the tool's
 // own run time, process start and reaping included. Milliseconds, or -1 when it did not run.
 double DirectRunMs(const std::string& path, const std::vector<std::string>& arguments) {
     std::vector<std::string> words{path};
     words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& word : words) {
-        argv.push_back(word.data());
-    }
-    argv.push_back(nullptr);
+    std::vector<char*> argv = SpawnList(words);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
@@ -605,11 +611,7 @@ ChildReport RunChild(const char* mode, int games = 3000, int labels = 0,
     environment.insert(environment.end(), display.begin(), display.end());
     environment.push_back("HOME=" + folder.toStdString());
     environment.push_back("HDL_DUMP_SIM_STATE=" + folder.toStdString() + "/hdl_dump_sim.state");
-    std::vector<char*> envp;
-    for (std::string& text : environment) {
-        envp.push_back(text.data());
-    }
-    envp.push_back(nullptr);
+    std::vector<char*> envp = SpawnList(environment);
     std::string program = PS2DECK_BENCH_STARTUP;
     std::string modeText = mode;
     std::string folderText = folder.toStdString();
@@ -733,11 +735,7 @@ public:
         std::string program = "Xvfb";
         std::vector<std::string> args = {program, "-displayfd", fd, "-nolisten", "tcp",
                                          "-screen", "0", "1280x1024x24"};
-        std::vector<char*> argv;
-        for (std::string& arg : args) {
-            argv.push_back(arg.data());
-        }
-        argv.push_back(nullptr);
+        std::vector<char*> argv = SpawnList(args);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addclose(&actions, fds[0]);
